@@ -1,0 +1,26 @@
+# ry_library(NAME SOURCES... [DEPS targets...])
+# One static library per seam or subsystem; its folder's parent (src/) is the include root,
+# so code includes "platform/core/scene.h", "interaction/grabber.h".
+function(ry_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  if(RAGYARD_DEV_BUILD)
+    target_compile_definitions(${name} PUBLIC RAGYARD_DEV_BUILD=1)
+  endif()
+endfunction()
+
+# ry_test(NAME LABEL SOURCES... [DEPS targets...])
+# A GoogleTest executable registered with CTest under the label of its folder,
+# so `ctest -L platform` runs that group. Tests run from the build folder with
+# RAGYARD_SOURCE_DIR pointing at the checkout (assets, fixtures).
+function(ry_test name)
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE RAGYARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT 600
+    ENVIRONMENT "RAGYARD_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1")
+endfunction()

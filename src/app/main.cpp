@@ -1,0 +1,19 @@
+// Ragyard: a 2D ragdoll physics sandbox.
+#include <cstdio>
+
+#include "app/game_loop.h"
+#include "app/options.h"
+
+int main(int argc, char** argv) {
+  app::Options options;
+  std::string error;
+  if (!app::ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "ragyard: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(app::UsageText(), stdout);
+    return 0;
+  }
+  return app::Run(options);
+}

@@ -1,0 +1,26 @@
+// Command-line options of the ragyard executable.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  bool touch = false;
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  std::optional<long> frames;  // run this many frames, then exit
+  std::string screenshot;      // write the last frame here (needs a window)
+  std::string script;          // scripted input, JSON lines
+  std::string dump;            // scene state at the end, JSON
+  std::string dataDir;         // preference store folder (default: the user's data folder)
+  std::optional<unsigned> seed;
+};
+
+// Parses argv; on a bad argument returns false with a message in `error`.
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+const char* UsageText();
+
+}  // namespace app

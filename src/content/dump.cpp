@@ -1,0 +1,73 @@
+#include "content/dump.h"
+
+#include <fstream>
+#include <vector>
+
+#include "platform/core/core.h"
+#include "platform/physics/physics.h"
+
+using namespace ry;
+using nlohmann::json;
+
+namespace content {
+
+namespace {
+std::vector<DumpSection>& Sections() {
+  static std::vector<DumpSection> s;
+  return s;
+}
+
+json Vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+}  // namespace
+
+void AddDumpSection(DumpSection section) { Sections().push_back(std::move(section)); }
+
+json DumpScene(Scene& scene) {
+  json out;
+  out["frame"] = Time::frameCount();
+  out["time"] = Time::time();
+  out["timeScale"] = Time::timeScale();
+  json camera = {{"x", 0.0}, {"y", 0.0}, {"halfHeight", 5.0}};
+  if (GameObject* cam = scene.Find("Main Camera")) {
+    Vec3 p = cam->transform()->position();
+    camera["x"] = p.x;
+    camera["y"] = p.y;
+  }
+  out["camera"] = camera;
+  json objects = json::array();
+  for (GameObject* go : scene.roots()) {
+    json o;
+    o["name"] = go->name();
+    o["tag"] = go->tag();
+    o["layer"] = Layers::LayerToName(go->layer());
+    o["active"] = go->activeInHierarchy();
+    o["position"] = Vec(go->transform()->position());
+    o["rotation"] = go->transform()->rotation();
+    o["scale"] = Vec(go->transform()->localScale());
+    if (auto* rb = go->GetComponent<Rigidbody2D>()) {
+      Vec2 v = rb->velocity();
+      o["velocity"] = json::array({v.x, v.y});
+    }
+    o["children"] = go->transform()->childCount();
+    objects.push_back(std::move(o));
+  }
+  out["objects"] = std::move(objects);
+  out["people"] = json::array();
+  out["ui"] = json::array();
+  out["counts"] = {{"stains", 0}, {"garbage", 0}, {"sounds", 0}};
+  out["options"] = json::object();
+  for (auto& section : Sections()) section(scene, out);
+  return out;
+}
+
+bool WriteDump(Scene& scene, const std::string& path) {
+  std::ofstream f(path, std::ios::trunc);
+  if (f) f << DumpScene(scene).dump(2) << "\n";
+  if (!f) {
+    Log::Error("Cannot write the scene dump to " + path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace content

@@ -1,0 +1,90 @@
+// Component: a behaviour attached to a scene object, called by the engine at each point
+// of the frame. Game components derive from it and override the callbacks they need.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace ry {
+
+class GameObject;
+class Transform;
+class Scene;
+class Sequence;
+struct Collision2D;
+class Collider2D;
+class Joint2D;
+
+// Every concrete component declares RY_COMPONENT(ClassName) in its body: it makes the
+// component clonable (by copy) for Scene::Instantiate.
+#define RY_COMPONENT(T)                                                  \
+ public:                                                                 \
+  std::unique_ptr<::ry::Component> Clone() const override {              \
+    return std::make_unique<T>(*this);                                   \
+  }                                                                      \
+  const char* TypeName() const override { return #T; }                   \
+                                                                         \
+ private:
+
+class Component : public Object {
+ public:
+  Component() = default;
+  // A copy belongs to no object yet and has not run any callback.
+  Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+  Component& operator=(const Component&) = delete;
+  ~Component() override;
+
+  virtual std::unique_ptr<Component> Clone() const = 0;
+  virtual const char* TypeName() const = 0;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* transform() const;
+  Scene& scene() const;
+  const std::string& name() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  // Enabled, and the object is active in the hierarchy and in play.
+  bool isActiveAndEnabled() const;
+
+  // Lookups on the owning object (see GameObject).
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent() const;
+  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+  // --- engine callbacks
+  virtual void Awake() {}        // on creation (first time the object is active in play)
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}        // before the component's first frame
+  virtual void Update() {}       // every frame
+  virtual void LateUpdate() {}   // every frame, after all Updates
+  virtual void FixedUpdate() {}  // every physics step, before the world steps
+  virtual void OnCollisionEnter2D(const Collision2D&) {}
+  virtual void OnCollisionExit2D(const Collision2D&) {}
+  virtual void OnTriggerEnter2D(Collider2D*) {}
+  virtual void OnJointBreak2D(Joint2D*) {}
+  virtual void OnParticleCollision(GameObject*) {}
+  virtual void OnDestroy() {}
+
+  // --- sequences: coroutines owned by this component; stopped when it is disabled or destroyed.
+  void StartSequence(Sequence seq);
+  void StopAllSequences();
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
+  bool destroyed_ = false;      // OnDestroy ran
+  size_t liveIndex_ = SIZE_MAX;  // slot in the scene's list of awoken components
+};
+
+}  // namespace ry

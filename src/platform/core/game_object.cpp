@@ -1,0 +1,46 @@
+#include "platform/core/game_object.h"
+
+#include <algorithm>
+
+#include "platform/core/scene.h"
+
+namespace ry {
+
+GameObject::GameObject(Scene* scene, std::string name)
+    : scene_(scene), name_(std::move(name)), transform_(this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetLayer(int layer) { layer_ = layer; }
+
+void GameObject::SetActive(bool on) {
+  if (activeSelf_ == on) return;
+  activeSelf_ = on;
+  scene_->RefreshActivation(this);
+}
+
+Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->owner_ = this;
+  components_.push_back(std::move(c));
+  scene_->ComponentAttached(raw);
+  return raw;
+}
+
+void GameObject::DetachFromParentList() {
+  if (Transform* p = transform_.parent_) {
+    auto& v = p->children_;
+    v.erase(std::remove(v.begin(), v.end(), &transform_), v.end());
+  } else {
+    scene_->DetachRoot(this);
+  }
+}
+
+void GameObject::AttachToParentList() {
+  if (Transform* p = transform_.parent_) p->children_.push_back(&transform_);
+  else scene_->AttachRoot(this);
+}
+
+void GameObject::ParentChanged() { scene_->RefreshActivation(this); }
+
+}  // namespace ry

@@ -1,0 +1,52 @@
+// The debug log: lines to stderr, optionally mirrored to a file, and observable by tests.
+#pragma once
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace ry {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+class Log {
+ public:
+  static void Write(LogLevel level, const std::string& line);
+  static void Debug(const std::string& line) { Write(LogLevel::Debug, line); }
+  static void Info(const std::string& line) { Write(LogLevel::Info, line); }
+  static void Warning(const std::string& line) { Write(LogLevel::Warning, line); }
+  static void Error(const std::string& line) { Write(LogLevel::Error, line); }
+  // Development builds only: extra lines (HTTP bodies, blade measurements).
+  static void DevDebug(const std::string& line);
+  static constexpr bool IsDevelopmentBuild() {
+#ifdef RAGYARD_DEV_BUILD
+    return true;
+#else
+    return false;
+#endif
+  }
+
+  // A listener sees every line (tests use it to check what was reported). Returns an id.
+  using Listener = std::function<void(LogLevel, const std::string&)>;
+  static int AddListener(Listener l);
+  static void RemoveListener(int id);
+  // Lines below this level are not printed to stderr (listeners still get them).
+  static void SetConsoleLevel(LogLevel level);
+  static void SetFile(const std::string& path);
+};
+
+// Scoped capture of log lines, for tests.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  const std::string& Text() const { return text_; }
+  bool Contains(const std::string& s) const { return text_.find(s) != std::string::npos; }
+
+ private:
+  int id_;
+  std::string text_;
+};
+
+}  // namespace ry

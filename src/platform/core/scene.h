@@ -1,0 +1,153 @@
+// The scene: owns every scene object, templates kept out of play, the engine services,
+// the frame loop and the sequences.
+//
+// Frame order (Tick): starts → physics steps the fixed-step accumulator allows (each:
+// FixedUpdate callbacks, then the services' step: world step, joint breaks, contact
+// events) → Update → sequences → LateUpdate → render → end-of-frame sequences →
+// destruction queue → a requested reload.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/game_object.h"
+#include "platform/core/sequence.h"
+
+namespace ry {
+
+class Scene;
+
+// An engine service living as long as the scene (physics world, renderer, ...).
+class SceneService {
+ public:
+  virtual ~SceneService() = default;
+  virtual void FixedStep() {}    // once per physics step, after the FixedUpdate callbacks
+  virtual void Render() {}       // after LateUpdate
+  virtual void EndOfFrame() {}   // after destruction
+  virtual void Cleared() {}      // every object is gone (reload); start afresh
+};
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // The scene most recently constructed and not yet destroyed.
+  static Scene* Current() { return current_; }
+
+  // --- objects
+  // A new, active object; under `parent` when given (in play unless the parent is a template).
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // A template root: a hierarchy kept out of play, to be instantiated. Its components get no callbacks.
+  GameObject* CreateTemplate(std::string name);
+  // Deep clone of a hierarchy (template or live). References inside the clone are remapped
+  // to the clone; references outside are kept. Without a position the clone keeps the
+  // original's local placement.
+  GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+  GameObject* Instantiate(const GameObject* original, Vec3 position, float rotation, Transform* parent = nullptr);
+  // Destruction happens at the end of the frame (or after `delay` scaled seconds).
+  void Destroy(GameObject* go, float delay = 0);
+  void Destroy(Component* c);
+  void DestroyImmediate(GameObject* go);
+  void DestroyImmediate(Component* c);
+
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  const std::vector<GameObject*>& templates() const { return templates_; }
+  // The first active in-play object with that name (hierarchy order), or none.
+  GameObject* Find(const std::string& name) const;
+  std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
+  template <class T> std::vector<T*> FindAll(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (GameObject* r : roots_) {
+      auto v = r->GetComponentsInChildren<T>(includeInactive);
+      out.insert(out.end(), v.begin(), v.end());
+    }
+    return out;
+  }
+  template <class T> T* FindFirst() const {
+    for (GameObject* r : roots_)
+      if (T* t = r->GetComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+
+  // --- frame
+  void Tick(float unscaledDt);
+  int64_t physicsStepCount() const { return physicsSteps_; }
+
+  // --- building and reloading
+  // The function that fills the scene; Build runs it, a reload clears the scene and runs it again.
+  void SetBuilder(std::function<void(Scene&)> builder) { builder_ = std::move(builder); }
+  void Build();
+  // Reload at the end of this frame (static values keep their values).
+  void RequestReload() { reloadRequested_ = true; }
+  void Clear();
+
+  // --- services
+  template <class T> T& Service() {
+    auto it = serviceIndex_.find(typeid(T));
+    if (it != serviceIndex_.end()) return *static_cast<T*>(it->second);
+    auto s = std::make_unique<T>(*this);
+    T* raw = s.get();
+    serviceIndex_[typeid(T)] = raw;
+    services_.push_back(std::move(s));
+    return *raw;
+  }
+  template <class T> T* FindService() const {
+    auto it = serviceIndex_.find(typeid(T));
+    return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // --- sequences
+  void StartSequence(Component* owner, Sequence seq);
+  void StopSequences(Component* owner);
+  size_t runningSequences() const;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  GameObject* NewObject(std::string name);
+  GameObject* CloneHierarchy(const GameObject* src, CloneContext& ctx);
+  void PlaceInPlay(GameObject* root, bool inPlay);
+  void AttachRoot(GameObject* go);
+  void DetachRoot(GameObject* go);
+  // Activation bookkeeping (cached activeInHierarchy and the callbacks it implies).
+  void RefreshActivation(GameObject* go);
+  void ActivateComponent(Component* c);
+  void DeactivateComponent(Component* c);
+  void ComponentAttached(Component* c);
+  void ComponentEnabledChanged(Component* c);
+  void DestroyNow(GameObject* go);
+  void DestroyComponentNow(Component* c);
+  void RunPendingStarts();
+  void ResumeSequences(bool endOfFrame);
+  void RunTask(SequenceTask& t);
+  void ProcessDestroyQueue();
+  template <class F> void ForEachLive(F&& f);
+
+  static inline Scene* current_ = nullptr;
+  std::unordered_map<GameObject*, std::unique_ptr<GameObject>> owned_;
+  std::vector<GameObject*> roots_;
+  std::vector<GameObject*> templates_;
+  std::vector<Component*> live_;  // awoken components, in awake order; holes are compacted
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> destroyComponentQueue_;
+  struct Delayed { Ref<GameObject> go; double at; };
+  std::vector<Delayed> delayedDestroy_;
+  std::vector<std::unique_ptr<SequenceTask>> tasks_;
+  std::vector<std::unique_ptr<SceneService>> services_;
+  std::unordered_map<std::type_index, SceneService*> serviceIndex_;
+  std::function<void(Scene&)> builder_;
+  bool reloadRequested_ = false;
+  bool clearing_ = false;
+  int64_t physicsSteps_ = 0;
+};
+
+}  // namespace ry

@@ -1,0 +1,95 @@
+// Placement of a scene object: local position, z rotation and scale relative to its parent,
+// ordered children, and the conversions between local and world coordinates.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace ry {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject* gameObject() const { return owner_; }
+
+  // --- local placement
+  Vec3 localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vec3 p);
+  // The z Euler angle in degrees, read back in [0, 360).
+  float localRotation() const { return mathf::NormalizeAngle360(localAngle_); }
+  void SetLocalRotation(float degrees);
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalScale(Vec3 s);
+
+  // --- world placement
+  Vec3 position() const;
+  void SetPosition(Vec3 p);
+  // World z rotation in degrees, read back in [0, 360). Under a mirrored parent
+  // (negative scale x) the local angle turns the other way, so this is the angle
+  // the object is seen at.
+  float rotation() const { return mathf::NormalizeAngle360(WorldAngle()); }
+  // The same without wrapping (continuous, may lie outside 0..360).
+  float WorldAngle() const;
+  void SetRotation(float degrees);
+  void SetPositionAndRotation(Vec3 p, float degrees);
+  // Product of scales up the hierarchy; x carries the sign of a mirror.
+  Vec3 lossyScale() const;
+  // The world placement as one matrix (position, rotation, lossy scale).
+  const Affine2& LocalToWorld() const;
+  Affine2 WorldToLocal() const { return LocalToWorld().Inverse(); }
+
+  Vec2 right() const;  // local x axis in world space, unit length
+  Vec2 up() const;
+
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec2 TransformDirection(Vec2 localDir) const;  // rotation only
+  Vec2 InverseTransformDirection(Vec2 worldDir) const;
+
+  // --- hierarchy
+  Transform* parent() const { return parent_; }
+  // Re-parents; keepWorld keeps the world placement, otherwise the local one.
+  void SetParent(Transform* parent, bool keepWorld = true);
+  Transform* root();
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  bool IsChildOf(const Transform* other) const;  // true for itself too
+
+  // Bumped by every change of any transform; lets the physics skip syncing when nothing moved.
+  static uint64_t GlobalVersion() { return globalVersion_; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void MarkDirty();
+  void Changed() { MarkDirty(); ++globalVersion_; }
+  // Sign of the mirror accumulated by the parents' scales (1 or -1).
+  float ParentMirror() const;
+
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{};
+  float localAngle_ = 0;
+  Vec3 localScale_{1, 1, 1};
+
+  mutable bool dirty_ = true;
+  mutable Affine2 world_{};
+  mutable float worldAngle_ = 0;
+  mutable float worldZ_ = 0;
+  mutable Vec3 lossy_{1, 1, 1};
+  void Recompute() const;
+
+  static inline uint64_t globalVersion_ = 1;
+};
+
+}  // namespace ry

@@ -1,0 +1,530 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/physics/collider2d.h"
+#include "platform/physics/joints.h"
+#include "platform/physics/rigidbody2d.h"
+
+namespace ry {
+
+namespace {
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
+}  // namespace
+
+// Collects contacts during the step; they are dispatched after it.
+class PhysicsWorld::Listener : public b2ContactListener, public b2DestructionListener {
+ public:
+  explicit Listener(PhysicsWorld& w) : w_(w) {}
+  void BeginContact(b2Contact* c) override { w_.CollectContact(c, true); }
+  void EndContact(b2Contact* c) override { w_.CollectContact(c, false); }
+  void SayGoodbye(b2Joint* j) override {
+    if (auto* joint = reinterpret_cast<Joint2D*>(j->GetUserData().pointer)) {
+      joint->joint_ = nullptr;
+      w_.MarkJointDirty(joint);
+    }
+  }
+  void SayGoodbye(b2Fixture* f) override {
+    if (Collider2D* c = ColliderOf(f)) {
+      auto& v = c->fixtures_;
+      v.erase(std::remove(v.begin(), v.end(), f), v.end());
+      w_.MarkColliderDirty(c);
+    }
+  }
+
+ private:
+  PhysicsWorld& w_;
+};
+
+class PhysicsWorld::Filter : public b2ContactFilter {
+ public:
+  explicit Filter(PhysicsWorld& w) : w_(w) {}
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return w_.ShouldCollide(a, b); }
+
+ private:
+  PhysicsWorld& w_;
+};
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
+  listener_ = std::make_unique<Listener>(*this);
+  filter_ = std::make_unique<Filter>(*this);
+  Cleared();
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Cleared() {
+  world_ = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+  ground_ = nullptr;
+  world_->SetContactListener(listener_.get());
+  world_->SetDestructionListener(listener_.get());
+  world_->SetContactFilter(filter_.get());
+  world_->SetAutoClearForces(true);
+  for (auto& row : layerMatrix_) row = 0xFFFFFFFFu;
+  ignoredPairs_.clear();
+  bodies_.clear();
+  colliders_.clear();
+  dirtyColliders_.clear();
+  joints_.clear();
+  dirtyJoints_.clear();
+  pending_.clear();
+  syncedVersion_ = 0;
+}
+
+b2Body* PhysicsWorld::GroundBody() {
+  if (!ground_) {
+    b2BodyDef def;
+    ground_ = world_->CreateBody(&def);
+  }
+  return ground_;
+}
+
+Vec2 PhysicsWorld::gravity() const { return V(world_->GetGravity()); }
+void PhysicsWorld::SetGravity(Vec2 g) { world_->SetGravity({g.x, g.y}); }
+
+// ---------------------------------------------------------------- filtering
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || b < 0 || a >= Layers::kCount || b >= Layers::kCount) return;
+  if (ignore) {
+    layerMatrix_[a] &= ~(1u << b);
+    layerMatrix_[b] &= ~(1u << a);
+  } else {
+    layerMatrix_[a] |= 1u << b;
+    layerMatrix_[b] |= 1u << a;
+  }
+  for (Collider2D* c : colliders_)
+    for (b2Fixture* f : c->fixtures_) f->Refilter();
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || b < 0 || a >= Layers::kCount || b >= Layers::kCount) return false;
+  return (layerMatrix_[a] & (1u << b)) == 0;
+}
+
+void PhysicsWorld::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore) {
+  if (!a || !b) return;
+  if (!a->id_) a->id_ = NewColliderId();
+  if (!b->id_) b->id_ = NewColliderId();
+  auto key = std::minmax(a->id_, b->id_);
+  bool changed = ignore ? ignoredPairs_.insert(key).second : ignoredPairs_.erase(key) > 0;
+  if (!changed) return;
+  for (b2Fixture* f : a->fixtures_) f->Refilter();
+  for (b2Fixture* f : b->fixtures_) f->Refilter();
+}
+
+bool PhysicsWorld::GetIgnoreCollision(const Collider2D* a, const Collider2D* b) const {
+  if (!a || !b || !a->id_ || !b->id_) return false;
+  return ignoredPairs_.count(std::minmax(a->id_, b->id_)) > 0;
+}
+
+bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) const {
+  Collider2D* a = ColliderOf(fa);
+  Collider2D* b = ColliderOf(fb);
+  if (!a || !b || a == b) return false;
+  int la = a->gameObject()->layer(), lb = b->gameObject()->layer();
+  if ((layerMatrix_[la & 31] & (1u << (lb & 31))) == 0) return false;
+  if (!ignoredPairs_.empty() && a->id_ && b->id_ && ignoredPairs_.count(std::minmax(a->id_, b->id_))) return false;
+  return true;
+}
+
+bool PhysicsWorld::LayerMaskAccepts(uint32_t mask, const Collider2D* c) const {
+  return (mask & Layers::Bit(c->gameObject()->layer())) != 0;
+}
+
+// ---------------------------------------------------------------- bookkeeping
+
+void PhysicsWorld::AddBody(Rigidbody2D* b) {
+  if (std::find(bodies_.begin(), bodies_.end(), b) == bodies_.end()) bodies_.push_back(b);
+  bodiesSorted_ = false;
+}
+void PhysicsWorld::RemoveBody(Rigidbody2D* b) { bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end()); }
+void PhysicsWorld::MarkColliderDirty(Collider2D* c) {
+  colliders_.insert(c);
+  dirtyColliders_.insert(c);
+}
+void PhysicsWorld::MarkJointDirty(Joint2D* j) {
+  joints_.insert(j);
+  dirtyJoints_.insert(j);
+}
+void PhysicsWorld::RemoveCollider(Collider2D* c) {
+  colliders_.erase(c);
+  dirtyColliders_.erase(c);
+}
+void PhysicsWorld::RemoveJoint(Joint2D* j) {
+  joints_.erase(j);
+  dirtyJoints_.erase(j);
+}
+
+void PhysicsWorld::ReattachColliders(GameObject* go) {
+  for (Collider2D* c : go->GetComponentsInChildren<Collider2D>(true))
+    if (c->isActiveAndEnabled()) MarkColliderDirty(c);
+}
+
+void PhysicsWorld::ReattachJoints(Rigidbody2D* b) {
+  for (Joint2D* j : joints_)
+    if (j->connectedBody_.get() == b || j->attachedRigidbody() == b) dirtyJoints_.insert(j);
+}
+
+// ---------------------------------------------------------------- sync
+
+void PhysicsWorld::Sync() {
+  if (stepping_) return;
+  SyncTransforms();
+  if (!dirtyColliders_.empty()) {
+    auto dirty = std::move(dirtyColliders_);
+    dirtyColliders_.clear();
+    for (Collider2D* c : dirty)
+      if (colliders_.count(c)) c->Rebuild();
+  }
+  if (!dirtyJoints_.empty()) {
+    auto dirty = std::move(dirtyJoints_);
+    dirtyJoints_.clear();
+    for (Joint2D* j : dirty)
+      if (joints_.count(j)) j->Rebuild();
+  }
+  DispatchContacts();
+}
+
+static bool SamePlacement(const Affine2& a, const Affine2& b) {
+  const float e = 1e-4f;
+  return std::fabs(a.a - b.a) < e && std::fabs(a.b - b.b) < e && std::fabs(a.c - b.c) < e &&
+         std::fabs(a.d - b.d) < e && std::fabs(a.tx - b.tx) < e && std::fabs(a.ty - b.ty) < e;
+}
+
+void PhysicsWorld::SyncTransforms() {
+  if (Transform::GlobalVersion() == syncedVersion_) return;
+  // Bodies follow transforms that code has moved (a moved parent carries its child bodies).
+  for (Rigidbody2D* rb : bodies_) {
+    if (!rb->body_) continue;
+    Transform* t = rb->transform();
+    Vec3 p = t->position();
+    float a = t->WorldAngle();
+    b2Vec2 bp = rb->body_->GetPosition();
+    float ba = rb->body_->GetAngle() * kRad2Deg;
+    if (std::fabs(p.x - bp.x) > 1e-5f || std::fabs(p.y - bp.y) > 1e-5f ||
+        std::fabs(mathf::DeltaAngle(ba, a)) > 1e-4f) {
+      rb->body_->SetTransform({p.x, p.y}, (ba + mathf::DeltaAngle(ba, a)) * kDeg2Rad);
+      rb->body_->SetAwake(true);
+      rb->lastPosition_ = rb->prevPosition_ = {p.x, p.y};
+      rb->lastAngle_ = rb->prevAngle_ = a;
+    }
+  }
+  // Shapes follow scale changes, mirroring and colliders moved relative to their body.
+  for (Collider2D* c : colliders_) {
+    if (dirtyColliders_.count(c)) continue;
+    if (c->fixtures_.empty() && !c->ownBody_) continue;
+    if (c->ownBody_) {
+      Transform* t = c->transform();
+      Vec3 p = t->position();
+      float a = t->WorldAngle();
+      b2Vec2 bp = c->ownBody_->GetPosition();
+      if (std::fabs(p.x - bp.x) > 1e-5f || std::fabs(p.y - bp.y) > 1e-5f ||
+          std::fabs(mathf::DeltaAngle(c->ownBody_->GetAngle() * kRad2Deg, a)) > 1e-4f)
+        c->ownBody_->SetTransform({p.x, p.y}, a * kDeg2Rad);
+    }
+    if (!SamePlacement(c->builtPlacement_, c->PlacementInBody()) || c->builtLayer_ != c->gameObject()->layer())
+      dirtyColliders_.insert(c);
+  }
+  for (Joint2D* j : joints_)
+    if (j->joint_ && j->PlacementChanged()) dirtyJoints_.insert(j);
+  syncedVersion_ = Transform::GlobalVersion();
+}
+
+void PhysicsWorld::WriteTransforms() {
+  if (!bodiesSorted_) {
+    for (Rigidbody2D* rb : bodies_) {
+      int d = 0;
+      for (Transform* t = rb->transform()->parent(); t; t = t->parent()) ++d;
+      rb->depth_ = d;
+    }
+    std::stable_sort(bodies_.begin(), bodies_.end(), [](auto* a, auto* b) { return a->depth_ < b->depth_; });
+    bodiesSorted_ = true;
+  }
+  for (Rigidbody2D* rb : bodies_) {
+    if (!rb->body_ || rb->bodyType_ == BodyType::Static) continue;
+    b2Vec2 bp = rb->body_->GetPosition();
+    float ba = rb->body_->GetAngle() * kRad2Deg;
+    rb->prevPosition_ = rb->lastPosition_;
+    rb->prevAngle_ = rb->lastAngle_;
+    rb->lastPosition_ = {bp.x, bp.y};
+    rb->lastAngle_ = ba;
+    Transform* t = rb->transform();
+    Vec3 p = t->position();
+    if (std::fabs(p.x - bp.x) > 1e-6f || std::fabs(p.y - bp.y) > 1e-6f ||
+        std::fabs(mathf::DeltaAngle(t->WorldAngle(), ba)) > 1e-5f)
+      t->SetPositionAndRotation({bp.x, bp.y, p.z}, ba);
+  }
+  syncedVersion_ = Transform::GlobalVersion();
+}
+
+// ---------------------------------------------------------------- step
+
+void PhysicsWorld::FixedStep() {
+  Sync();
+  const float dt = Time::fixedDeltaTime();
+  for (Rigidbody2D* rb : bodies_) rb->BeforeStep(dt);
+  stepping_ = true;
+  world_->Step(dt, velocityIterations, positionIterations);
+  stepping_ = false;
+  for (Rigidbody2D* rb : bodies_) rb->AfterStep();
+  WriteTransforms();
+  BreakJoints();
+  DispatchContacts();
+}
+
+void PhysicsWorld::BreakJoints() {
+  const float invDt = 1.0f / Time::fixedDeltaTime();
+  std::vector<Ref<Joint2D>> breaking;
+  for (Joint2D* j : joints_) {
+    if (!j->joint_ || j->broken_) continue;
+    bool finite = std::isfinite(j->breakForce_) || std::isfinite(j->breakTorque_);
+    if (!finite) continue;
+    float f = j->joint_->GetReactionForce(invDt).Length();
+    float t = std::fabs(j->joint_->GetReactionTorque(invDt));
+    if (f > j->breakForce_ || t > j->breakTorque_) breaking.emplace_back(j);
+  }
+  for (auto& r : breaking) {
+    Joint2D* j = r.get();
+    if (!j || j->broken_) continue;
+    j->broken_ = true;
+    GameObject* go = j->gameObject();
+    std::vector<Ref<Component>> receivers;
+    for (auto& c : go->components()) receivers.emplace_back(c.get());
+    for (auto& rc : receivers)
+      if (Component* c = rc.get(); c && c->isActiveAndEnabled()) {
+        if (Joint2D* still = r.get()) c->OnJointBreak2D(still);
+      }
+    if (Joint2D* still = r.get()) {
+      still->DestroyJoint();
+      scene_.Destroy(still);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- contacts
+
+void PhysicsWorld::CollectContact(b2Contact* c, bool begin) {
+  Collider2D* a = ColliderOf(c->GetFixtureA());
+  Collider2D* b = ColliderOf(c->GetFixtureB());
+  if (!a || !b) return;
+  PendingContact pc;
+  pc.a = a;
+  pc.b = b;
+  pc.begin = begin;
+  pc.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
+  b2Body* ba = c->GetFixtureA()->GetBody();
+  b2Body* bb = c->GetFixtureB()->GetBody();
+  pc.relVelAB = V(ba->GetLinearVelocity() - bb->GetLinearVelocity());
+  if (!pc.trigger) {
+    b2WorldManifold wm;
+    c->GetWorldManifold(&wm);
+    int n = c->GetManifold()->pointCount;
+    for (int i = 0; i < n; ++i) pc.points.push_back({V(wm.points[i]), V(wm.normal), wm.separations[i]});
+  }
+  pending_.push_back(std::move(pc));
+}
+
+void PhysicsWorld::Deliver(Collider2D* self, Collider2D* other, const PendingContact& pc, bool selfIsA) {
+  GameObject* targets[2] = {self->gameObject(), nullptr};
+  Rigidbody2D* selfBody = self->attachedRigidbody();
+  if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
+  Collision2D col;
+  if (!pc.trigger) {
+    col.self = self;
+    col.selfBody = selfBody;
+    col.other = other;
+    col.otherBody = other->attachedRigidbody();
+    col.otherObject = other->gameObject();
+    col.relativeVelocity = selfIsA ? pc.relVelAB : -pc.relVelAB;
+    for (ContactPoint2D p : pc.points) {
+      // Box2D's normal points from A to B; ours from the other collider toward the receiver.
+      p.normal = selfIsA ? -p.normal : p.normal;
+      col.contacts.push_back(p);
+    }
+  }
+  Ref<Collider2D> rself(self), rother(other);
+  for (GameObject* go : targets) {
+    if (!go) continue;
+    std::vector<Ref<Component>> receivers;
+    for (auto& c : go->components()) receivers.emplace_back(c.get());
+    for (auto& rc : receivers) {
+      Component* c = rc.get();
+      if (!c || !c->isActiveAndEnabled() || !rself || !rother) continue;
+      if (pc.trigger) {
+        if (pc.begin) c->OnTriggerEnter2D(other);
+      } else if (pc.begin) {
+        c->OnCollisionEnter2D(col);
+      } else {
+        c->OnCollisionExit2D(col);
+      }
+    }
+  }
+}
+
+void PhysicsWorld::DispatchContacts() {
+  if (dispatching_ || stepping_) return;
+  dispatching_ = true;
+  while (!pending_.empty()) {
+    auto batch = std::move(pending_);
+    pending_.clear();
+    for (auto& pc : batch) {
+      Collider2D* a = pc.a.get();
+      Collider2D* b = pc.b.get();
+      if (!a || !b) continue;
+      Deliver(a, b, pc, true);
+      if ((a = pc.a.get()) && (b = pc.b.get())) Deliver(b, a, pc, false);
+    }
+  }
+  dispatching_ = false;
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+class RayCollector : public b2RayCastCallback {
+ public:
+  std::vector<RaycastHit2D> hits;
+  const PhysicsWorld* world;
+  uint32_t mask;
+  bool triggers;
+  float length;
+  float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    Collider2D* c = ColliderOf(f);
+    if (!c || !world->LayerMaskAccepts(mask, c) || (!triggers && f->IsSensor())) return -1;
+    for (auto& h : hits)
+      if (h.collider == c) {  // several fixtures of one collider: keep the nearest
+        if (fraction < h.fraction) {
+          h.fraction = fraction;
+          h.point = V(point);
+          h.normal = V(normal);
+          h.distance = fraction * length;
+        }
+        return 1;
+      }
+    RaycastHit2D h;
+    h.collider = c;
+    h.rigidbody = c->attachedRigidbody();
+    h.point = V(point);
+    h.normal = V(normal);
+    h.fraction = fraction;
+    h.distance = fraction * length;
+    hits.push_back(h);
+    return 1;
+  }
+};
+
+class AabbCollector : public b2QueryCallback {
+ public:
+  std::vector<b2Fixture*> fixtures;
+  bool ReportFixture(b2Fixture* f) override {
+    fixtures.push_back(f);
+    return true;
+  }
+};
+}  // namespace
+
+std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 dir, float distance, uint32_t mask) {
+  Sync();
+  std::vector<RaycastHit2D> out;
+  if (dir.SqrMagnitude() < 1e-12f) {
+    for (Collider2D* c : OverlapPointAll(origin, mask)) {
+      RaycastHit2D h;
+      h.collider = c;
+      h.rigidbody = c->attachedRigidbody();
+      h.point = origin;
+      out.push_back(h);
+    }
+    return out;
+  }
+  float len = std::isfinite(distance) ? distance : 1e5f;
+  if (len <= 0) return out;
+  Vec2 d = dir.Normalized();
+  Vec2 end = origin + d * len;
+  RayCollector rc;
+  rc.world = this;
+  rc.mask = mask;
+  rc.triggers = queriesHitTriggers;
+  rc.length = len;
+  world_->RayCast(&rc, {origin.x, origin.y}, {end.x, end.y});
+  out = std::move(rc.hits);
+  std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
+  return out;
+}
+
+RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32_t mask) {
+  auto all = RaycastAll(origin, dir, distance, mask);
+  return all.empty() ? RaycastHit2D{} : all.front();
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vec2 p, uint32_t mask) {
+  Sync();
+  AabbCollector q;
+  b2AABB box{{p.x - 1e-4f, p.y - 1e-4f}, {p.x + 1e-4f, p.y + 1e-4f}};
+  world_->QueryAABB(&q, box);
+  std::vector<Collider2D*> out;
+  for (b2Fixture* f : q.fixtures) {
+    Collider2D* c = ColliderOf(f);
+    if (!c || !LayerMaskAccepts(mask, c) || (!queriesHitTriggers && f->IsSensor())) continue;
+    if (std::find(out.begin(), out.end(), c) != out.end()) continue;
+    if (f->TestPoint({p.x, p.y})) out.push_back(c);
+  }
+  return out;
+}
+
+Collider2D* PhysicsWorld::OverlapPoint(Vec2 p, uint32_t mask) {
+  auto all = OverlapPointAll(p, mask);
+  return all.empty() ? nullptr : all.front();
+}
+
+namespace {
+bool ShapesOverlap(const b2Shape& s, const b2Transform& xs, b2Fixture* f) {
+  for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
+    if (b2TestOverlap(&s, 0, f->GetShape(), i, xs, f->GetBody()->GetTransform())) return true;
+  return false;
+}
+}  // namespace
+
+std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, uint32_t mask) {
+  Sync();
+  AabbCollector q;
+  world_->QueryAABB(&q, b2AABB{{center.x - radius, center.y - radius}, {center.x + radius, center.y + radius}});
+  b2CircleShape circle;
+  circle.m_radius = radius;
+  b2Transform xf;
+  xf.Set({center.x, center.y}, 0);
+  std::vector<Collider2D*> out;
+  for (b2Fixture* f : q.fixtures) {
+    Collider2D* c = ColliderOf(f);
+    if (!c || !LayerMaskAccepts(mask, c) || (!queriesHitTriggers && f->IsSensor())) continue;
+    if (std::find(out.begin(), out.end(), c) != out.end()) continue;
+    if (ShapesOverlap(circle, xf, f)) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapAreaAll(Vec2 a, Vec2 b, uint32_t mask) {
+  Sync();
+  Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+  AabbCollector q;
+  world_->QueryAABB(&q, b2AABB{{lo.x, lo.y}, {hi.x, hi.y}});
+  b2PolygonShape box;
+  Vec2 half = (hi - lo) * 0.5f, mid = (hi + lo) * 0.5f;
+  box.SetAsBox(std::max(half.x, 1e-4f), std::max(half.y, 1e-4f), {mid.x, mid.y}, 0);
+  b2Transform xf;
+  xf.SetIdentity();
+  std::vector<Collider2D*> out;
+  for (b2Fixture* f : q.fixtures) {
+    Collider2D* c = ColliderOf(f);
+    if (!c || !LayerMaskAccepts(mask, c) || (!queriesHitTriggers && f->IsSensor())) continue;
+    if (std::find(out.begin(), out.end(), c) != out.end()) continue;
+    if (ShapesOverlap(box, xf, f)) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace ry

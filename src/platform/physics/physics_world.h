@@ -1,0 +1,149 @@
+// The scene's physics world: steps Box2D, keeps transforms and bodies in step, filters
+// contacts by layer and by ignored pairs, dispatches contact events after each step and
+// answers queries.
+#pragma once
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <set>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/core/layers.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/physics/collision.h"
+
+namespace ry {
+
+class Rigidbody2D;
+class Collider2D;
+class Joint2D;
+
+class PhysicsWorld : public SceneService {
+ public:
+  static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld() override;
+  static PhysicsWorld& Of(Scene& s) { return s.Service<PhysicsWorld>(); }
+
+  b2World& world() { return *world_; }
+  // A static body at the origin that joints without a connected body attach to.
+  b2Body* GroundBody();
+  Scene& scene() { return scene_; }
+  Vec2 gravity() const;
+  void SetGravity(Vec2 g);
+  int velocityIterations = 8;
+  int positionIterations = 3;
+  // Queries see trigger colliders unless switched off.
+  bool queriesHitTriggers = true;
+
+  // --- collision filtering
+  void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+  void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore = true);
+  bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b) const;
+
+  // --- queries (the world is brought up to date with moved transforms first)
+  // A ray with a zero direction reports the colliders that contain the origin.
+  RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance = kInfinity,
+                       uint32_t layerMask = Layers::kDefaultRaycast);
+  // Every hit along the ray, nearest first.
+  std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance = kInfinity,
+                                       uint32_t layerMask = Layers::kDefaultRaycast);
+  Collider2D* OverlapPoint(Vec2 p, uint32_t layerMask = Layers::kDefaultRaycast);
+  std::vector<Collider2D*> OverlapPointAll(Vec2 p, uint32_t layerMask = Layers::kDefaultRaycast);
+  std::vector<Collider2D*> OverlapCircleAll(Vec2 center, float radius, uint32_t layerMask = Layers::kDefaultRaycast);
+  // Axis-aligned rectangle between two corners.
+  std::vector<Collider2D*> OverlapAreaAll(Vec2 a, Vec2 b, uint32_t layerMask = Layers::kDefaultRaycast);
+
+  // Builds pending shapes, bodies and joints, and pushes transforms moved by code to their bodies.
+  void Sync();
+
+  // --- SceneService
+  void FixedStep() override;
+  void Cleared() override;
+
+  // --- bookkeeping used by the physics components
+  void AddBody(Rigidbody2D* b);
+  void RemoveBody(Rigidbody2D* b);
+  void MarkColliderDirty(Collider2D* c);
+  void MarkJointDirty(Joint2D* j);
+  void RemoveCollider(Collider2D* c);
+  void RemoveJoint(Joint2D* j);
+  // Every collider in the subtree of `go` needs a new home (a body appeared or vanished).
+  void ReattachColliders(GameObject* go);
+  // Every joint that uses `b` as own or connected body must be rebuilt.
+  void ReattachJoints(Rigidbody2D* b);
+  uint64_t NewColliderId() { return ++lastColliderId_; }
+  // Contact events raised outside a step (bodies removed, shapes rebuilt) go out at once.
+  void DispatchContacts();
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) const;
+  bool LayerMaskAccepts(uint32_t mask, const Collider2D* c) const;
+
+ private:
+  class Listener;
+  class Filter;
+  struct PendingContact {
+    Ref<Collider2D> a, b;
+    bool begin = true;
+    bool trigger = false;
+    Vec2 relVelAB;  // velocity of A relative to B
+    std::vector<ContactPoint2D> points;  // normals from A toward B
+  };
+  void CollectContact(b2Contact* c, bool begin);
+  void SyncTransforms();
+  void WriteTransforms();
+  void BreakJoints();
+  void Deliver(Collider2D* self, Collider2D* other, const PendingContact& pc, bool selfIsA);
+  std::vector<Collider2D*> Sorted(std::vector<Collider2D*> v) const;
+
+  Scene& scene_;
+  std::unique_ptr<b2World> world_;
+  b2Body* ground_ = nullptr;
+  std::unique_ptr<Listener> listener_;
+  std::unique_ptr<Filter> filter_;
+  uint32_t layerMatrix_[Layers::kCount];
+  std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;
+  std::vector<Rigidbody2D*> bodies_;  // sorted by hierarchy depth when `bodiesSorted_`
+  bool bodiesSorted_ = false;
+  std::unordered_set<Collider2D*> dirtyColliders_;
+  std::unordered_set<Collider2D*> colliders_;
+  std::unordered_set<Joint2D*> dirtyJoints_;
+  std::unordered_set<Joint2D*> joints_;
+  std::vector<PendingContact> pending_;
+  uint64_t lastColliderId_ = 0;
+  uint64_t syncedVersion_ = 0;
+  bool stepping_ = false;
+  bool dispatching_ = false;
+};
+
+// Queries and filtering on the current scene's world, for game code.
+class Physics2D {
+ public:
+  static PhysicsWorld& World() { return PhysicsWorld::Of(*Scene::Current()); }
+  static RaycastHit2D Raycast(Vec2 origin, Vec2 dir, float distance = PhysicsWorld::kInfinity,
+                              uint32_t layerMask = Layers::kDefaultRaycast) {
+    return World().Raycast(origin, dir, distance, layerMask);
+  }
+  static std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 dir, float distance = PhysicsWorld::kInfinity,
+                                              uint32_t layerMask = Layers::kDefaultRaycast) {
+    return World().RaycastAll(origin, dir, distance, layerMask);
+  }
+  static Collider2D* OverlapPoint(Vec2 p, uint32_t layerMask = Layers::kDefaultRaycast) {
+    return World().OverlapPoint(p, layerMask);
+  }
+  static std::vector<Collider2D*> OverlapCircleAll(Vec2 c, float r, uint32_t layerMask = Layers::kDefaultRaycast) {
+    return World().OverlapCircleAll(c, r, layerMask);
+  }
+  static std::vector<Collider2D*> OverlapAreaAll(Vec2 a, Vec2 b, uint32_t layerMask = Layers::kDefaultRaycast) {
+    return World().OverlapAreaAll(a, b, layerMask);
+  }
+  static void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore = true) { World().IgnoreCollision(a, b, ignore); }
+  static void IgnoreLayerCollision(int a, int b, bool ignore = true) { World().IgnoreLayerCollision(a, b, ignore); }
+};
+
+}  // namespace ry

@@ -1,0 +1,147 @@
+// A rigid body in the scene's physics world. Colliders on its object and on child objects
+// without a body of their own make up its shape.
+#pragma once
+#include <box2d/box2d.h>
+
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace ry {
+
+class Collider2D;
+class PhysicsWorld;
+
+enum class BodyType { Dynamic, Kinematic, Static };
+enum class CollisionDetectionMode { Discrete, Continuous };
+enum class RigidbodyInterpolation { None, Interpolate };
+enum class ForceMode2D { Force, Impulse };
+
+// Constraint bits; FreezeAll (7) holds the body where it is.
+namespace RigidbodyConstraints {
+constexpr int None = 0;
+constexpr int FreezePositionX = 1;
+constexpr int FreezePositionY = 2;
+constexpr int FreezeRotation = 4;
+constexpr int FreezePosition = 3;
+constexpr int FreezeAll = 7;
+}  // namespace RigidbodyConstraints
+
+class Rigidbody2D : public Component {
+  RY_COMPONENT(Rigidbody2D)
+ public:
+  Rigidbody2D() = default;
+  Rigidbody2D(const Rigidbody2D& o);
+  ~Rigidbody2D() override;
+
+  BodyType bodyType() const { return bodyType_; }
+  void SetBodyType(BodyType t);
+  bool isKinematic() const { return bodyType_ == BodyType::Kinematic; }
+
+  Vec2 velocity() const;
+  void SetVelocity(Vec2 v);
+  // Degrees per second, counter-clockwise positive.
+  float angularVelocity() const;
+  void SetAngularVelocity(float degPerSecond);
+
+  float gravityScale() const { return gravityScale_; }
+  void SetGravityScale(float g);
+  float drag() const { return linearDrag_; }
+  void SetDrag(float d);
+  float angularDrag() const { return angularDrag_; }
+  void SetAngularDrag(float d);
+
+  // With automatic mass the colliders' density decides; otherwise the set mass (default 1).
+  float mass() const;
+  void SetMass(float m);
+  bool useAutoMass() const { return useAutoMass_; }
+  void SetUseAutoMass(bool on);
+  float inertia() const;
+
+  int constraints() const { return constraints_; }
+  void SetConstraints(int bits);
+
+  CollisionDetectionMode collisionDetectionMode() const { return cdm_; }
+  void SetCollisionDetectionMode(CollisionDetectionMode m);
+  RigidbodyInterpolation interpolation() const { return interpolation_; }
+  void SetInterpolation(RigidbodyInterpolation i) { interpolation_ = i; }
+
+  // Centre of mass in the body's own coordinates; setting it keeps it until reset.
+  Vec2 centerOfMass() const;
+  void SetCenterOfMass(Vec2 local);
+  void ResetCenterOfMass();
+  Vec2 worldCenterOfMass() const;
+
+  // The body's placement in the world (its object's position and z rotation).
+  Vec2 position() const;
+  float rotation() const;  // degrees, continuous
+  void SetPosition(Vec2 p);
+  void SetRotation(float degrees);
+  // Turns the body to `degrees` within the coming physics step (dynamic bodies get the
+  // angular velocity that reaches it; collisions and joints may stop it short).
+  void MoveRotation(float degrees);
+  void MovePosition(Vec2 p);
+  // The placement drawn this frame: between the last two steps when interpolating.
+  Vec2 interpolatedPosition() const;
+  float interpolatedRotation() const;
+
+  void AddForce(Vec2 f, ForceMode2D mode = ForceMode2D::Force);
+  void AddForceAtPosition(Vec2 f, Vec2 worldPoint, ForceMode2D mode = ForceMode2D::Force);
+  void AddTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
+  Vec2 GetPointVelocity(Vec2 worldPoint) const;
+  Vec2 GetPoint(Vec2 worldPoint) const;          // world → body-local
+  Vec2 GetRelativePoint(Vec2 localPoint) const;  // body-local → world
+  void WakeUp();
+  bool IsSleeping() const;
+  bool IsAwake() const { return !IsSleeping(); }
+
+  std::vector<Collider2D*> attachedColliders() const;
+  b2Body* body() const { return body_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class PhysicsWorld;
+  friend class Collider2D;
+  void CreateBody();
+  void DestroyBody();
+  void UpdateMass();
+  void ApplyBodyType();
+  void BeforeStep(float dt);
+  void AfterStep();
+  PhysicsWorld* world() const;
+
+  // settings (copied by cloning)
+  BodyType bodyType_ = BodyType::Dynamic;
+  float gravityScale_ = 1;
+  float linearDrag_ = 0;
+  float angularDrag_ = 0.05f;
+  float mass_ = 1;
+  bool useAutoMass_ = false;
+  int constraints_ = 0;
+  CollisionDetectionMode cdm_ = CollisionDetectionMode::Discrete;
+  RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
+  bool customCenterOfMass_ = false;
+  Vec2 centerOfMass_;
+
+  // runtime (not copied)
+  b2Body* body_ = nullptr;
+  PhysicsWorld* world_ = nullptr;
+  bool hasMoveRotation_ = false;
+  float moveRotationTarget_ = 0;
+  float injectedAngularVelocity_ = 0;
+  bool hasMovePosition_ = false;
+  Vec2 movePositionTarget_;
+  Vec2 injectedVelocity_;
+  Vec2 frozenPosition_;
+  Vec2 prevPosition_, lastPosition_;
+  float prevAngle_ = 0, lastAngle_ = 0;
+  int depth_ = 0;
+  Vec2 pendingVelocity_;
+  float pendingAngularVelocity_ = 0;
+};
+
+}  // namespace ry

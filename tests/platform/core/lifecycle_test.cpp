@@ -1,0 +1,136 @@
+// The order in which the engine calls components, physics steps per frame, destruction.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/core.h"
+
+using namespace ry;
+
+namespace {
+std::vector<std::string> g_calls;
+
+class Recorder : public Component {
+  RY_COMPONENT(Recorder)
+ public:
+  std::string tag = "r";
+  void Awake() override { g_calls.push_back(tag + ".Awake"); }
+  void OnEnable() override { g_calls.push_back(tag + ".OnEnable"); }
+  void Start() override { g_calls.push_back(tag + ".Start"); }
+  void FixedUpdate() override { g_calls.push_back(tag + ".FixedUpdate"); }
+  void Update() override { g_calls.push_back(tag + ".Update"); }
+  void LateUpdate() override { g_calls.push_back(tag + ".LateUpdate"); }
+  void OnDisable() override { g_calls.push_back(tag + ".OnDisable"); }
+  void OnDestroy() override { g_calls.push_back(tag + ".OnDestroy"); }
+};
+
+class StepCounter : public Component {
+  RY_COMPONENT(StepCounter)
+ public:
+  int steps = 0;
+  float stepDt = -1;
+  void FixedUpdate() override {
+    ++steps;
+    stepDt = Time::deltaTime();
+  }
+};
+
+struct CoreTest : ::testing::Test {
+  void SetUp() override {
+    Time::Reset();
+    g_calls.clear();
+  }
+  Scene scene;
+};
+}  // namespace
+
+TEST_F(CoreTest, CallbacksRunInEngineOrder) {
+  GameObject* go = scene.CreateObject("A");
+  go->AddComponent<Recorder>();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  g_calls.clear();
+  scene.Tick(0.02f);  // exactly one physics step
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+  g_calls.clear();
+  go->SetActive(false);
+  go->SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r.OnDisable", "r.OnEnable"}));
+  g_calls.clear();
+  scene.Destroy(go);
+  EXPECT_TRUE(g_calls.empty()) << "destruction waits for the end of the frame";
+  scene.Tick(0.0f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Update", "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
+}
+
+TEST_F(CoreTest, InactiveObjectIsAwokenOnFirstActivation) {
+  GameObject* parent = scene.CreateObject("P");
+  parent->SetActive(false);
+  GameObject* child = scene.CreateObject("C", parent->transform());
+  auto* r = child->AddComponent<Recorder>();
+  r->SetEnabled(false);
+  scene.Tick(0.02f);
+  EXPECT_TRUE(g_calls.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake"})) << "disabled: awoken but not enabled";
+  r->SetEnabled(true);
+  scene.Tick(0.0f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(CoreTest, PhysicsStepsFollowTheScaledAccumulator) {
+  struct Case { float scale; int steps; };
+  for (Case c : {Case{1.0f, 50}, Case{0.5f, 25}, Case{0.0f, 0}, Case{2.0f, 100}}) {
+    Time::Reset();
+    Scene s;
+    auto* counter = s.CreateObject("Counter")->AddComponent<StepCounter>();
+    Time::SetTimeScale(c.scale);
+    for (int i = 0; i < 60; ++i) s.Tick(1.0f / 60.0f);  // one real second
+    EXPECT_EQ(counter->steps, c.steps) << "time scale " << c.scale;
+    if (c.steps) {
+      EXPECT_FLOAT_EQ(counter->stepDt, 0.02f) << "a physics step reads the step length";
+    }
+  }
+}
+
+TEST_F(CoreTest, RefsReadAsNoneAfterEndOfFrameDestruction) {
+  GameObject* go = scene.CreateObject("A");
+  auto* rec = go->AddComponent<Recorder>();
+  GameObject* child = scene.CreateObject("Child", go->transform());
+  Ref<GameObject> rgo(go), rchild(child);
+  Ref<Recorder> rrec(rec);
+  scene.Destroy(go);
+  EXPECT_TRUE(rgo && rchild && rrec) << "still readable until the frame ends";
+  scene.Tick(1.0f / 60);
+  EXPECT_FALSE(rgo);
+  EXPECT_FALSE(rchild);
+  EXPECT_FALSE(rrec);
+  EXPECT_TRUE(scene.roots().empty());
+}
+
+TEST_F(CoreTest, DestroyingAComponentKeepsItsObject) {
+  GameObject* go = scene.CreateObject("A");
+  Ref<Recorder> r(go->AddComponent<Recorder>());
+  scene.Destroy(r.get());
+  scene.Tick(0);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(scene.roots().size(), 1u);
+}
+
+TEST_F(CoreTest, ReloadRebuildsTheSceneAndKeepsStatics) {
+  static int s_builds = 0;
+  scene.SetBuilder([](Scene& s) {
+    ++s_builds;
+    s.CreateObject("Ground");
+  });
+  scene.Build();
+  Ref<GameObject> first(scene.roots().front());
+  scene.CreateObject("Extra");
+  scene.RequestReload();
+  scene.Tick(1.0f / 60);
+  EXPECT_EQ(s_builds, 2);
+  EXPECT_FALSE(first);
+  ASSERT_EQ(scene.roots().size(), 1u);
+  EXPECT_EQ(scene.roots()[0]->name(), "Ground");
+}

@@ -1,0 +1,125 @@
+// Bodies fall and rest, follow transforms moved by code, and rebuild their shapes on scale changes.
+#include "physics_fixture.h"
+
+using namespace ry;
+using ry::testing::PhysicsTest;
+
+TEST_F(PhysicsTest, CrateFallsAndRestsOnTheGround) {
+  Ground();
+  GameObject* crate = Box("Crate", {0, 3}, {1, 1});
+  Run(3);
+  auto* rb = crate->GetComponent<Rigidbody2D>();
+  EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.03f) << "the crate sits on the ground";
+  EXPECT_LT(rb->velocity().Magnitude(), 0.05f);
+  EXPECT_NEAR(mathf::DeltaAngle(0, crate->transform()->rotation()), 0, 1.0f);
+}
+
+TEST_F(PhysicsTest, VelocityGravityScaleAndAngularVelocityInDegrees) {
+  GameObject* a = Box("A", {0, 10}, {1, 1});
+  GameObject* floating = Box("Float", {5, 10}, {1, 1});
+  auto* fb = floating->GetComponent<Rigidbody2D>();
+  fb->SetGravityScale(0);
+  fb->SetAngularDrag(0);
+  fb->SetAngularVelocity(90);
+  Run(1);
+  EXPECT_NEAR(a->GetComponent<Rigidbody2D>()->velocity().y, -9.81f, 0.3f);
+  EXPECT_NEAR(floating->transform()->position().y, 10, 1e-4f);
+  EXPECT_NEAR(floating->transform()->rotation(), 90, 1.0f);
+}
+
+TEST_F(PhysicsTest, ConstraintsFreezeAxes) {
+  GameObject* frozen = Box("Frozen", {0, 5}, {1, 1});
+  GameObject* slider = Box("SlideY", {3, 5}, {1, 1});
+  auto* fr = frozen->GetComponent<Rigidbody2D>();
+  fr->SetConstraints(RigidbodyConstraints::FreezeAll);
+  fr->SetAngularVelocity(100);
+  auto* sr = slider->GetComponent<Rigidbody2D>();
+  sr->SetConstraints(RigidbodyConstraints::FreezePositionX);
+  sr->SetVelocity({5, 0});
+  Run(0.5f);
+  EXPECT_NEAR(frozen->transform()->position().y, 5, 1e-4f);
+  EXPECT_NEAR(frozen->transform()->position().x, 0, 1e-4f);
+  EXPECT_NEAR(slider->transform()->position().x, 3, 1e-4f);
+  EXPECT_LT(slider->transform()->position().y, 4.5f) << "y still falls";
+}
+
+TEST_F(PhysicsTest, MoveRotationReachesTheAngleWithinAStep) {
+  GameObject* a = Box("A", {0, 5}, {1, 1});
+  auto* rb = a->GetComponent<Rigidbody2D>();
+  rb->SetGravityScale(0);
+  struct Turn : Component {
+    RY_COMPONENT(Turn)
+   public:
+    float target = 0;
+    void FixedUpdate() override { GetComponent<Rigidbody2D>()->MoveRotation(target); }
+  };
+  auto* turn = a->AddComponent<Turn>();
+  turn->target = 60;
+  scene.Tick(0.02f);
+  EXPECT_NEAR(rb->rotation(), 60, 0.01f);
+  EXPECT_NEAR(rb->angularVelocity(), 0, 0.01f) << "the drive does not linger";
+  turn->target = 140;
+  scene.Tick(0.02f);
+  turn->target = -140;  // the shorter way round, across 180
+  scene.Tick(0.02f);
+  EXPECT_NEAR(mathf::DeltaAngle(rb->rotation(), -140), 0, 0.01f);
+  EXPECT_NEAR(a->transform()->rotation(), 220, 0.01f);
+}
+
+TEST_F(PhysicsTest, MovedParentCarriesItsChildBodies) {
+  GameObject* root = scene.CreateObject("Person");
+  GameObject* hips = Box("Hips", {0, 2}, {0.5f, 0.5f}, true, root->transform());
+  GameObject* chest = Box("Chest", {0, 3}, {0.5f, 0.5f}, true, hips->transform());
+  for (auto* g : {hips, chest}) g->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  scene.Tick(1.0f / 60);
+  root->transform()->SetPosition({10, 1, 0});
+  Run(0.1f);
+  EXPECT_NEAR(hips->GetComponent<Rigidbody2D>()->position().x, 10, 1e-3f);
+  EXPECT_NEAR(chest->GetComponent<Rigidbody2D>()->position().x, 10, 1e-3f);
+  EXPECT_NEAR(chest->GetComponent<Rigidbody2D>()->position().y, 4, 1e-3f);
+  EXPECT_NEAR(chest->transform()->position().y, 4, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ScaleAndMirrorRebuildTheShapes) {
+  GameObject* root = scene.CreateObject("Root");
+  GameObject* a = Box("Offset", {0, 0}, {1, 1}, true, root->transform());
+  a->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  auto* box = a->GetComponent<BoxCollider2D>();
+  box->SetOffset({1, 0});
+  scene.Tick(1.0f / 60);
+  EXPECT_NEAR(box->bounds().center().x, 1, 1e-3f);
+  root->transform()->SetLocalScale({-2, 2, 1});
+  scene.Tick(0.02f);
+  Bounds2D b = box->bounds();
+  EXPECT_NEAR(b.center().x, -2, 1e-3f) << "mirrored to the other side, twice as far";
+  EXPECT_NEAR(b.size().x, 2, 1e-3f);
+  EXPECT_TRUE(world.OverlapPoint({-2.5f, 0.5f}));
+  EXPECT_FALSE(world.OverlapPoint({1, 0}));
+}
+
+TEST_F(PhysicsTest, DisabledColliderAndInactiveBodyLeaveTheWorld) {
+  Ground();
+  GameObject* crate = Box("Crate", {0, 2}, {1, 1});
+  crate->GetComponent<BoxCollider2D>()->SetEnabled(false);
+  GameObject* parked = Box("Parked", {5, 0.5f}, {1, 1});
+  parked->SetActive(false);
+  Run(1);
+  EXPECT_LT(crate->transform()->position().y, -0.5f) << "falls through without its collider";
+  EXPECT_EQ(world.OverlapPoint({5, 0.5f}), nullptr);
+  parked->SetActive(true);
+  EXPECT_NE(world.OverlapPoint({5, 0.5f}), nullptr);
+}
+
+TEST_F(PhysicsTest, ClonedBodyStartsInPlaceAtRest) {
+  Ground();
+  GameObject* tmpl = scene.CreateTemplate("Crate");
+  tmpl->AddComponent<Rigidbody2D>()->SetMass(3);
+  tmpl->AddComponent<BoxCollider2D>();
+  GameObject* a = scene.Instantiate(tmpl, {2, 3, 0}, 0);
+  GameObject* b = scene.Instantiate(tmpl, {-2, 3, 0}, 45);
+  Run(2);
+  EXPECT_NEAR(a->transform()->position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(a->GetComponent<Rigidbody2D>()->mass(), 3, 1e-4f);
+  EXPECT_LT(b->transform()->position().y, 1.0f);
+  EXPECT_EQ(world.OverlapPoint({0, 5}), nullptr) << "the template is not in the world";
+}

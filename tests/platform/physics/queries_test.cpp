@@ -1,0 +1,74 @@
+// Ray casts, point and area queries, closest points.
+#include "physics_fixture.h"
+
+using namespace ry;
+using ry::testing::PhysicsTest;
+
+TEST_F(PhysicsTest, RaycastFindsNearestFirstAndHonoursLayers) {
+  GameObject* near = Box("Near", {2, 0}, {1, 1}, false);
+  GameObject* far = Box("Far", {5, 0}, {1, 1}, false);
+  GameObject* hidden = Box("Hidden", {1, 0}, {0.2f, 0.2f}, false);
+  hidden->SetLayer(Layers::kIgnoreRaycast);
+  RaycastHit2D hit = world.Raycast({0, 0}, {1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit.collider, near->GetComponent<Collider2D>());
+  EXPECT_NEAR(hit.point.x, 1.5f, 1e-3f);
+  EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.x, -1, 1e-3f);
+  auto all = world.RaycastAll({0, 0}, {1, 0}, 10);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].collider, far->GetComponent<Collider2D>());
+  EXPECT_FALSE(world.Raycast({0, 0}, {1, 0}, 1.0f)) << "the distance limits the ray";
+  EXPECT_FALSE(world.Raycast({0, 0}, {-1, 0}));
+  EXPECT_EQ(world.RaycastAll({0, 0}, {1, 0}, 10, Layers::kAll).size(), 3u);
+  EXPECT_FALSE(world.Raycast({2, 0}, {0, -1}, 0.2f)) << "a ray does not report the collider it starts in";
+}
+
+TEST_F(PhysicsTest, ZeroDirectionRayReportsWhatContainsThePoint) {
+  GameObject* k = Box("Kinematic", {0, 0}, {1, 1});
+  k->GetComponent<Rigidbody2D>()->SetBodyType(BodyType::Kinematic);
+  RaycastHit2D hit = world.Raycast({0.2f, 0.2f}, {0, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit.rigidbody, k->GetComponent<Rigidbody2D>());
+  EXPECT_FALSE(world.Raycast({3, 3}, {0, 0}));
+}
+
+TEST_F(PhysicsTest, OverlapQueriesAndClosestPoints) {
+  GameObject* crate = Box("Crate", {0, 0}, {1, 1});
+  GameObject* ball = Ball("Ball", {3, 0}, 0.5f);
+  auto* box = crate->GetComponent<BoxCollider2D>();
+  EXPECT_EQ(world.OverlapPoint({0.4f, 0.4f}), box);
+  EXPECT_EQ(world.OverlapPoint({0.6f, 0}), nullptr);
+  EXPECT_EQ(world.OverlapCircleAll({0.7f, 0}, 0.25f).size(), 1u);
+  EXPECT_EQ(world.OverlapCircleAll({1.5f, 0}, 0.25f).size(), 0u);
+  EXPECT_EQ(world.OverlapCircleAll({1.5f, 0}, 1.05f).size(), 2u);
+  EXPECT_EQ(world.OverlapAreaAll({-1, -1}, {4, 1}).size(), 2u);
+  EXPECT_EQ(world.OverlapAreaAll({1, -1}, {2, 1}).size(), 0u);
+  Vec2 cp = box->ClosestPoint({2, 0.25f});
+  EXPECT_NEAR(cp.x, 0.5f, 1e-3f);
+  EXPECT_NEAR(cp.y, 0.25f, 1e-3f);
+  Vec2 inside = box->ClosestPoint({0.1f, 0.1f});
+  EXPECT_NEAR(inside.x, 0.1f, 1e-5f) << "a point inside is its own closest point";
+  Vec2 onBall = ball->GetComponent<CircleCollider2D>()->ClosestPoint({3, 2});
+  EXPECT_NEAR(onBall.y, 0.5f, 1e-3f);
+  Bounds2D b = box->bounds();
+  EXPECT_NEAR(b.min.x, -0.5f, 1e-3f);
+  EXPECT_NEAR(b.max.y, 0.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, OverlapColliderFromAFreshSeeker) {
+  GameObject* crate = Box("Crate", {0, 0}, {1, 1});
+  GameObject* sensor = Box("Sensor", {0.8f, 0}, {0.5f, 0.5f}, false);
+  sensor->GetComponent<BoxCollider2D>()->SetTrigger(true);
+  GameObject* seeker = scene.CreateObject("Seeker");
+  seeker->transform()->SetPosition({0.7f, 0, 0});
+  auto* circle = seeker->AddComponent<CircleCollider2D>();
+  circle->SetTrigger(true);
+  circle->SetRadius(0.25f);
+  auto found = circle->OverlapCollider();
+  ASSERT_EQ(found.size(), 1u) << "triggers are left out by default";
+  EXPECT_EQ(found[0], crate->GetComponent<Collider2D>());
+  ContactFilter2D withTriggers;
+  withTriggers.useTriggers = true;
+  EXPECT_EQ(circle->OverlapCollider(withTriggers).size(), 2u);
+}
