@@ -1,5 +1,6 @@
 // Everything game code needs from the scene core.
 #pragma once
+#include "platform/core/bounds.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"

@@ -77,6 +77,8 @@ class RefBase {
     if (auto* c = CloneContext::Active()) c->Unregister(this);
   }
   Object* object() const { return anchor_ ? anchor_->object : nullptr; }
+  // It was pointed at an object once (which may be gone now).
+  bool wasSet() const { return anchor_ != nullptr; }
   void Reset() { anchor_.reset(); }
 
  private:

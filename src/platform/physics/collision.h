@@ -2,6 +2,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/core/bounds.h"
 #include "platform/core/math.h"
 
 namespace ry {
@@ -50,11 +51,5 @@ struct ContactFilter2D {
   bool useTriggers = false;
 };
 
-struct Bounds2D {
-  Vec2 min, max;
-  Vec2 center() const { return (min + max) * 0.5f; }
-  Vec2 size() const { return max - min; }
-  bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
-};
 
 }  // namespace ry

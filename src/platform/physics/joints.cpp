@@ -4,6 +4,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody2d.h"
 
@@ -50,7 +51,6 @@ void Joint2D::MarkDirty() {
 
 void Joint2D::SetConnectedBody(Rigidbody2D* b) {
   connectedBody_ = b;
-  hadConnected_ = b != nullptr;
   MarkDirty();
 }
 void Joint2D::SetEnableCollision(bool on) {
@@ -77,7 +77,7 @@ void Joint2D::Rebuild() {
   if (cb) {
     if (!cb->body() || !cb->isActiveAndEnabled() || !cb->body()->IsEnabled()) return;
     other = cb->body();
-  } else if (hadConnected_ || connectedBody_.object()) {
+  } else if (connectedBody_.wasSet()) {
     return;  // its connected body is gone: the joint stays inactive rather than pinning to the world
   } else {
     other = world_->GroundBody();
@@ -127,9 +127,9 @@ Vec2 Joint2D::ConnectedWorldToLocal(Vec2 world) const {
 
 Vec2 Joint2D::reactionForce() const {
   if (!joint_) return {};
-  return V(joint_->GetReactionForce(1.0f / 0.02f));
+  return V(joint_->GetReactionForce(1.0f / Time::fixedDeltaTime()));
 }
-float Joint2D::reactionTorque() const { return joint_ ? joint_->GetReactionTorque(1.0f / 0.02f) : 0.0f; }
+float Joint2D::reactionTorque() const { return joint_ ? joint_->GetReactionTorque(1.0f / Time::fixedDeltaTime()) : 0.0f; }
 
 // ---------------------------------------------------------------- anchored
 

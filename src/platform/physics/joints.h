@@ -91,7 +91,6 @@ class Joint2D : public Component {
   bool dirty_ = true;
   bool broken_ = false;
   Vec3 builtOwnScale_{}, builtConnectedScale_{};
-  bool hadConnected_ = false;
 };
 
 // A joint with a point on each body.

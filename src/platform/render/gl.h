@@ -1,0 +1,97 @@
+// The OpenGL 3.3 core functions the renderer uses, loaded through SDL when a context
+// exists. Only the render seam includes this header.
+#pragma once
+#include <GL/glcorearb.h>
+
+#include <cstdint>
+
+namespace ry::gl {
+
+#define RY_GL_FUNCTIONS(X)                                                 \
+  X(PFNGLGETSTRINGPROC, glGetString)                                       \
+  X(PFNGLGETINTEGERVPROC, glGetIntegerv)                                   \
+  X(PFNGLGETERRORPROC, glGetError)                                         \
+  X(PFNGLCLEARPROC, glClear)                                               \
+  X(PFNGLCLEARCOLORPROC, glClearColor)                                     \
+  X(PFNGLCLEARSTENCILPROC, glClearStencil)                                 \
+  X(PFNGLVIEWPORTPROC, glViewport)                                         \
+  X(PFNGLSCISSORPROC, glScissor)                                           \
+  X(PFNGLENABLEPROC, glEnable)                                             \
+  X(PFNGLDISABLEPROC, glDisable)                                           \
+  X(PFNGLBLENDEQUATIONPROC, glBlendEquation)                               \
+  X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                       \
+  X(PFNGLCOLORMASKPROC, glColorMask)                                       \
+  X(PFNGLSTENCILFUNCPROC, glStencilFunc)                                   \
+  X(PFNGLSTENCILOPPROC, glStencilOp)                                       \
+  X(PFNGLSTENCILMASKPROC, glStencilMask)                                   \
+  X(PFNGLREADPIXELSPROC, glReadPixels)                                     \
+  X(PFNGLREADBUFFERPROC, glReadBuffer)                                     \
+  X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                   \
+  X(PFNGLFINISHPROC, glFinish)                                             \
+  X(PFNGLGENTEXTURESPROC, glGenTextures)                                   \
+  X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                             \
+  X(PFNGLBINDTEXTUREPROC, glBindTexture)                                   \
+  X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                               \
+  X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                     \
+  X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                               \
+  X(PFNGLGENBUFFERSPROC, glGenBuffers)                                     \
+  X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                               \
+  X(PFNGLBINDBUFFERPROC, glBindBuffer)                                     \
+  X(PFNGLBUFFERDATAPROC, glBufferData)                                     \
+  X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                           \
+  X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                     \
+  X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                           \
+  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)           \
+  X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                   \
+  X(PFNGLCREATESHADERPROC, glCreateShader)                                 \
+  X(PFNGLSHADERSOURCEPROC, glShaderSource)                                 \
+  X(PFNGLCOMPILESHADERPROC, glCompileShader)                               \
+  X(PFNGLGETSHADERIVPROC, glGetShaderiv)                                   \
+  X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                         \
+  X(PFNGLDELETESHADERPROC, glDeleteShader)                                 \
+  X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                               \
+  X(PFNGLATTACHSHADERPROC, glAttachShader)                                 \
+  X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                   \
+  X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                 \
+  X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                       \
+  X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                               \
+  X(PFNGLUSEPROGRAMPROC, glUseProgram)                                     \
+  X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                     \
+  X(PFNGLUNIFORM1IPROC, glUniform1i)                                       \
+  X(PFNGLUNIFORM1FPROC, glUniform1f)                                       \
+  X(PFNGLUNIFORM2FPROC, glUniform2f)                                       \
+  X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                         \
+  X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                           \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                     \
+  X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                           \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                 \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)           \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)             \
+  X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                         \
+  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                   \
+  X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                         \
+  X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                   \
+  X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                 \
+  X(PFNGLDRAWELEMENTSBASEVERTEXPROC, glDrawElementsBaseVertex)
+
+#define RY_GL_DECLARE(type, name) extern type name;
+RY_GL_FUNCTIONS(RY_GL_DECLARE)
+#undef RY_GL_DECLARE
+
+// Loads every function above from the current context; false (with the missing name)
+// when one is absent.
+bool Load(const char** missing);
+
+// Whether a context is current, and which one: textures and buffers made under an
+// earlier context are gone once a new one replaces it.
+bool Available();
+uint32_t Generation();
+void ContextCreated();
+void ContextDestroyed();
+
+// Sizes of the textures the engine made, for shaders that step by texels.
+void RememberTextureSize(GLuint texture, int w, int h);
+void ForgetTexture(GLuint texture);
+bool TextureSize(GLuint texture, int* w, int* h);
+
+}  // namespace ry::gl

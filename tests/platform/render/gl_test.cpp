@@ -1,0 +1,381 @@
+// Drawing on a real GL context (a hidden window; under Xvfb in CI), checked by reading
+// back the pixels of off-screen renders. Skipped when no display can be opened.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <link.h>
+#include <dlfcn.h>
+#include <stb/stb_image.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/core.h"
+#include "platform/render/render.h"
+
+using namespace ry;
+
+namespace {
+
+std::unique_ptr<Window> g_window;
+std::string g_windowError;
+
+// Keeps every library loaded so far (the GL driver among them) in memory until exit, so
+// the leak checker names the system libraries whose allocations it reports (and the
+// suppressions file can match them) instead of reporting unloaded, unknown modules.
+void PinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
+
+::testing::AssertionResult IsColor(const Image& img, int x, int y, Rgb want) {
+  auto p = img.At(x, y);
+  if (std::abs(p[0] - want.r) <= 8 && std::abs(p[1] - want.g) <= 8 && std::abs(p[2] - want.b) <= 8)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(p[0]) << "," << int(p[1])
+                                       << "," << int(p[2]) << ", expected " << want.r << "," << want.g << ","
+                                       << want.b;
+}
+
+// A 64 x 64 render texture filmed by a camera two world units high at the origin:
+// 32 pixels per unit, world (0, 0) at pixel (32, 32), +y up = towards row 0.
+struct GlRender : ::testing::Test {
+  static void SetUpTestSuite() {
+    WindowOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.hidden = true;
+    o.vsync = false;
+    g_window = Window::Open(o, &g_windowError);
+    PinLoadedLibraries();
+  }
+  static void TearDownTestSuite() { g_window.reset(); }
+
+  void SetUp() override {
+    if (!g_window) GTEST_SKIP() << "no display: " << g_windowError;
+    Time::Reset();
+    scene = std::make_unique<Scene>();
+    renderer = &scene->Service<Renderer>();
+    camera = MakeCamera({0, 0, -10}, 1, &target);
+  }
+  void TearDown() override { scene.reset(); }
+
+  OrthoCamera* MakeCamera(Vec3 pos, float halfHeight, RenderTexture* rt) {
+    GameObject* go = scene->CreateObject("Camera");
+    go->transform()->SetPosition(pos);
+    auto* cam = go->AddComponent<OrthoCamera>();
+    cam->orthographicSize = halfHeight;
+    cam->backgroundColor = {0, 0, 0, 1};
+    cam->targetTexture = rt;
+    return cam;
+  }
+  // A square of `size` world units in a colour.
+  SpriteRenderer* Square(const std::string& name, Rgb c, int order, Vec2 pos = {}, float size = 2,
+                         Transform* parent = nullptr) {
+    GameObject* go = scene->CreateObject(name, parent);
+    go->transform()->SetPosition({pos.x, pos.y, 0});
+    go->transform()->SetLocalScale({size, size, 1});
+    auto* r = go->AddComponent<SpriteRenderer>(Sprites::Square());
+    r->color = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1};
+    r->sortingOrder = order;
+    return r;
+  }
+  Image Frame() {
+    scene->Tick(1.0f / 60);
+    return target.ReadPixels();
+  }
+
+  RenderTexture target{64, 64};
+  std::unique_ptr<Scene> scene;
+  Renderer* renderer = nullptr;
+  OrthoCamera* camera = nullptr;
+};
+
+// --------------------------------------------------------------------------- sorting
+
+struct SortCase {
+  const char* what;
+  int redOrder, blueOrder;
+  bool redGrouped;  // red sits under a sorting group of order `groupOrder`
+  int groupOrder;
+  Rgb onTop;
+};
+
+TEST_F(GlRender, SortingOrderAndGroupsDecideWhatIsOnTop) {
+  const SortCase cases[] = {
+      {"higher order on top", 1, 0, false, 0, kRed},
+      {"lower order below", -1, 0, false, 0, kBlue},
+      {"equal orders: the later one on top", 0, 0, false, 0, kBlue},
+      {"a group lifts its low child", -100, 2, true, 5, kRed},
+      {"a group holds its high child down", 100, 2, true, 1, kBlue},
+  };
+  for (const SortCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Transform* parent = nullptr;
+    if (c.redGrouped) {
+      GameObject* g = scene->CreateObject("Group");
+      g->AddComponent<SortingGroup>(c.groupOrder);
+      parent = g->transform();
+    }
+    Square("red", kRed, c.redOrder, {}, 2, parent);
+    Square("blue", kBlue, c.blueOrder);
+    EXPECT_TRUE(IsColor(Frame(), 32, 32, c.onTop));
+    TearDown();
+  }
+}
+
+TEST_F(GlRender, NestedGroupsSortInsideTheirParentGroup) {
+  GameObject* outer = scene->CreateObject("Outer");
+  outer->AddComponent<SortingGroup>(0);
+  GameObject* inner = scene->CreateObject("Inner", outer->transform());
+  inner->AddComponent<SortingGroup>(2);
+  Square("blue", kBlue, 1, {}, 2, outer->transform());
+  Square("red", kRed, -50, {}, 2, inner->transform());
+  Square("green", kGreen, 1, {0.5f, 0}, 1);  // a loose renderer sorts against the outer group as a whole
+  Image img = Frame();
+  EXPECT_TRUE(IsColor(img, 16, 32, kRed));    // inner group (2) above blue (1) inside outer
+  EXPECT_TRUE(IsColor(img, 48, 32, kGreen));  // loose order 1 above the outer group (0)
+}
+
+// --------------------------------------------------------------------------- masks
+
+enum class MaskPlace { Loose, SameGroup, OtherGroup };
+struct MaskCase {
+  const char* what;
+  MaskPlace place;
+  SpriteMaskInteraction interaction;
+  bool showsInside, showsOutside;
+};
+
+TEST_F(GlRender, MasksCutStainsInsideOrOutsideWithinTheirGroup) {
+  // The mask sprite covers the view; its left half is opaque.
+  std::vector<uint8_t> px(64 * 64 * 4, 255);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 32; x < 64; ++x) px[static_cast<size_t>(y * 64 + x) * 4 + 3] = 0;
+  const Sprite* half = Sprites::FromPixels("gl.half", px.data(), 64, 64, 32);
+  using MI = SpriteMaskInteraction;
+  const MaskCase cases[] = {
+      {"loose mask, inside", MaskPlace::Loose, MI::VisibleInsideMask, true, false},
+      {"loose mask, outside", MaskPlace::Loose, MI::VisibleOutsideMask, false, true},
+      {"group mask, inside", MaskPlace::SameGroup, MI::VisibleInsideMask, true, false},
+      {"group mask, outside", MaskPlace::SameGroup, MI::VisibleOutsideMask, false, true},
+      {"other group's mask, inside", MaskPlace::OtherGroup, MI::VisibleInsideMask, false, false},
+      {"other group's mask, outside", MaskPlace::OtherGroup, MI::VisibleOutsideMask, true, true},
+      {"not masked", MaskPlace::Loose, MI::None, true, true},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    GameObject* surface = scene->CreateObject("Surface");
+    if (c.place != MaskPlace::Loose) surface->AddComponent<SortingGroup>(0);
+    Transform* maskParent = nullptr;
+    if (c.place == MaskPlace::SameGroup) maskParent = surface->transform();
+    if (c.place == MaskPlace::OtherGroup) {
+      GameObject* other = scene->CreateObject("Other surface");
+      other->AddComponent<SortingGroup>(0);
+      maskParent = other->transform();
+    }
+    scene->CreateObject("Mask", maskParent)->AddComponent<SpriteMask>(half);
+    SpriteRenderer* stain = Square("Stain", kGreen, 1, {}, 2, surface->transform());
+    stain->maskInteraction = c.interaction;
+    Image img = Frame();
+    EXPECT_TRUE(IsColor(img, 16, 32, c.showsInside ? kGreen : kBlack));
+    EXPECT_TRUE(IsColor(img, 48, 32, c.showsOutside ? kGreen : kBlack));
+    TearDown();
+  }
+}
+
+TEST_F(GlRender, EachGroupUsesOnlyItsOwnMasks) {
+  // Two surfaces with a mask each, drawn one after the other: the second group's stain
+  // must not see the first group's mask.
+  const Sprite* square = Sprites::Square();
+  GameObject* a = scene->CreateObject("A");
+  a->AddComponent<SortingGroup>(0);
+  GameObject* maskA = scene->CreateObject("Mask", a->transform());
+  maskA->transform()->SetPosition({-0.5f, 0, 0});
+  maskA->AddComponent<SpriteMask>(square);
+  GameObject* b = scene->CreateObject("B");
+  b->AddComponent<SortingGroup>(1);
+  GameObject* maskB = scene->CreateObject("Mask", b->transform());
+  maskB->transform()->SetPosition({0.5f, 0.5f, 0});
+  maskB->transform()->SetLocalScale({1, 1, 1});
+  maskB->AddComponent<SpriteMask>(square);
+  Square("stain A", kRed, 0, {}, 2, a->transform())->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+  Square("stain B", kBlue, 0, {}, 2, b->transform())->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+  Image img = Frame();
+  EXPECT_TRUE(IsColor(img, 16, 32, kRed));   // left half: A's mask
+  EXPECT_TRUE(IsColor(img, 48, 16, kBlue));  // top right quarter: B's mask
+  EXPECT_TRUE(IsColor(img, 48, 48, kBlack)); // bottom right: no mask of either
+  EXPECT_EQ(renderer->stats().masks, 2);
+}
+
+// --------------------------------------------------------------------------- targets
+
+TEST_F(GlRender, ARenderTextureReceivesWhatItsCameraSees) {
+  // The preview camera is parked far away; the main camera films the origin.
+  camera->targetTexture = nullptr;
+  camera->gameObject()->SetTag("MainCamera");
+  RenderTexture preview(64, 64);
+  OrthoCamera* previewCam = MakeCamera({100, 0, -1}, 1, &preview);
+  previewCam->nearClipPlane = -10;
+  previewCam->farClipPlane = 10;
+  Square("seen by the preview", kRed, 0, {100, 0.5f}, 1);  // the upper half of its view
+  Square("seen by the main camera", kBlue, 0, {}, 2);
+  scene->Tick(1.0f / 60);
+  Image img = preview.ReadPixels();
+  ASSERT_EQ(img.width, 64);
+  EXPECT_TRUE(IsColor(img, 32, 8, kRed));     // top rows hold the top of the view
+  EXPECT_TRUE(IsColor(img, 32, 56, kBlack));  // below the sprite: background
+  EXPECT_EQ(renderer->stats().cameras, 2);
+  EXPECT_EQ(renderer->stats().sprites, 2);  // each camera drew only what it sees
+  EXPECT_NE(preview.texture(), 0u);
+}
+
+TEST_F(GlRender, TheWindowFrameIsSavedTheRightWayUp) {
+  camera->targetTexture = nullptr;
+  Square("top band", kRed, 0, {0, 0.75f}, 0.5f);
+  scene->Tick(1.0f / 60);
+  Image frame = g_window->ReadPixels();
+  ASSERT_EQ(frame.width, Screen::width());
+  std::string path = ::testing::TempDir() + "ry_render_screenshot.png";
+  std::string err;
+  ASSERT_TRUE(g_window->SaveScreenshot(path, &err)) << err;
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(data, nullptr);
+  Image saved{w, h, std::vector<uint8_t>(data, data + w * h * 4)};
+  stbi_image_free(data);
+  std::remove(path.c_str());
+  EXPECT_EQ(w, frame.width);
+  // The band sits at world y 0.5..1 of a view 2 high: the top quarter of the picture.
+  EXPECT_TRUE(IsColor(saved, w / 2, h / 16, kRed));
+  EXPECT_TRUE(IsColor(saved, w / 2, h - h / 16, kBlack));
+  EXPECT_EQ(saved.At(1, 1)[3], 255);  // opaque
+}
+
+// --------------------------------------------------------------------------- batching
+
+TEST_F(GlRender, FiveThousandSpritesOfOneTextureDrawInAFewCalls) {
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 5000; ++i) {
+    SpriteRenderer* r = Square("s", kWhite, static_cast<int>(next() * 10), {next() * 2 - 1, next() * 2 - 1}, 0.05f);
+    r->color.g = next();
+  }
+  Frame();
+  EXPECT_EQ(renderer->stats().sprites, 5000);
+  EXPECT_LE(renderer->stats().drawCalls, 3);
+
+  // A mask in the middle of the order splits the run only where the state changes.
+  GameObject* m = scene->CreateObject("Mask");
+  m->AddComponent<SpriteMask>(Sprites::Square());
+  Square("inside", kRed, 5, {}, 0.5f)->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+  Frame();
+  EXPECT_LE(renderer->stats().drawCalls, 5);
+}
+
+// --------------------------------------------------------------------------- nine-slice
+
+TEST_F(GlRender, ASlicedPlankKeepsItsCornersWhenStretched) {
+  // 9 x 9 pixels, 3-pixel borders: red corners, green edges, white centre; one unit wide.
+  std::vector<uint8_t> px(9 * 9 * 4, 255);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) {
+      bool edgeX = x < 3 || x > 5, edgeY = y < 3 || y > 5;
+      uint8_t* p = &px[static_cast<size_t>(y * 9 + x) * 4];
+      if (edgeX && edgeY) p[1] = p[2] = 0;        // corner: red
+      else if (edgeX || edgeY) p[0] = p[2] = 0;  // edge: green
+    }
+  const Sprite* plank = Sprites::FromPixels("gl.plank", px.data(), 9, 9, 9, {0.5f, 0.5f}, {3, 3, 3, 3});
+  auto* r = scene->CreateObject("Plank")->AddComponent<SpriteRenderer>(plank);
+  r->drawMode = SpriteDrawMode::Sliced;
+  r->size = {2, 2};  // the whole view; corners stay a third of a unit (about 11 pixels)
+  Image img = Frame();
+  EXPECT_TRUE(IsColor(img, 5, 5, kRed));
+  EXPECT_TRUE(IsColor(img, 58, 58, kRed));
+  EXPECT_TRUE(IsColor(img, 32, 5, kGreen));
+  EXPECT_TRUE(IsColor(img, 5, 32, kGreen));
+  EXPECT_TRUE(IsColor(img, 18, 18, kWhite));  // a stretched corner would still be red here
+  EXPECT_TRUE(IsColor(img, 32, 32, kWhite));
+}
+
+// --------------------------------------------------------------------------- materials
+
+TEST_F(GlRender, TheOutlineMaterialShowsAndHidesAnOutline) {
+  // A 16 x 16 icon with an opaque 8 x 8 centre, filling the view: 4 pixels per texel.
+  std::vector<uint8_t> px(16 * 16 * 4, 0);
+  for (int y = 4; y < 12; ++y)
+    for (int x = 4; x < 12; ++x) {
+      uint8_t* p = &px[static_cast<size_t>(y * 16 + x) * 4];
+      p[2] = p[3] = 255;
+    }
+  const Sprite* icon = Sprites::FromPixels("gl.icon", px.data(), 16, 16, 8);
+  GameObject* go = scene->CreateObject("Icon");
+  auto* r = go->AddComponent<SpriteRenderer>(icon);
+  r->material = Material::CreateOutline();
+  Image hidden = Frame();
+  EXPECT_TRUE(IsColor(hidden, 12, 32, kBlack));  // a texel left of the opaque block
+  EXPECT_TRUE(IsColor(hidden, 32, 32, kBlue));
+  r->material->SetFloat("_OutlineAlpha", 1);
+  Image shown = Frame();
+  EXPECT_TRUE(IsColor(shown, 12, 32, kWhite));
+  EXPECT_TRUE(IsColor(shown, 32, 32, kBlue));
+  EXPECT_TRUE(IsColor(shown, 2, 32, kBlack));  // beyond the outline width
+}
+
+// --------------------------------------------------------------------------- ImGui
+
+TEST_F(GlRender, ImGuiDrawListsAreDrawnWithClippingAndTextures) {
+  Frame();  // black background
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // leave no settings file behind
+  io.DisplaySize = {64, 64};
+  io.DeltaTime = 1.0f / 60;
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  unsigned char* font = nullptr;
+  int fw = 0, fh = 0;
+  io.Fonts->GetTexDataAsRGBA32(&font, &fw, &fh);
+  ImTextureID fontTex = Renderer::CreateTextureRGBA(font, fw, fh);
+  ASSERT_NE(fontTex, nullptr);
+  io.Fonts->SetTexID(fontTex);
+  ImGui::NewFrame();
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  dl->AddRectFilled({0, 0}, {32, 16}, IM_COL32(255, 0, 0, 255));
+  dl->PushClipRect({0, 40}, {16, 64});
+  dl->AddRectFilled({0, 40}, {64, 64}, IM_COL32(0, 255, 0, 255));  // clipped to x < 16
+  dl->PopClipRect();
+  // A sprite image drawn through its texture id, with a material.
+  auto mat = Material::Create();
+  dl->AddCallback(&Renderer::ImGuiUseMaterial, mat.get());
+  dl->AddImage(Renderer::SpriteTexture(Sprites::Square()), {40, 0}, {64, 16}, {0, 0}, {1, 1},
+               IM_COL32(0, 0, 255, 255));
+  dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  ImGui::Render();
+  renderer->DrawImGui(ImGui::GetDrawData(), &target);
+  Image img = target.ReadPixels();
+  EXPECT_TRUE(IsColor(img, 8, 8, kRed));
+  EXPECT_TRUE(IsColor(img, 8, 56, kGreen));
+  EXPECT_TRUE(IsColor(img, 40, 56, kBlack));  // clipped away
+  EXPECT_TRUE(IsColor(img, 52, 8, kBlue));
+  EXPECT_TRUE(IsColor(img, 20, 30, kBlack));
+  EXPECT_GE(renderer->stats().imguiDrawCalls, 3);
+  Renderer::DestroyTexture(fontTex);
+  ImGui::DestroyContext(ctx);
+}
+
+}  // namespace
