@@ -5,6 +5,7 @@
 
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "platform/render/ortho_camera.h"
 
 using namespace ry;
 using nlohmann::json;
@@ -28,10 +29,11 @@ json DumpScene(Scene& scene) {
   out["time"] = Time::time();
   out["timeScale"] = Time::timeScale();
   json camera = {{"x", 0.0}, {"y", 0.0}, {"halfHeight", 5.0}};
-  if (GameObject* cam = scene.Find("Main Camera")) {
+  if (OrthoCamera* cam = OrthoCamera::Main()) {
     Vec3 p = cam->transform()->position();
     camera["x"] = p.x;
     camera["y"] = p.y;
+    camera["halfHeight"] = cam->orthographicSize;
   }
   out["camera"] = camera;
   json objects = json::array();

@@ -21,8 +21,9 @@ struct TempDir {
 };
 
 // The exit code of `ragyard <args>` (stdout and stderr go to `log`).
-inline int RunGame(const std::string& args, const std::string& log) {
-  std::string cmd = std::string("'") + RAGYARD_BIN + "' " + args + " >'" + log + "' 2>&1";
+// `prefix` goes before the executable (e.g. "xvfb-run -a ").
+inline int RunGame(const std::string& args, const std::string& log, const std::string& prefix = "") {
+  std::string cmd = prefix + "'" + RAGYARD_BIN + "' " + args + " >'" + log + "' 2>&1";
   int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }

@@ -1,0 +1,59 @@
+#include "content/assets.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/core/log.h"
+#include "platform/render/sprite.h"
+
+using nlohmann::json;
+
+namespace content {
+
+std::string AssetFolder() {
+  if (const char* env = std::getenv("RAGYARD_ASSETS"); env && *env) return env;
+  return RAGYARD_ASSET_DIR;
+}
+
+AssetLoadResult LoadAssets(const std::string& folder, bool withSounds) {
+  AssetLoadResult r;
+  std::string path = folder + "/manifest.json";
+  std::ifstream f(path);
+  json m = f ? json::parse(f, nullptr, false) : json();
+  if (!m.is_object()) {
+    ry::Log::Error("No readable asset manifest at " + path + "; drawing plain shapes");
+    r.failures = 1;
+    return r;
+  }
+  for (const json& s : m.value("sprites", json::array())) {
+    if (!s.is_object() || !s.contains("name") || !s.contains("file")) {
+      ++r.failures;
+      continue;
+    }
+    ry::Vec2 pivot{0.5f, 0.5f};
+    if (s.contains("pivot") && s["pivot"].size() == 2) pivot = {s["pivot"][0].get<float>(), s["pivot"][1].get<float>()};
+    ry::SpriteBorder border;
+    if (s.contains("border") && s["border"].size() == 4)
+      border = {s["border"][0].get<float>(), s["border"][1].get<float>(), s["border"][2].get<float>(),
+                s["border"][3].get<float>()};
+    const ry::Sprite* sp = ry::Sprites::Load(s["name"].get<std::string>(), folder + "/" + s["file"].get<std::string>(),
+                                             s.value("pixelsPerUnit", 100.0f), pivot, border);
+    sp ? ++r.sprites : ++r.failures;
+  }
+  if (withSounds) {
+    for (const json& s : m.value("sounds", json::array())) {
+      if (!s.is_object() || !s.contains("name") || !s.contains("file")) {
+        ++r.failures;
+        continue;
+      }
+      auto clip = ry::AudioClips::Load(s["name"].get<std::string>(), folder + "/" + s["file"].get<std::string>());
+      clip ? ++r.sounds : ++r.failures;
+    }
+  }
+  return r;
+}
+
+}  // namespace content

@@ -1,0 +1,21 @@
+// The game's art and sounds: loaded once at start from assets/manifest.json.
+#pragma once
+#include <string>
+
+namespace content {
+
+// The assets folder: $RAGYARD_ASSETS, else the checkout's assets/ folder.
+std::string AssetFolder();
+
+struct AssetLoadResult {
+  int sprites = 0;
+  int sounds = 0;
+  int failures = 0;  // each one logged
+};
+
+// Registers every sprite (ry::Sprites) and sound (ry::AudioClips) that the manifest lists.
+// A missing manifest or a file that cannot be read is logged; the game then draws plain
+// shapes where sprites are missing and stays silent where sounds are.
+AssetLoadResult LoadAssets(const std::string& folder, bool withSounds = true);
+
+}  // namespace content
