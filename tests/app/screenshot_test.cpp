@@ -14,7 +14,10 @@ TEST(Screenshot, ShowsTheScene) {
   TempDir dir;
   std::string png = dir / "shot.png";
   int rc = RunGame("--frames 90 --windowed 640 360 --screenshot " + png + " --data-dir " + (dir / "data"),
-                   dir / "log", "xvfb-run -a -s '-screen 0 1280x720x24' ");
+                   dir / "log",
+                   // The display stack (Mesa, D-Bus) keeps allocations in libraries it unloads, so the
+                   // leak checker cannot tell them from ours here; headless runs check the game's own.
+                   "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' ");
   ASSERT_EQ(rc, 0) << ReadText(dir / "log");
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
