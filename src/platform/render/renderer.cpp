@@ -329,7 +329,8 @@ void Renderer::Collect(const OrthoCamera& cam, Frame& f) const {
   Bounds2D view = cam.viewBounds();
   float camZ = cam.transform()->position().z;
   for (SpriteRenderer* r : SpriteRenderer::Live()) {
-    if (!r->sprite || !SeenBy(cam, view, camZ, r->gameObject(), r->bounds())) continue;
+    if (!r->sprite || (r->useWorldQuads && r->worldQuads.empty())) continue;
+    if (!SeenBy(cam, view, camZ, r->gameObject(), r->bounds())) continue;
     f.AddItem(r);
   }
   f.Sort();
@@ -518,6 +519,15 @@ void PushQuad(std::vector<Vertex>& out, const Affine2& m, Vec2 lo, Vec2 hi, floa
 // Appends the renderer's quads; returns how many.
 int PushSprite(std::vector<Vertex>& out, const SpriteRenderer& r) {
   const Sprite& s = *r.sprite;
+  if (r.useWorldQuads) {
+    for (const SpriteRenderer::WorldQuad& q : r.worldQuads) {
+      Color c{r.color.r * q.color.r, r.color.g * q.color.g, r.color.b * q.color.b, r.color.a * q.color.a};
+      Affine2 m = Affine2::TRS(q.center, q.rotation, {1, 1});
+      Vec2 h = q.size * 0.5f;
+      PushQuad(out, m, -h, h, 0, 0, 1, 1, r.flipX, r.flipY, PackColor(c));
+    }
+    return static_cast<int>(r.worldQuads.size());
+  }
   const Affine2& m = r.transform()->LocalToWorld();
   uint32_t rgba = PackColor(r.color);
   Vec2 lo = r.localMin(), hi = r.localMax();

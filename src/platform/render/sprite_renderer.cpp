@@ -1,5 +1,8 @@
 #include "platform/render/sprite_renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/transform.h"
 #include "platform/render/material.h"
 #include "platform/render/sprite.h"
@@ -37,6 +40,16 @@ Vec2 SpriteRenderer::localMax() const {
 Bounds2D SpriteRenderer::bounds() const {
   const Affine2& m = transform()->LocalToWorld();
   if (!sprite) return {m.Point({}), m.Point({})};
+  if (useWorldQuads) {
+    if (worldQuads.empty()) return {m.Point({}), m.Point({})};
+    Bounds2D b{worldQuads[0].center, worldQuads[0].center};
+    for (const WorldQuad& q : worldQuads) {
+      float r = 0.5f * std::max(std::fabs(q.size.x), std::fabs(q.size.y)) * 1.4143f;
+      b.Encapsulate(q.center - Vec2{r, r});
+      b.Encapsulate(q.center + Vec2{r, r});
+    }
+    return b;
+  }
   Vec2 lo = localMin(), hi = localMax();
   // Flipping mirrors around the pivot.
   if (flipX) {

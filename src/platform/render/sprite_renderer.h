@@ -3,6 +3,7 @@
 // order), then sortingOrder, then depth (farther first), then creation order.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -39,6 +40,17 @@ class SpriteRenderer : public Component {
   Vec2 size{1, 1};  // world size when Sliced
   SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
   std::shared_ptr<Material> material;  // null: the default sprite material
+  // When set, the renderer draws these instead of one sprite at the object's placement:
+  // copies of the sprite placed in world space, each with its own size, turn and colour
+  // (multiplied by `color`). Particle emitters draw this way.
+  struct WorldQuad {
+    Vec2 center;
+    Vec2 size{1, 1};
+    float rotation = 0;  // degrees
+    Color color{1, 1, 1, 1};
+  };
+  bool useWorldQuads = false;
+  std::vector<WorldQuad> worldQuads;
 
   SpriteRenderer() = default;
   explicit SpriteRenderer(const Sprite* s) : sprite(s) {}

@@ -1,0 +1,4 @@
+// Everything game code needs from the network seam.
+#pragma once
+#include "platform/net/analytics.h"
+#include "platform/net/browser.h"
