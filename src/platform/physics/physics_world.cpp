@@ -456,9 +456,47 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 dir, float 
   return out;
 }
 
-RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32_t mask) {
-  auto all = RaycastAll(origin, dir, distance, mask);
-  return all.empty() ? RaycastHit2D{} : all.front();
+namespace {
+// Keeps only the nearest hit (Box2D clips the ray to it as it goes).
+class NearestRay : public b2RayCastCallback {
+ public:
+  RaycastHit2D hit;
+  const PhysicsWorld* world;
+  uint32_t mask;
+  bool triggers;
+  float length;
+  float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    Collider2D* c = ColliderOf(f);
+    if (!c || !world->LayerMaskAccepts(mask, c) || (!triggers && f->IsSensor())) return -1;
+    hit.collider = c;
+    hit.point = V(point);
+    hit.normal = V(normal);
+    hit.fraction = fraction;
+    hit.distance = fraction * length;
+    return fraction;
+  }
+};
+}  // namespace
+
+RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32_t mask, QueryTriggers triggers) {
+  if (dir.SqrMagnitude() < 1e-12f || !std::isfinite(distance)) {
+    bool saved = queriesHitTriggers;
+    queriesHitTriggers = HitsTriggers(triggers);
+    auto all = RaycastAll(origin, dir, distance, mask);
+    queriesHitTriggers = saved;
+    return all.empty() ? RaycastHit2D{} : all.front();
+  }
+  Sync();
+  if (distance <= 0) return {};
+  Vec2 end = origin + dir.Normalized() * distance;
+  NearestRay rc;
+  rc.world = this;
+  rc.mask = mask;
+  rc.triggers = HitsTriggers(triggers);
+  rc.length = distance;
+  world_->RayCast(&rc, {origin.x, origin.y}, {end.x, end.y});
+  if (rc.hit.collider) rc.hit.rigidbody = rc.hit.collider->attachedRigidbody();
+  return rc.hit;
 }
 
 std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vec2 p, uint32_t mask) {

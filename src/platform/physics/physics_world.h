@@ -23,6 +23,9 @@ class Rigidbody2D;
 class Collider2D;
 class Joint2D;
 
+// Whether a query reports trigger colliders: as the world's setting says, or always / never.
+enum class QueryTriggers { UseGlobal, Collide, Ignore };
+
 class PhysicsWorld : public SceneService {
  public:
   static constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -50,7 +53,7 @@ class PhysicsWorld : public SceneService {
   // --- queries (the world is brought up to date with moved transforms first)
   // A ray with a zero direction reports the colliders that contain the origin.
   RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance = kInfinity,
-                       uint32_t layerMask = Layers::kDefaultRaycast);
+                       uint32_t layerMask = Layers::kDefaultRaycast, QueryTriggers triggers = QueryTriggers::UseGlobal);
   // Every hit along the ray, nearest first.
   std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance = kInfinity,
                                        uint32_t layerMask = Layers::kDefaultRaycast);
@@ -83,6 +86,9 @@ class PhysicsWorld : public SceneService {
   void DispatchContacts();
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) const;
   bool LayerMaskAccepts(uint32_t mask, const Collider2D* c) const;
+  bool HitsTriggers(QueryTriggers t) const {
+    return t == QueryTriggers::UseGlobal ? queriesHitTriggers : t == QueryTriggers::Collide;
+  }
 
  private:
   class Listener;
