@@ -39,6 +39,9 @@ class Component : public Object {
 
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual const char* TypeName() const = 0;
+  // Components with a lower execution order get each callback of a frame first (the
+  // pointer is sampled before the tools read it). Read once, when the component is created.
+  virtual int executionOrder() const { return 0; }
 
   GameObject* gameObject() const { return owner_; }
   Transform* transform() const;
@@ -85,6 +88,7 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool destroyed_ = false;      // OnDestroy ran
   size_t liveIndex_ = SIZE_MAX;  // slot in the scene's list of awoken components
+  int liveOrder_ = 0;
 };
 
 }  // namespace ry

@@ -130,8 +130,10 @@ void Scene::ActivateComponent(Component* c) {
   if (c->destroyed_ || !c->owner_->activeInHierarchy_ || !c->owner_->inPlay_) return;
   if (!c->awoken_) {
     c->awoken_ = true;
-    c->liveIndex_ = live_.size();
-    live_.push_back(c);
+    auto& bucket = live_[c->executionOrder()];
+    c->liveOrder_ = c->executionOrder();
+    c->liveIndex_ = bucket.size();
+    bucket.push_back(c);
     c->Awake();
     // Awake may have deactivated the object or destroyed the component.
     if (c->destroyed_ || !c->owner_->activeInHierarchy_) return;
@@ -159,20 +161,26 @@ void Scene::ComponentEnabledChanged(Component* c) {
 }
 
 void Scene::RefreshActivation(GameObject* go) {
-  Transform* p = go->transform_.parent_;
-  bool now = go->activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
-  if (now != go->activeInHierarchy_) {
-    go->activeInHierarchy_ = now;
-    if (go->inPlay_) {
-      for (size_t i = 0; i < go->components_.size(); ++i) {
-        Component* c = go->components_[i].get();
-        if (now) ActivateComponent(c);
-        else DeactivateComponent(c);
-      }
+  // First every object's new state, so callbacks see the whole hierarchy as it now is;
+  // then the callbacks, parents before children.
+  std::vector<std::pair<Ref<GameObject>, bool>> changed;
+  go->ForEachInHierarchy([&](GameObject* g) {
+    Transform* p = g->transform_.parent_;
+    bool now = g->activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
+    if (now != g->activeInHierarchy_) {
+      g->activeInHierarchy_ = now;
+      changed.emplace_back(g, now);
+    }
+  });
+  for (auto& [ref, now] : changed) {
+    GameObject* g = ref.get();
+    if (!g || !g->inPlay_ || g->activeInHierarchy_ != now) continue;
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component* c = g->components_[i].get();
+      if (now) ActivateComponent(c);
+      else DeactivateComponent(c);
     }
   }
-  for (size_t i = 0; i < go->transform_.children_.size(); ++i)
-    RefreshActivation(go->transform_.children_[i]->gameObject());
 }
 
 GameObject* Scene::Find(const std::string& name) const {
@@ -247,7 +255,7 @@ void Scene::DestroyNow(GameObject* go) {
     if (!g) continue;
     for (auto& c : g->components_) {
       StopSequences(c.get());
-      if (c->liveIndex_ < live_.size()) live_[c->liveIndex_] = nullptr;
+      ForgetLive(c.get());
     }
     owned_.erase(g);
   }
@@ -261,7 +269,7 @@ void Scene::DestroyComponentNow(Component* c) {
     c->OnDestroy();
   }
   StopSequences(c);
-  if (c->liveIndex_ < live_.size()) live_[c->liveIndex_] = nullptr;
+  ForgetLive(c);
   auto& v = c->owner_->components_;
   auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; });
   if (it != v.end()) v.erase(it);
@@ -290,14 +298,16 @@ void Scene::ProcessDestroyQueue() {
     for (auto& r : objs)
       if (GameObject* g = r.get()) DestroyNow(g);
   }
-  // Compact the list of live components.
-  size_t w = 0;
-  for (size_t i = 0; i < live_.size(); ++i)
-    if (live_[i]) {
-      live_[i]->liveIndex_ = w;
-      live_[w++] = live_[i];
-    }
-  live_.resize(w);
+  // Compact the lists of live components.
+  for (auto& [order, list] : live_) {
+    size_t w = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i]) {
+        list[i]->liveIndex_ = w;
+        list[w++] = list[i];
+      }
+    list.resize(w);
+  }
 }
 
 void Scene::Clear() {
@@ -325,11 +335,22 @@ void Scene::Build() {
 
 // ---------------------------------------------------------------- frame
 
+void Scene::ForgetLive(Component* c) {
+  auto it = live_.find(c->liveOrder_);
+  if (it != live_.end() && c->liveIndex_ < it->second.size() && it->second[c->liveIndex_] == c)
+    it->second[c->liveIndex_] = nullptr;
+  c->liveIndex_ = SIZE_MAX;
+}
+
+// Lower execution orders first; within one, in the order the components were created.
 template <class F> void Scene::ForEachLive(F&& f) {
-  size_t n = live_.size();
-  for (size_t i = 0; i < n && i < live_.size(); ++i) {
-    Component* c = live_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) f(c);
+  for (auto it = live_.begin(); it != live_.end(); ++it) {
+    auto& list = it->second;
+    size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+      Component* c = list[i];
+      if (c && c->started_ && c->isActiveAndEnabled()) f(c);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 // destruction queue → a requested reload.
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,12 +131,14 @@ class Scene {
   void RunTask(SequenceTask& t);
   void ProcessDestroyQueue();
   template <class F> void ForEachLive(F&& f);
+  void ForgetLive(Component* c);
 
   static inline Scene* current_ = nullptr;
   std::unordered_map<GameObject*, std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templates_;
-  std::vector<Component*> live_;  // awoken components, in awake order; holes are compacted
+  // Awoken components by execution order, each list in awake order; holes are compacted.
+  std::map<int, std::vector<Component*>> live_;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;

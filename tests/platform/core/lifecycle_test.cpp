@@ -134,3 +134,22 @@ TEST_F(CoreTest, ReloadRebuildsTheSceneAndKeepsStatics) {
   ASSERT_EQ(scene.roots().size(), 1u);
   EXPECT_EQ(scene.roots()[0]->name(), "Ground");
 }
+
+namespace {
+class Early : public Recorder {
+  RY_COMPONENT(Early)
+ public:
+  int executionOrder() const override { return -10; }
+};
+}  // namespace
+
+TEST_F(CoreTest, LowerExecutionOrderRunsFirstWhateverTheCreationOrder) {
+  auto* late = scene.CreateObject("Late")->AddComponent<Recorder>();
+  late->tag = "late";
+  auto* early = scene.CreateObject("Early")->AddComponent<Early>();
+  early->tag = "early";
+  scene.Tick(0.0f);
+  g_calls.clear();
+  scene.Tick(0.0f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"early.Update", "late.Update", "early.LateUpdate", "late.LateUpdate"}));
+}
