@@ -341,7 +341,11 @@ void TargetJoint2D::SetTarget(Vec2 t) {
     j->GetBodyB()->SetAwake(true);
   }
 }
-void TargetJoint2D::SetAutoConfigureTarget(bool on) { autoConfigureTarget_ = on; }
+void TargetJoint2D::SetAutoConfigureTarget(bool on) {
+  // Switching it off keeps the target where it was configured: on the anchor.
+  if (autoConfigureTarget_ && !on && !joint()) target_ = transform()->LocalToWorld().Point(anchor_);
+  autoConfigureTarget_ = on;
+}
 void TargetJoint2D::SetMaxForce(float f) {
   maxForce_ = f;
   if (auto* j = static_cast<b2MouseJoint*>(joint())) j->SetMaxForce(f);

@@ -1,0 +1,56 @@
+// The grab tool: each finger (or the mouse) that comes down on a movable body holds it on
+// a spring that follows the finger. While time stands still the whole object is carried
+// instead. A held body uses continuous collision so fast flings do not pass through walls.
+#pragma once
+#include <array>
+#include <functional>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/physics/rigidbody2d.h"
+
+namespace ry {
+class GameObject;
+class TargetJoint2D;
+}  // namespace ry
+
+class Grabber : public ry::Component {
+  RY_COMPONENT(Grabber)
+ public:
+  static constexpr int kSlots = 10;
+  static constexpr float kGrabRadius = 0.25f;
+
+  // The object whose body was grabbed most recently (none after any release).
+  static ry::GameObject* GrabbedObject() { return _grabbedObject.get(); }
+  static bool HasGrabbedSomething() { return _hasGrabbedSomething; }
+
+  // How a grab marks the person it holds; the creature code installs these. `grabbed`
+  // is the object of the grabbed body.
+  static inline std::function<void(ry::GameObject* grabbed)> MarkPerson;
+  static inline std::function<void(ry::GameObject* grabbed)> UnmarkPerson;
+
+  float _frequency = 50;  // spring frequency of every grab, hertz
+
+  void Awake() override;
+  void Update() override;
+  void OnDisable() override;
+
+  // The joint a finger holds (tests and other tools); none when the slot is empty.
+  ry::TargetJoint2D* JointInSlot(int slot) const;
+  static void ResetStatics();
+
+ private:
+  void Serve(int slot, ry::Vec2 p, bool down, bool hold, bool up);
+  void TryGrab(int slot, ry::Vec2 p);
+  void Release(int slot);
+  void ReleaseAll();
+
+  std::array<ry::Ref<ry::TargetJoint2D>, kSlots> _targetJoints{};
+  std::array<bool, kSlots> _savedMode{};
+  std::array<ry::CollisionDetectionMode, kSlots> _collisionDetectionModes{};
+  ry::Vec2 _zeroTimeScaleDragOffset;
+
+  static inline ry::Ref<ry::GameObject> _grabbedObject;
+  static inline bool _hasGrabbedSomething = false;
+};

@@ -1,0 +1,7 @@
+// The delete panel's flag that other tools read: an area is being dragged out for deletion.
+#pragma once
+
+class DeletePanel {
+ public:
+  static inline bool IsUsingSelector = false;
+};

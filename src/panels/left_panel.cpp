@@ -1,0 +1,133 @@
+#include "panels/left_panel.h"
+
+#include "platform/core/core.h"
+#include "platform/input/input_device.h"
+#include "platform/net/analytics.h"
+#include "platform/net/browser.h"
+#include "platform/render/material.h"
+#include "platform/ui/ui_image.h"
+
+using namespace ry;
+
+namespace {
+void SendUnlessDevelopment(const std::string& event, Analytics::Params params = {}) {
+  if (!Log::IsDevelopmentBuild()) Analytics::Send(event, std::move(params));
+}
+}  // namespace
+
+// ---------------------------------------------------------------- toolbar
+
+void LeftPanel::Awake() {
+  _instance = this;
+  _leftPanelButtons.clear();
+  for (LeftPanelButton* b : GetComponentsInChildren<LeftPanelButton>()) _leftPanelButtons.emplace_back(b);
+}
+
+void LeftPanel::Start() {
+  CameraToolSelected = true;
+  GrabToolSelected = true;
+}
+
+void LeftPanel::OnEnable() {
+  if (GameObject* b = SuggestButton.get()) b->SetActive(IsNetworkReachable ? IsNetworkReachable() : true);
+}
+
+void LeftPanel::OnDestroy() {
+  if (_instance.get() == this) _instance.Reset();
+}
+
+void LeftPanel::Update() {
+  if (Log::IsDevelopmentBuild() && InputDevice::GetKey("Left Shift") && InputDevice::GetKeyDown("R")) RestartScene();
+}
+
+void LeftPanel::ShowOrHideOtherPanel(GameObject* panel) {
+  if (panel && panel == _activePanel.get()) {
+    panel->SetActive(false);
+    _activePanel.Reset();
+    return;
+  }
+  if (GameObject* open = _activePanel.get()) open->SetActive(false);
+  if (panel) panel->SetActive(true);
+  _activePanel = panel;
+}
+
+void LeftPanel::ShowOrHideOtherPanelAndDisableOutline(GameObject* panel) {
+  ShowOrHideOtherPanel(panel);
+  DisableButtonsOutlineExceptToggledAndChosen(nullptr);
+}
+
+void LeftPanel::DisableButtonsOutlineExceptToggledAndChosen(LeftPanelButton* excepted) {
+  for (auto& r : _leftPanelButtons)
+    if (LeftPanelButton* b = r.get(); b && !b->IsToggle && b != excepted) b->SwitchOutline(0);
+}
+
+void LeftPanel::SelectOrDeselectCameraTool() {
+  CameraToolSelected = !CameraToolSelected;
+  // The camera toggle reports under the grab tool's event name.
+  SendUnlessDevelopment("Grab Tool Button Press", {{"Toggle", CameraToolSelected}});
+}
+
+void LeftPanel::SelectOrDeselectGrabTool() {
+  GrabToolSelected = !GrabToolSelected;
+  SendUnlessDevelopment("Grab Tool Button Press", {{"Toggle", GrabToolSelected}});
+}
+
+void LeftPanel::RestartScene() {
+  SendUnlessDevelopment("Reset Button Press");
+  Time::SetTimeScale(1);
+  scene().RequestReload();
+}
+
+void LeftPanel::Clean() {
+  CleanBlood();
+  CleanGarbage();
+}
+
+void LeftPanel::CleanBlood() {
+  for (GameObject* g : scene().FindAllWithTag("Splat")) scene().Destroy(g);
+}
+
+void LeftPanel::CleanGarbage() {
+  int garbage = Layers::NameToLayer("Garbage");
+  if (garbage < 0) return;
+  std::vector<GameObject*> found;
+  for (GameObject* r : scene().roots())
+    r->ForEachInHierarchy([&](GameObject* g) {
+      if (g->activeInHierarchy() && g->layer() == garbage) found.push_back(g);
+    });
+  for (GameObject* g : found) scene().Destroy(g);
+}
+
+void LeftPanel::OpenURL(const std::string& url) { Browser::OpenUrl(url); }
+
+// ---------------------------------------------------------------- buttons
+
+void LeftPanelButton::Awake() {
+  auto images = GetComponentsInChildren<UiImage>();
+  if (images.size() >= 2) _image = images[1];
+  else Log::Error("Toolbar button \"" + name() + "\" has no icon image to outline");
+}
+
+void LeftPanelButton::Start() {
+  UiImage* img = _image.get();
+  LeftPanel* panel = LeftPanel::Instance();
+  if (img && panel && panel->Outline) img->material = panel->Outline->Copy();
+  if (_enableOutlineOnStart) SwitchOutline(1);
+}
+
+void LeftPanelButton::SwitchOutline(int value) {
+  if (UiImage* img = _image.get(); img && img->material) img->material->SetFloat("_OutlineAlpha", static_cast<float>(value));
+}
+
+bool LeftPanelButton::IsOutlineEnabled() const {
+  UiImage* img = _image.get();
+  return img && img->material && img->material->GetFloat("_OutlineAlpha") == 1.0f;
+}
+
+void LeftPanelButton::OnPointerClick(const PointerEvent& e) {
+  if (!e.target) return;
+  LeftPanelButton* b = e.target->GetComponent<LeftPanelButton>();
+  if (b && !b->IsToggle)
+    if (LeftPanel* panel = LeftPanel::Instance()) panel->DisableButtonsOutlineExceptToggledAndChosen(this);
+  SwitchOutline(IsOutlineEnabled() ? 0 : 1);
+}

@@ -1,0 +1,108 @@
+// Panning keeps the grabbed world point under the pointer; zoom stays within its bounds.
+#include "support/game_fixture.h"
+
+using namespace ry;
+using ry::testing::GameTest;
+using MA = ScriptEvent::MouseAction;
+
+namespace {
+struct CameraTest : GameTest {
+  CameraTest() { AddTools(); }
+  Vec2 CameraXY() const { return camera->transform()->position().xy(); }
+  Vec2 UnderScreen(Vec2 s) const { return camera->ScreenToWorldPoint({s.x, s.y, 0}).xy(); }
+};
+}  // namespace
+
+TEST_F(CameraTest, DragOverEmptySceneKeepsThePointUnderThePointer) {
+  Step();
+  Vec2 start{400, 300};
+  Vec2 worldAtStart = UnderScreen(start);
+  MouseScreen(MA::Down, start);
+  Step();
+  MouseScreen(MA::Move, {700, 500});
+  Step();
+  Vec2 worldNow = UnderScreen({700, 500});
+  EXPECT_NEAR(worldNow.x, worldAtStart.x, 1e-3f);
+  EXPECT_NEAR(worldNow.y, worldAtStart.y, 1e-3f);
+  EXPECT_NE(CameraXY().x, 0);
+  MouseScreen(MA::Up, {700, 500});
+  Step();
+  Vec2 after = CameraXY();
+  MouseScreen(MA::Move, {100, 100});
+  Step();
+  EXPECT_EQ(CameraXY(), after) << "no pan after the release";
+}
+
+TEST_F(CameraTest, NoPanWhileABodyIsHeldButPansWithTheGrabToolOff) {
+  GameObject* crate = Crate({0, 0});
+  crate->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  Step();
+  MouseScreen(MA::Down, ToScreen({0, 0}));
+  Steps(2);
+  MouseScreen(MA::Move, {100, 100});
+  Steps(2);
+  EXPECT_NEAR(CameraXY().x, 0, 1e-4f);
+  MouseScreen(MA::Up, {100, 100});
+  Step();
+  LeftPanel::GrabToolSelected = false;
+  MouseScreen(MA::Down, ToScreen({0, 0}));
+  Step();
+  MouseScreen(MA::Move, {100, 100});
+  Step();
+  EXPECT_GT(CameraXY().x, 1) << "the same press now pans";
+}
+
+TEST_F(CameraTest, SecondFingerTakesOverWithoutAJump) {
+  InputDevice::SetMobile(true);
+  Step();
+  Finger(0, TouchPhase::Began, UnderScreen({300, 300}));
+  Step();
+  Finger(1, TouchPhase::Began, UnderScreen({900, 300}));
+  Step();
+  Finger(0, TouchPhase::Ended, UnderScreen({300, 300}));
+  Step();
+  Vec2 before = CameraXY();
+  Step();  // the second finger is now the first: the drag re-bases on it
+  EXPECT_NEAR(CameraXY().x, before.x, 1e-3f);
+  EXPECT_NEAR(CameraXY().y, before.y, 1e-3f);
+}
+
+TEST_F(CameraTest, ZoomStaysWithinItsBounds) {
+  Step();
+  for (int i = 0; i < 40; ++i) {
+    script.Add(frame, ScriptEvent::Wheel(-1));  // backwards: zoom out
+    Step();
+  }
+  EXPECT_FLOAT_EQ(camera->orthographicSize, 13.5f);
+  for (int i = 0; i < 60; ++i) {
+    script.Add(frame, ScriptEvent::Wheel(1));
+    Step();
+  }
+  EXPECT_FLOAT_EQ(camera->orthographicSize, 1.0f);
+  // Pinch: spreading two fingers zooms in, closing them zooms out, always within bounds.
+  InputDevice::SetMobile(true);
+  camera->orthographicSize = 5;
+  Finger(0, TouchPhase::Began, UnderScreen({600, 360}));
+  Finger(1, TouchPhase::Began, UnderScreen({700, 360}));
+  Step();
+  Finger(0, TouchPhase::Moved, UnderScreen({400, 360}));
+  Finger(1, TouchPhase::Moved, UnderScreen({900, 360}));
+  Step();
+  EXPECT_LT(camera->orthographicSize, 5);
+  EXPECT_GE(camera->orthographicSize, 1);
+}
+
+TEST_F(CameraTest, OtherToolsStopThePan) {
+  Step();
+  MouseScreen(MA::Down, {400, 300});
+  Step();
+  DeletePanel::IsUsingSelector = true;
+  MouseScreen(MA::Move, {700, 500});
+  Step();
+  EXPECT_EQ(CameraXY(), Vec2(0, 0));
+  DeletePanel::IsUsingSelector = false;
+  LeftPanel::CameraToolSelected = false;
+  MouseScreen(MA::Move, {100, 500});
+  Step();
+  EXPECT_EQ(CameraXY(), Vec2(0, 0)) << "switching the camera tool off stops a pan at once";
+}

@@ -1,0 +1,142 @@
+// The main toolbar: one panel at a time, outlines as a radio group, tool toggles,
+// restart, cleaning.
+#include "platform/net/analytics.h"
+#include "platform/render/material.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_image.h"
+#include "support/game_fixture.h"
+
+using namespace ry;
+using ry::testing::GameTest;
+using MA = ScriptEvent::MouseAction;
+
+namespace {
+struct ToolbarTest : GameTest {
+  LeftPanel* toolbar = nullptr;
+  GameObject* panelA = nullptr;
+  GameObject* panelB = nullptr;
+  std::map<std::string, LeftPanelButton*> buttons;
+  int nextY = 0;
+
+  ToolbarTest() {
+    GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<CanvasScaler>();
+    canvas->AddComponent<RectTransform>();
+    GameObject* bar = scene.CreateObject("Left Panel", canvas->transform());
+    bar->SetActive(false);
+    auto* r = bar->AddComponent<RectTransform>();
+    r->Stretch();
+    for (auto [name, toggle] : {std::pair{"Camera Button", true}, std::pair{"A Button", false},
+                                std::pair{"B Button", false}})
+      buttons[name] = AddButton(bar, name, toggle);
+    toolbar = bar->AddComponent<LeftPanel>();
+    toolbar->Outline = Material::CreateOutline();
+    panelA = scene.CreateObject("Panel A", canvas->transform());
+    panelB = scene.CreateObject("Panel B", canvas->transform());
+    panelA->SetActive(false);
+    panelB->SetActive(false);
+    buttons["A Button"]->GetComponent<Button>()->onClick.AddListener([this] { toolbar->ShowOrHideOtherPanel(panelA); });
+    buttons["B Button"]->GetComponent<Button>()->onClick.AddListener([this] { toolbar->ShowOrHideOtherPanel(panelB); });
+    bar->SetActive(true);
+    Step();
+  }
+  // A toolbar button: background image and icon image, 120 pixels tall, one under another.
+  LeftPanelButton* AddButton(GameObject* bar, const std::string& name, bool toggle) {
+    GameObject* b = scene.CreateObject(name, bar->transform());
+    auto* r = b->AddComponent<RectTransform>();
+    r->SetAnchor({0, 1});
+    r->pivot = {0, 1};
+    r->sizeDelta = {150, 150};
+    r->anchoredPosition = {0, static_cast<float>(-160 * nextY++)};
+    b->AddComponent<UiImage>();
+    b->AddComponent<Button>();
+    GameObject* icon = scene.CreateObject("Icon", b->transform());
+    auto* ir = icon->AddComponent<RectTransform>();
+    ir->Stretch(20, 20, 20, 20);
+    icon->AddComponent<UiImage>()->raycastTarget = false;
+    auto* lpb = b->AddComponent<LeftPanelButton>();
+    lpb->IsToggle = toggle;
+    return lpb;
+  }
+  void Click(const std::string& name) {
+    script.Add(frame, ScriptEvent::ClickUi(name));
+    Steps(2);
+  }
+};
+}  // namespace
+
+TEST_F(ToolbarTest, PanelButtonsOpenOnePanelAtATimeAndLightUpAsARadioGroup) {
+  script.SetUiLocator([this](const std::string& n) -> std::optional<Vec2> {
+    GameObject* g = scene.Find(n);
+    if (!g) return std::nullopt;
+    return g->GetComponent<RectTransform>()->screenRect().center();
+  });
+  Click("A Button");
+  EXPECT_TRUE(panelA->activeSelf());
+  EXPECT_TRUE(buttons["A Button"]->IsOutlineEnabled());
+  Click("B Button");
+  EXPECT_FALSE(panelA->activeSelf()) << "opening B hides A";
+  EXPECT_TRUE(panelB->activeSelf());
+  EXPECT_FALSE(buttons["A Button"]->IsOutlineEnabled());
+  EXPECT_TRUE(buttons["B Button"]->IsOutlineEnabled());
+  Click("Camera Button");
+  EXPECT_TRUE(buttons["Camera Button"]->IsOutlineEnabled()) << "a tool toggle flips on its own";
+  EXPECT_TRUE(buttons["B Button"]->IsOutlineEnabled());
+  Click("B Button");
+  EXPECT_FALSE(panelB->activeSelf()) << "pressing the open panel's button closes it";
+  EXPECT_EQ(toolbar->activePanel(), nullptr);
+  EXPECT_FALSE(buttons["B Button"]->IsOutlineEnabled());
+  EXPECT_NE(buttons["A Button"]->image()->material, buttons["B Button"]->image()->material)
+      << "every button outlines with its own material";
+}
+
+TEST_F(ToolbarTest, ToolTogglesAndTheirAnalytics) {
+  Analytics::ClearRecentEvents();
+  Analytics::SetEnabled(true);
+  toolbar->SelectOrDeselectGrabTool();
+  EXPECT_FALSE(LeftPanel::GrabToolSelected);
+  toolbar->SelectOrDeselectCameraTool();
+  EXPECT_FALSE(LeftPanel::CameraToolSelected);
+  auto events = Analytics::RecentEvents();
+  if (Log::IsDevelopmentBuild()) {
+    EXPECT_TRUE(events.empty()) << "development builds send nothing";
+  } else {
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "Grab Tool Button Press");
+    EXPECT_EQ(events[1].name, "Grab Tool Button Press") << "the camera toggle reports under the same name";
+  }
+}
+
+TEST_F(ToolbarTest, RestartReloadsAtNormalSpeedWithBothToolsOn) {
+  int builds = 0;
+  scene.SetBuilder([&](Scene&) { ++builds; });
+  LeftPanel::GrabToolSelected = false;
+  Time::SetTimeScale(0);
+  toolbar->RestartScene();
+  EXPECT_EQ(Time::timeScale(), 1);
+  Step();
+  EXPECT_EQ(builds, 1);
+}
+
+TEST_F(ToolbarTest, CleanRemovesActiveStainsAndDebrisOnly) {
+  Layers::Define(Layers::kGarbage, "Garbage");
+  GameObject* stain = scene.CreateObject("Stain");
+  stain->SetTag("Splat");
+  GameObject* hidden = scene.CreateObject("Hidden Stain");
+  hidden->SetTag("Splat");
+  hidden->SetActive(false);
+  GameObject* gore = scene.CreateObject("Gore");
+  gore->SetLayer(Layers::kGarbage);
+  GameObject* crate = scene.CreateObject("Crate");
+  Ref<GameObject> rs(stain), rh(hidden), rg(gore), rc(crate);
+  toolbar->Clean();
+  Step();
+  EXPECT_FALSE(rs);
+  EXPECT_FALSE(rg);
+  EXPECT_TRUE(rh) << "hidden objects are left alone";
+  EXPECT_TRUE(rc);
+}
