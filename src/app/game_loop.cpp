@@ -12,10 +12,13 @@
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/input/input_device.h"
+#include "platform/net/analytics.h"
 #include "platform/input/scripted_input_backend.h"
 #include "platform/input/sdl_input_backend.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
+#include "platform/ui/ui_query.h"
+#include "platform/ui/ui_system.h"
 
 using namespace ry;
 
@@ -90,6 +93,9 @@ int Run(const Options& o) {
 
   std::string dataDir = o.dataDir.empty() ? Prefs::DefaultFolder() : o.dataDir;
   if (!Prefs::Open(dataDir)) Log::Warning("Preferences are not available this run (" + dataDir + ")");
+  // Usage events stay on this machine, in the data folder; development builds send none.
+  Analytics::SetEnabled(!Log::IsDevelopmentBuild());
+  Analytics::Open(dataDir);
 
   if (!o.script.empty()) {
     s.script = std::make_unique<ScriptedInputBackend>();
@@ -145,7 +151,8 @@ int Run(const Options& o) {
             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()) + " ms");
 
   Scene scene;
-  scene.Service<Renderer>();  // drawn first; interface layers draw on top
+  scene.Service<Renderer>();  // drawn first; the interface draws on top
+  UiSystem& ui = scene.Service<UiSystem>();
   scene.SetBuilder(content::BuildFirstScene);
   scene.Build();
   Time::SetTargetFrameRate(60);
@@ -154,6 +161,7 @@ int Run(const Options& o) {
       OrthoCamera* cam = OrthoCamera::Main();
       return cam ? cam->WorldToScreenPoint({w.x, w.y, 0}).xy() : w;
     });
+    s.script->SetUiLocator([&scene](const std::string& name) { return UiQuery::FindElementCenter(name, &scene); });
   }
 
   // Automation runs on a fixed frame time, so a script means the same on every machine.
@@ -167,6 +175,7 @@ int Run(const Options& o) {
     if (s.window && s.script) s.PumpWindowEvents();
     InputDevice::Sample(s.Input());
     if (InputDevice::QuitRequested() || s.quit) break;
+    ui.ProcessInput();
     if (s.window && InputDevice::GetKeyDown("F11")) s.window->ToggleFullscreen();
 
     float dt = kFixedFrameTime;
@@ -204,7 +213,9 @@ int Run(const Options& o) {
       Prefs::SetInt(kWindowHeightKey, h);
     }
   }
+  scene.Clear();  // closing panels save their options
   Prefs::Close();
+  Analytics::Close();
   return s.failed ? 1 : 0;
 }
 

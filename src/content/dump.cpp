@@ -5,7 +5,9 @@
 
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
+#include "platform/ui/ui_query.h"
 
 using namespace ry;
 using nlohmann::json;
@@ -55,9 +57,23 @@ json DumpScene(Scene& scene) {
   }
   out["objects"] = std::move(objects);
   out["people"] = json::array();
-  out["ui"] = json::array();
-  out["counts"] = {{"stains", 0}, {"garbage", 0}, {"sounds", 0}};
-  out["options"] = json::object();
+  json ui = json::array();
+  for (const UiElementInfo& e : UiQuery::ActiveElements(&scene))
+    ui.push_back({{"name", e.name}, {"rect", json::array({e.rect.x, e.rect.y, e.rect.w, e.rect.h})}});
+  out["ui"] = std::move(ui);
+  int garbageLayer = Layers::NameToLayer("Garbage");
+  int garbage = 0;
+  for (GameObject* r : scene.roots())
+    r->ForEachInHierarchy([&](GameObject* g) {
+      if (g->activeInHierarchy() && g->layer() == garbageLayer) ++garbage;
+    });
+  out["counts"] = {{"stains", scene.FindAllWithTag("Splat").size()}, {"garbage", garbage}, {"sounds", 0}};
+  json options = json::object();
+  for (const OptionsPanel::Option& o : OptionsPanel::All()) {
+    if (o.type == OptionsPanel::Type::Bool) options[o.name] = *o.boolValue;
+    else options[o.name] = *o.floatValue;
+  }
+  out["options"] = std::move(options);
   for (auto& section : Sections()) section(scene, out);
   return out;
 }

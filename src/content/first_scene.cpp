@@ -1,5 +1,10 @@
 #include "content/first_scene.h"
 
+#include "content/game_ui.h"
+#include "interaction/camera.h"
+#include "interaction/grabber.h"
+#include "interaction/input.h"
+#include "platform/camera_follow/camera_follow.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -67,6 +72,11 @@ void BuildFirstScene(Scene& scene) {
   auto* cam = camera->AddComponent<OrthoCamera>();
   cam->orthographicSize = 6;
   cam->backgroundColor = {0.55f, 0.78f, 0.95f, 1};
+  camera->AddComponent<CameraFollow>();
+  camera->AddComponent<::Camera>();
+  GameObject* tools = scene.CreateObject("Tools");
+  tools->AddComponent<::Input>();
+  tools->AddComponent<Grabber>();
   // The sky hangs behind everything and travels with the camera.
   GameObject* sky = scene.CreateObject("Sky", camera->transform());
   sky->transform()->SetLocalPosition({0, 0, 30});
@@ -94,6 +104,8 @@ void BuildFirstScene(Scene& scene) {
   Crate(scene, {3, 4}, 1.4f, 30);
   Ball(scene, {0, 6}, 0.4f);
   Ball(scene, {5.5f, 3}, 0.3f);
+
+  BuildGameUi(scene);
 }
 
 }  // namespace content

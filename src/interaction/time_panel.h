@@ -1,12 +1,9 @@
 // Slows down, speeds up and pauses the game through the global time scale.
 #pragma once
 #include "platform/core/component.h"
+#include "platform/core/game_object.h"
 #include "platform/core/object.h"
-
-namespace ry {
-class GameObject;
-class Slider;
-}  // namespace ry
+#include "platform/ui/slider.h"
 
 class TimePanel : public ry::Component {
   RY_COMPONENT(TimePanel)

@@ -1,0 +1,208 @@
+#include "content/game_ui.h"
+
+#include <cctype>
+#include <string>
+
+#include "interaction/frames_counter.h"
+#include "interaction/time_panel.h"
+#include "options/options_panel.h"
+#include "panels/keyboard_shortcuts.h"
+#include "panels/left_panel.h"
+#include "platform/core/core.h"
+#include "platform/render/material.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui.h"
+
+using namespace ry;
+
+namespace content {
+
+namespace {
+
+constexpr float kToolbarWidth = 150;
+constexpr float kButtonSize = 118;
+
+// "StainFromPerDropChance" → "Stain from per drop chance"
+std::string Readable(const std::string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (i > 0 && std::isupper(static_cast<unsigned char>(c))) {
+      out += ' ';
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A toolbar button: a face and an icon (the second image, which draws the outline).
+Button* ToolbarButton(GameObject* bar, const std::string& name, const char* icon, bool outlined, bool toggle,
+                      bool outlineOnStart) {
+  Button* b = ui::CreateButton(bar, name, "", {0, 0}, {kButtonSize, kButtonSize});
+  UiImage* face = b->GetComponent<UiImage>();
+  if (!face) face = b->gameObject()->AddComponent<UiImage>();
+  face->SetButtonLook();
+  UiImage* img = ui::CreateImage(b->gameObject(), "Icon", {0, 0}, {kButtonSize * 0.62f, kButtonSize * 0.62f});
+  img->sprite = Sprites::Get(icon);
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  if (outlined) {
+    auto* lpb = b->gameObject()->AddComponent<LeftPanelButton>();
+    lpb->IsToggle = toggle;
+    lpb->_enableOutlineOnStart = outlineOnStart;
+  }
+  return b;
+}
+
+struct SliderSpec {
+  const char* option;
+  float min, max;
+  bool whole;
+};
+
+constexpr SliderSpec kSliders[] = {
+    {"StainFromPerDropChance", 0, 100, false},
+    {"RandomItemUseWhenItCollidesChance", 0, 100, false},
+    {"GarbageRemovingDelay", 0, 60, false},
+    {"GarbageRemovingDuration", 0.1f, 10, false},
+    {"StainRemovingDelay", 0, 60, false},
+    {"StainRemovingDuration", 0.1f, 10, false},
+    {"BodyPartMovementDurationAfterTearOff", 0, 20, false},
+    {"HumanInitialBloodAmount", 500, 20000, true},
+    {"BloodLossOnHit", 0, 200, false},
+    {"BloodLossPerSecondFromOpenWound", 0, 50, false},
+    {"BodyPartsToughness", 1, 1000, true},
+    {"MinForceNeededToTearOffBodyPart", 10, 5000, true},
+    {"MaxImpactStainsPerObject", 0, 50, true},
+    {"BodyPartMovementWhenJointIsBroken", 0, 1, false},
+    {"BodyPartMovementWhenGrabbed", 0, 1, false},
+    {"HumanHandGrabForceLimitWhileInTheAir", 0, 1000, true},
+    {"SoundsVolume", -80, 20, false},
+    {"AmbientVolume", -80, 20, false},
+    {"UISizeMultiplier", 0.5f, 2, false},
+};
+
+GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
+  GameObject* panel = ui::CreatePanel(canvas, "Options Panel", {60, 0}, {1180, 900});
+  ui::CreateLabel(panel, "Title", "Options", {0, 400}, {600, 70})->fontSize = 48;
+  auto* options = panel->AddComponent<OptionsPanel>();
+  options->_canvasScaler = scaler;
+  ScrollRect* view = ui::CreateScrollView(panel, "Options List", {0, -10}, {1100, 640});
+  options->_scrollRect = view;
+  GameObject* content = view->content.get()->gameObject();
+  if (auto* layout = content->GetComponent<VerticalLayoutGroup>()) {
+    layout->spacing = 10;
+    layout->padding = {20, 40, 10, 10};
+  }
+  for (const OptionsPanel::Option& o : OptionsPanel::All()) {
+    if (o.type != OptionsPanel::Type::Bool) continue;
+    Toggle* t = ui::CreateToggle(content, std::string(o.name) + " Toggle", Readable(o.name), {0, 0}, {1000, 70});
+    options->_togglesGroup.push_back({t, o.name});
+  }
+  for (const SliderSpec& s : kSliders) {
+    RectTransform* row = ui::CreateElement(content, std::string(s.option) + " Row", {0, 0}, {1000, 110});
+    Label* name = ui::CreateLabel(row->gameObject(), "Name", Readable(s.option), {-170, 26}, {660, 50});
+    name->alignment = UiAlignment::MiddleLeft;
+    name->fontSize = 30;
+    Label* value = ui::CreateLabel(row->gameObject(), "Value", "", {420, 26}, {160, 50});
+    value->alignment = UiAlignment::MiddleRight;
+    value->fontSize = 30;
+    Slider* slider = ui::CreateSlider(row->gameObject(), std::string(s.option) + " Slider", s.min, s.max, {0, -26},
+                                      {1000, 52});
+    slider->wholeNumbers = s.whole;
+    options->_slidersGroup.push_back({slider, s.option});
+  }
+  Button* reset = ui::CreateButton(panel, "Reset Options Button", "Reset", {-380, -380}, {300, 90});
+  reset->onClick.AddListener([options] { options->ResetToDefaults(); });
+  Button* apply = ui::CreateButton(panel, "Apply Size Button", "Apply size", {0, -380}, {300, 90});
+  apply->onClick.AddListener([options] { options->ScaleUI(); });
+  Button* bottom = ui::CreateButton(panel, "Scroll Down Button", "Bottom", {380, -380}, {300, 90});
+  bottom->onClick.AddListener([options] { options->ScrollToBottom(); });
+  return panel;
+}
+
+TimePanel* BuildTimePanel(GameObject* canvas) {
+  GameObject* panel = ui::CreatePanel(canvas, "Time Panel", {60, -420}, {900, 170});
+  ui::CreateLabel(panel, "Title", "Speed", {-330, 0}, {180, 60});
+  Slider* slider = ui::CreateSlider(panel, "Time Scale Slider", 0, 2, {20, 0}, {480, 60});
+  slider->SetValueWithoutNotify(1);
+  Button* pause = ui::CreateButton(panel, "Pause Button", "", {360, 0}, {110, 110});
+  UiImage* pi = ui::CreateImage(pause->gameObject(), "Icon", {0, 0}, {64, 64});
+  pi->sprite = Sprites::Get("icon_pause");
+  pi->raycastTarget = false;
+  Button* resume = ui::CreateButton(panel, "Resume Button", "", {360, 0}, {110, 110});
+  UiImage* ri = ui::CreateImage(resume->gameObject(), "Icon", {0, 0}, {64, 64});
+  ri->sprite = Sprites::Get("icon_play");
+  ri->raycastTarget = false;
+  resume->gameObject()->SetActive(false);
+  auto* time = panel->AddComponent<TimePanel>();
+  time->_pauseButton = pause->gameObject();
+  time->_unpauseButton = resume->gameObject();
+  slider->onValueChanged.AddListener([time](float) { time->ChangeTimeScale(); });
+  pause->onClick.AddListener([time] { time->PauseOrUnpause(); });
+  resume->onClick.AddListener([time] { time->PauseOrUnpause(); });
+  return time;
+}
+
+}  // namespace
+
+GameObject* BuildGameUi(Scene& scene) {
+  GameObject* canvas = ui::CreateCanvas(scene, "Interface");
+  auto* scaler = canvas->GetComponent<CanvasScaler>();
+
+  // Panels first (hidden); the toolbar's buttons open them.
+  GameObject* options = BuildOptionsPanel(canvas, scaler);
+  options->SetActive(false);
+  TimePanel* time = BuildTimePanel(canvas);
+  time->gameObject()->SetActive(false);
+
+  Label* fps = ui::CreateLabel(canvas, "Frames Counter", "", {-90, -40}, {160, 60}, {1, 1});
+  fps->alignment = UiAlignment::MiddleRight;
+  fps->gameObject()->AddComponent<FramesCounter>();
+
+  GameObject* bar = ui::CreatePanel(canvas, "Left Panel", {kToolbarWidth * 0.5f + 12, 0}, {kToolbarWidth, 1040},
+                                    {0, 0.5f});
+  bar->SetActive(false);  // wired up before it wakes
+  auto* layout = bar->AddComponent<VerticalLayoutGroup>();
+  layout->spacing = 14;
+  layout->padding = {16, 16, 22, 22};
+  layout->childAlignment = UiAlignment::UpperCenter;
+  auto* toolbar = bar->AddComponent<LeftPanel>();
+  toolbar->Outline = Material::CreateOutline();
+  toolbar->Outline->SetFloat("_OutlineWidth", 9);  // icon texels: a bold ring at toolbar size
+  toolbar->Outline->SetFloat("_OutlineR", 0.35f);
+  toolbar->Outline->SetFloat("_OutlineG", 0.95f);
+  toolbar->Outline->SetFloat("_OutlineB", 0.55f);
+
+  Button* cameraTool = ToolbarButton(bar, "Camera Tool Button", "icon_camera", true, true, true);
+  Button* grabTool = ToolbarButton(bar, "Grab Tool Button", "icon_grab", true, true, true);
+  Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", true, false, false);
+  Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", true, false, false);
+  Button* restart = ToolbarButton(bar, "Restart Button", "icon_restart", false, false, false);
+  Button* clean = ToolbarButton(bar, "Clean Button", "icon_clean", false, false, false);
+  Button* link = ToolbarButton(bar, "Link Button", "icon_link", false, false, false);
+
+  cameraTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectCameraTool(); });
+  grabTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectGrabTool(); });
+  optionsButton->onClick.AddListener([toolbar, options] { toolbar->ShowOrHideOtherPanel(options); });
+  GameObject* timeObject = time->gameObject();
+  timeButton->onClick.AddListener([toolbar, timeObject] { toolbar->ShowOrHideOtherPanel(timeObject); });
+  restart->onClick.AddListener([toolbar] { toolbar->RestartScene(); });
+  clean->onClick.AddListener([toolbar] { toolbar->Clean(); });
+  link->onClick.AddListener([toolbar] { toolbar->OpenURL(kProjectPage); });
+
+  auto* keys = canvas->AddComponent<KeyboardShortcuts>();
+  keys->_timePanel = time;
+  bar->SetActive(true);
+
+  // Start-up of the options: binds the controls, loads the stored values, 60 frames a second.
+  GameObject* settings = scene.CreateObject("Settings");
+  settings->SetActive(false);
+  settings->AddComponent<Settings>()->_optionsPanel = options->GetComponent<OptionsPanel>();
+  settings->SetActive(true);
+  return canvas;
+}
+
+}  // namespace content

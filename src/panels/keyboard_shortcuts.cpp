@@ -1,0 +1,17 @@
+#include "panels/keyboard_shortcuts.h"
+
+#include "panels/left_panel.h"
+#include "platform/input/input_device.h"
+#include "platform/ui/ui_system.h"
+
+using namespace ry;
+
+void KeyboardShortcuts::Update() {
+  // Keys typed into a text field are the field's.
+  if (UiSystem* ui = scene().FindService<UiSystem>(); ui && ui->focusedField()) return;
+  if (InputDevice::GetKeyDown("Escape"))
+    if (LeftPanel* bar = LeftPanel::Instance(); bar && bar->activePanel())
+      bar->ShowOrHideOtherPanelAndDisableOutline(bar->activePanel());
+  if (InputDevice::GetKeyDown("Space"))
+    if (TimePanel* t = _timePanel.get()) t->PauseOrUnpause();
+}
