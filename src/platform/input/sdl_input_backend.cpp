@@ -1,5 +1,7 @@
 #include "platform/input/sdl_input_backend.h"
 
+#include "platform/core/screen.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -24,11 +26,19 @@ std::string KeyName(const SDL_Keysym& key) {
   return name;
 }
 
-// A finger's normalised window position in pixels.
+// A finger's normalised window position in screen pixels.
 Vec2 FingerPixels(const SDL_TouchFingerEvent& f, const InputState& next) {
   int w = next.windowWidth, h = next.windowHeight;
   if (SDL_Window* window = f.windowID ? SDL_GetWindowFromID(f.windowID) : nullptr) SDL_GetWindowSize(window, &w, &h);
-  return {f.x * static_cast<float>(w), f.y * static_cast<float>(h)};
+  float dpi = Screen::dpiScale();
+  return {f.x * static_cast<float>(w) * dpi, f.y * static_cast<float>(h) * dpi};
+}
+
+// SDL reports the mouse in window points; the game works in screen (drawable) pixels,
+// which differ on high-DPI displays.
+Vec2 MousePixels(int x, int y) {
+  float dpi = Screen::dpiScale();
+  return {static_cast<float>(x) * dpi, static_cast<float>(y) * dpi};
 }
 
 }  // namespace
@@ -60,11 +70,11 @@ int SdlInputBackend::FingerIdFor(int64_t touchId, int64_t fingerId, const InputS
 void SdlInputBackend::Handle(const SDL_Event& event, InputState& next) {
   switch (event.type) {
     case SDL_MOUSEMOTION:
-      next.MoveMouse({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
+      next.MoveMouse(MousePixels(event.motion.x, event.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      next.MoveMouse({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+      next.MoveMouse(MousePixels(event.button.x, event.button.y));
       int button = ButtonIndex(event.button.button);
       if (event.type == SDL_MOUSEBUTTONDOWN) next.PressMouse(button);
       else next.ReleaseMouse(button);

@@ -190,12 +190,11 @@ void UiSystem::BeginImGuiFrame() {
   io.DisplaySize = {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
   io.DisplayFramebufferScale = {1, 1};
   io.DeltaTime = std::max(Time::unscaledDeltaTime(), 1e-4f);
-  float dpi = Screen::dpiScale();
-  Vec2 mouse = InputDevice::MousePosition() * dpi;
+  Vec2 mouse = InputDevice::MousePosition();
   bool held = InputDevice::GetMouseButton(0);
   if (InputDevice::IsMobile()) {
     Touch t = InputDevice::GetTouch(0);
-    if (InputDevice::TouchCount() > 0) mouse = t.position * dpi;
+    if (InputDevice::TouchCount() > 0) mouse = t.position;
     held = InputDevice::TouchCount() > 0 && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled;
   }
   io.MousePos = {mouse.x, mouse.y};
@@ -400,12 +399,11 @@ UiSystem::Pointer& UiSystem::PointerFor(int key) {
 void UiSystem::ProcessInput() {
   Layout();
   over_.clear();
-  float dpi = Screen::dpiScale();
-  Vec2 mouse = InputDevice::MousePosition() * dpi;
+  Vec2 mouse = InputDevice::MousePosition();
   GameObject* mouseHit = Raycast(mouse);
   over_[EventSystem::kMousePointerId] = mouseHit != nullptr;
   const std::vector<Touch>& touches = InputDevice::Touches();
-  for (size_t i = 0; i < touches.size(); ++i) over_[static_cast<int>(i)] = Raycast(touches[i].position * dpi) != nullptr;
+  for (size_t i = 0; i < touches.size(); ++i) over_[static_cast<int>(i)] = Raycast(touches[i].position) != nullptr;
 
   if (!InputDevice::IsMobile()) {
     UpdateHover(mouseHit);
@@ -425,7 +423,7 @@ void UiSystem::ProcessInput() {
     for (size_t i = 0; i < touches.size(); ++i) {
       const Touch& t = touches[i];
       bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
-      PointerFrame f{static_cast<int>(i), t.position * dpi, t.phase == TouchPhase::Began, !ended && t.phase != TouchPhase::Began,
+      PointerFrame f{static_cast<int>(i), t.position, t.phase == TouchPhase::Began, !ended && t.phase != TouchPhase::Began,
                      ended, t.phase == TouchPhase::Cancelled};
       HandlePointer(PointerFor(t.fingerId), f);
     }
