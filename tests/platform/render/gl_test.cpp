@@ -1,6 +1,8 @@
 // Drawing on a real GL context (a hidden window; under Xvfb in CI), checked by reading
 // back the pixels of off-screen renders. Skipped when no display can be opened.
 #include <gtest/gtest.h>
+
+#include "support/pin_libraries.h"
 #include <imgui.h>
 #include <link.h>
 #include <dlfcn.h>
@@ -21,17 +23,7 @@ namespace {
 std::unique_ptr<Window> g_window;
 std::string g_windowError;
 
-// Keeps every library loaded so far (the GL driver among them) in memory until exit, so
-// the leak checker names the system libraries whose allocations it reports (and the
-// suppressions file can match them) instead of reporting unloaded, unknown modules.
-void PinLoadedLibraries() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
+using ry::testing::PinLoadedLibraries;
 
 struct Rgb {
   int r, g, b;

@@ -2,6 +2,8 @@
 // display can be opened.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include "support/pin_libraries.h"
 #include <link.h>
 
 #include <cstdlib>
@@ -16,16 +18,7 @@ using namespace ry;
 
 namespace {
 
-// Keeps every library loaded so far (the GL driver among them) in memory until exit, so the
-// leak checker can name the display stack's allocations that the suppressions file lists.
-void PinLoadedLibraries() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
+using ry::testing::PinLoadedLibraries;
 
 TEST(UiDrawing, PanelWithButtonAndLabelIsDrawnOverTheScene) {
   WindowOptions o;
