@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
@@ -12,6 +13,20 @@
 using nlohmann::json;
 
 namespace content {
+
+namespace {
+std::map<std::string, std::map<std::string, ry::Vec2>>& Points() {
+  static std::map<std::string, std::map<std::string, ry::Vec2>> p;
+  return p;
+}
+}  // namespace
+
+ry::Vec2 SpritePoint(const std::string& sprite, const std::string& point, ry::Vec2 fallback) {
+  auto s = Points().find(sprite);
+  if (s == Points().end()) return fallback;
+  auto p = s->second.find(point);
+  return p == s->second.end() ? fallback : p->second;
+}
 
 std::string AssetFolder() {
   if (const char* env = std::getenv("RAGYARD_ASSETS"); env && *env) return env;
@@ -42,6 +57,9 @@ AssetLoadResult LoadAssets(const std::string& folder, bool withSounds) {
     const ry::Sprite* sp = ry::Sprites::Load(s["name"].get<std::string>(), folder + "/" + s["file"].get<std::string>(),
                                              s.value("pixelsPerUnit", 100.0f), pivot, border);
     sp ? ++r.sprites : ++r.failures;
+    if (s.contains("points") && s["points"].is_object())
+      for (auto& [key, v] : s["points"].items())
+        if (v.is_array() && v.size() == 2) Points()[s["name"].get<std::string>()][key] = {v[0].get<float>(), v[1].get<float>()};
   }
   if (withSounds) {
     for (const json& s : m.value("sounds", json::array())) {

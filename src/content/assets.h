@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "platform/core/math.h"
+
 namespace content {
 
 // The assets folder: $RAGYARD_ASSETS, else the checkout's assets/ folder.
@@ -17,5 +19,9 @@ struct AssetLoadResult {
 // A missing manifest or a file that cannot be read is logged; the game then draws plain
 // shapes where sprites are missing and stays silent where sounds are.
 AssetLoadResult LoadAssets(const std::string& folder, bool withSounds = true);
+
+// A named point of a sprite (joints, grips, muzzles), in world units from its pivot, as the
+// manifest lists it; `fallback` when the sprite or the point is unknown.
+ry::Vec2 SpritePoint(const std::string& sprite, const std::string& point, ry::Vec2 fallback = {});
 
 }  // namespace content

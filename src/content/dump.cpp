@@ -5,6 +5,7 @@
 
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "creatures/human.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
 #include "platform/ui/ui_query.h"
@@ -56,7 +57,32 @@ json DumpScene(Scene& scene) {
     objects.push_back(std::move(o));
   }
   out["objects"] = std::move(objects);
-  out["people"] = json::array();
+  json people = json::array();
+  for (Human* h : scene.FindAll<Human>()) {
+    json p;
+    p["name"] = h->name();
+    p["alive"] = !h->IsDead;
+    p["blood"] = h->CurrentBlood;
+    p["initialBlood"] = h->_initialAmountOfBlood;
+    json torn = json::array(), broken = json::array();
+    for (BodyPart* part : h->GetComponentsInChildren<BodyPart>(true)) {
+      if (part->IsTornOff) torn.push_back(part->name());
+      if (part->IsBroken) broken.push_back(part->name());
+    }
+    p["tornOff"] = std::move(torn);
+    p["broken"] = std::move(broken);
+    p["facingLeft"] = h->IsTurnedToLeft;
+    p["pose"] = h->currentPoseName();
+    auto at = [](GameObject* g) {
+      Vec3 v = g ? g->transform()->position() : Vec3{};
+      return json::array({v.x, v.y});
+    };
+    p["head"] = at(h->Head.get());
+    p["hips"] = at(h->_hipsJointBreaker ? h->_hipsJointBreaker->gameObject() : nullptr);
+    p["grabbedByTool"] = h->IsGrabbedByTool;
+    people.push_back(std::move(p));
+  }
+  out["people"] = std::move(people);
   json ui = json::array();
   for (const UiElementInfo& e : UiQuery::ActiveElements(&scene))
     ui.push_back({{"name", e.name}, {"rect", json::array({e.rect.x, e.rect.y, e.rect.w, e.rect.h})}});

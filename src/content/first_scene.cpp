@@ -1,6 +1,9 @@
 #include "content/first_scene.h"
 
+#include "content/catalogue.h"
+#include "content/assets.h"
 #include "content/game_ui.h"
+#include "creatures/grab_marks.h"
 #include "interaction/camera.h"
 #include "interaction/grabber.h"
 #include "interaction/input.h"
@@ -37,40 +40,26 @@ GameObject* Scenery(Scene& s, const char* name, Vec2 center, Vec2 size) {
   return go;
 }
 
-GameObject* Crate(Scene& s, Vec2 at, float size, float angle) {
-  GameObject* go = s.CreateObject("Crate");
-  go->transform()->SetPositionAndRotation({at.x, at.y, 0}, angle);
-  auto* rb = go->AddComponent<Rigidbody2D>();
-  rb->SetMass(4 * size * size);
-  auto* box = go->AddComponent<BoxCollider2D>();
-  box->SetSize({size, size});
-  box->SetFriction(0.6f);
-  Look(go, "crate", {size, size}, 0, {0.72f, 0.5f, 0.28f, 1});
-  return go;
-}
-
-GameObject* Ball(Scene& s, Vec2 at, float radius) {
-  GameObject* go = s.CreateObject("Ball");
-  go->transform()->SetPosition({at.x, at.y, 0});
-  auto* rb = go->AddComponent<Rigidbody2D>();
-  rb->SetMass(1.5f * radius * radius * 4);
-  rb->SetAngularDrag(0.3f);
-  auto* c = go->AddComponent<CircleCollider2D>();
-  c->SetRadius(radius);
-  c->SetBounciness(0.5f);
-  c->SetFriction(0.5f);
-  Look(go, "ball", {radius * 2, radius * 2}, 0, {0.9f, 0.3f, 0.25f, 1});
+// A copy of a catalogue template at `at`, turned by `angle` and scaled by `scale`.
+GameObject* Place(Scene& s, const GameObject* tmpl, Vec2 at, float angle, float scale = 1) {
+  GameObject* go = s.Instantiate(tmpl, {at.x, at.y, 0}, angle);
+  if (go && scale != 1) go->transform()->SetLocalScale({scale, scale, 1});
   return go;
 }
 
 }  // namespace
 
 void BuildFirstScene(Scene& scene) {
+  creatures::InstallGrabMarks();
   GameObject* camera = scene.CreateObject("Main Camera");
   camera->SetTag("MainCamera");
-  camera->transform()->SetPosition({0, 4, -10});
+  // The camera sits in the scene's plane (z = 0): pointer positions converted in its plane
+  // are scene positions, so things placed at the pointer land where everything else is.
+  camera->transform()->SetPosition({0, 4, 0});
   auto* cam = camera->AddComponent<OrthoCamera>();
   cam->orthographicSize = 6;
+  cam->nearClipPlane = -100;
+  cam->farClipPlane = 100;
   cam->backgroundColor = {0.55f, 0.78f, 0.95f, 1};
   camera->AddComponent<CameraFollow>();
   camera->AddComponent<::Camera>();
@@ -89,9 +78,21 @@ void BuildFirstScene(Scene& scene) {
   }
 
   GameObject* ground = Scenery(scene, "Ground", {0, -1}, {kGroundHalfWidth * 2, 2});
-  Look(ground, "ground", {kGroundHalfWidth * 2, 2}, -10, {0.36f, 0.62f, 0.27f, 1});
+  // Grass tiles laid so that each tile's surface line is the top of the ground's collider.
+  if (Sprites::Get("ground")) {
+    const Sprite* tile = Sprites::Get("ground");
+    Vec2 size = tile->size();
+    float surface = SpritePoint("ground", "surface", {0, size.y * 0.5f}).y;
+    for (float x = -kGroundHalfWidth + size.x * 0.5f; x < kGroundHalfWidth + size.x; x += size.x) {
+      GameObject* t = scene.CreateObject("Grass", ground->transform());
+      t->transform()->SetLocalPosition({x, 1 - surface, 1});
+      Look(t, "ground", size, -10, {1, 1, 1, 1});
+    }
+  } else {
+    Look(ground, "ground", {kGroundHalfWidth * 2, 2}, -10, {0.36f, 0.62f, 0.27f, 1});
+  }
   GameObject* earth = scene.CreateObject("Earth", ground->transform());
-  earth->transform()->SetLocalPosition({0, -6, 0});
+  earth->transform()->SetLocalPosition({0, -5.3f, 1});
   Look(earth, "earth", {kGroundHalfWidth * 2, 10}, -11, {0.45f, 0.3f, 0.2f, 1});
   for (float side : {-1.0f, 1.0f}) {
     GameObject* wall = Scenery(scene, side < 0 ? "Left Wall" : "Right Wall",
@@ -99,13 +100,16 @@ void BuildFirstScene(Scene& scene) {
     Look(wall, "concrete", {1, kWallHeight}, -5, {0.6f, 0.6f, 0.62f, 1});
   }
 
-  Crate(scene, {-4, 1}, 1.0f, 0);
-  Crate(scene, {-4.2f, 2.6f}, 1.0f, 10);
-  Crate(scene, {3, 4}, 1.4f, 30);
-  Ball(scene, {0, 6}, 0.4f);
-  Ball(scene, {5.5f, 3}, 0.3f);
+  const Catalogue catalogue = BuildCatalogue(scene);
+  const GameObject* crate = catalogue.Template("Crate");  // 1 across
+  const GameObject* ball = catalogue.Template("Ball");    // radius 0.4
+  Place(scene, crate, {-4, 1}, 0);
+  Place(scene, crate, {-4.2f, 2.6f}, 10);
+  Place(scene, crate, {3, 4}, 30, 1.4f);
+  Place(scene, ball, {0, 6}, 0);
+  Place(scene, ball, {5.5f, 3}, 0, 0.75f);
 
-  BuildGameUi(scene);
+  BuildGameUi(scene, catalogue);
 }
 
 }  // namespace content

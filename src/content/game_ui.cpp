@@ -1,13 +1,16 @@
 #include "content/game_ui.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
+#include "content/catalogue.h"
 #include "interaction/frames_counter.h"
 #include "interaction/time_panel.h"
 #include "options/options_panel.h"
 #include "panels/keyboard_shortcuts.h"
 #include "panels/left_panel.h"
+#include "panels/spawn_panel.h"
 #include "platform/core/core.h"
 #include "platform/render/material.h"
 #include "platform/render/sprite.h"
@@ -20,7 +23,8 @@ namespace content {
 namespace {
 
 constexpr float kToolbarWidth = 150;
-constexpr float kButtonSize = 118;
+constexpr float kToolbarMargin = 12;  // from the screen's left edge
+constexpr float kButtonSize = 110;
 
 // "StainFromPerDropChance" → "Stain from per drop chance"
 std::string Readable(const std::string& name) {
@@ -146,9 +150,65 @@ TimePanel* BuildTimePanel(GameObject* canvas) {
   return time;
 }
 
+// The spawn panel along the top edge, right of the toolbar: the scene below stays free to
+// tap, and what lands on the ground stays in sight. The title and the One/Many button on
+// the left, the previews in rows of up to kPreviewColumns, the hint just below the panel.
+SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
+  constexpr int kPreviewColumns = 7;
+  constexpr Vec2 kPreview{160, 170};
+  constexpr float kGap = 14, kPad = 22, kSide = 220;
+  const int count = static_cast<int>(catalogue.entries.size());
+  const int columns = std::clamp(count, 1, kPreviewColumns);
+  const int rows = std::max(1, (count + columns - 1) / columns);
+  const Vec2 grid{columns * kPreview.x + (columns - 1) * kGap, rows * kPreview.y + (rows - 1) * kGap};
+  const Vec2 size{kPad + kSide + kPad + grid.x + kPad, kPad + std::max(grid.y, 180.0f) + kPad};
+  const float left = kToolbarMargin + kToolbarWidth + 16;
+
+  GameObject* panel = ui::CreatePanel(canvas, "Spawn Panel", {left + size.x * 0.5f, -20 - size.y * 0.5f}, size, {0, 1});
+  panel->SetActive(false);  // wired up before it wakes; the toolbar shows it
+  const float sideX = -size.x * 0.5f + kPad + kSide * 0.5f;
+  Label* title = ui::CreateLabel(panel, "Title", "Spawn", {sideX, size.y * 0.5f - kPad - 36}, {kSide, 64});
+  title->fontSize = 44;
+  Button* mode = ui::CreateButton(panel, "Spawn Mode Button", "One", {sideX, -size.y * 0.5f + kPad + 45},
+                                  {kSide, 90});
+
+  RectTransform* previews = ui::CreateElement(panel, "Spawn Previews",
+                                              {size.x * 0.5f - kPad - grid.x * 0.5f, 0}, grid);
+  auto* spawn = panel->AddComponent<SpawnPanel>();
+  for (int i = 0; i < count; ++i) {
+    const CatalogueEntry& e = catalogue.entries[static_cast<size_t>(i)];
+    const int col = i % columns, row = i / columns;
+    Vec2 at{-grid.x * 0.5f + kPreview.x * 0.5f + col * (kPreview.x + kGap),
+            grid.y * 0.5f - kPreview.y * 0.5f - row * (kPreview.y + kGap)};
+    Button* b = ui::CreateButton(previews->gameObject(), e.name + " Preview", "", at, kPreview);
+    UiImage* picture = ui::CreateImage(b->gameObject(), "Picture", {0, 18}, {104, 104});
+    picture->sprite = Sprites::Get(e.previewSprite);
+    picture->preserveAspect = true;
+    picture->raycastTarget = false;
+    Label* name = ui::CreateLabel(b->gameObject(), "Name", e.name, {0, -kPreview.y * 0.5f + 24}, {kPreview.x - 8, 40});
+    name->fontSize = 26;
+    Ref<GameObject> tmpl = e.tmpl;
+    b->onClick.AddListener([spawn, tmpl] { spawn->Select(tmpl.get()); });
+  }
+
+  // The hint hangs below the panel and lets taps through to the scene.
+  RectTransform* hint = ui::CreateElement(panel, "Tap To Place Message", {0, -size.y * 0.5f - 62}, {380, 84});
+  UiImage* pill = hint->gameObject()->AddComponent<UiImage>();
+  pill->SetPanelLook();
+  pill->raycastTarget = false;
+  ui::CreateLabel(hint->gameObject(), "Text", "Tap to place", {0, 0}, {360, 70})->fontSize = 38;
+  hint->gameObject()->SetActive(false);
+
+  spawn->_previewsPanel = previews->gameObject();
+  spawn->_toggleText = mode->GetComponentInChildren<Label>(true);  // its caption (the panel is hidden)
+  spawn->_tapToPlaceMessage = hint->gameObject();
+  mode->onClick.AddListener([spawn] { spawn->SwitchToggle(); });
+  return spawn;
+}
+
 }  // namespace
 
-GameObject* BuildGameUi(Scene& scene) {
+GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   GameObject* canvas = ui::CreateCanvas(scene, "Interface");
   auto* scaler = canvas->GetComponent<CanvasScaler>();
 
@@ -157,17 +217,18 @@ GameObject* BuildGameUi(Scene& scene) {
   options->SetActive(false);
   TimePanel* time = BuildTimePanel(canvas);
   time->gameObject()->SetActive(false);
+  GameObject* spawn = BuildSpawnPanel(canvas, catalogue)->gameObject();
 
   Label* fps = ui::CreateLabel(canvas, "Frames Counter", "", {-90, -40}, {160, 60}, {1, 1});
   fps->alignment = UiAlignment::MiddleRight;
   fps->gameObject()->AddComponent<FramesCounter>();
 
-  GameObject* bar = ui::CreatePanel(canvas, "Left Panel", {kToolbarWidth * 0.5f + 12, 0}, {kToolbarWidth, 1040},
-                                    {0, 0.5f});
+  GameObject* bar = ui::CreatePanel(canvas, "Left Panel", {kToolbarWidth * 0.5f + kToolbarMargin, 0},
+                                    {kToolbarWidth, 1040}, {0, 0.5f});
   bar->SetActive(false);  // wired up before it wakes
   auto* layout = bar->AddComponent<VerticalLayoutGroup>();
-  layout->spacing = 14;
-  layout->padding = {16, 16, 22, 22};
+  layout->spacing = 12;
+  layout->padding = {16, 16, 18, 18};
   layout->childAlignment = UiAlignment::UpperCenter;
   auto* toolbar = bar->AddComponent<LeftPanel>();
   toolbar->Outline = Material::CreateOutline();
@@ -178,6 +239,7 @@ GameObject* BuildGameUi(Scene& scene) {
 
   Button* cameraTool = ToolbarButton(bar, "Camera Tool Button", "icon_camera", true, true, true);
   Button* grabTool = ToolbarButton(bar, "Grab Tool Button", "icon_grab", true, true, true);
+  Button* spawnButton = ToolbarButton(bar, "Spawn Button", "icon_spawn", true, false, false);
   Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", true, false, false);
   Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", true, false, false);
   Button* restart = ToolbarButton(bar, "Restart Button", "icon_restart", false, false, false);
@@ -186,6 +248,7 @@ GameObject* BuildGameUi(Scene& scene) {
 
   cameraTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectCameraTool(); });
   grabTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectGrabTool(); });
+  spawnButton->onClick.AddListener([toolbar, spawn] { toolbar->ShowOrHideOtherPanel(spawn); });
   optionsButton->onClick.AddListener([toolbar, options] { toolbar->ShowOrHideOtherPanel(options); });
   GameObject* timeObject = time->gameObject();
   timeButton->onClick.AddListener([toolbar, timeObject] { toolbar->ShowOrHideOtherPanel(timeObject); });

@@ -11,7 +11,11 @@ GameObject::GameObject(Scene* scene, std::string name)
 
 GameObject::~GameObject() = default;
 
-void GameObject::SetLayer(int layer) { layer_ = layer; }
+void GameObject::SetLayer(int layer) {
+  if (layer_ == layer) return;
+  layer_ = layer;
+  scene_->NoteMoved(this);
+}
 
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;

@@ -112,6 +112,7 @@ class GameObject : public Object {
   bool activeInHierarchy_ = true;
   bool inPlay_ = false;
   bool destroying_ = false;
+  bool movedNoted_ = false;  // listed in the scene's moved objects
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

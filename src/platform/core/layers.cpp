@@ -14,6 +14,7 @@ std::array<std::string, Layers::kCount>& Names() {
     a[5] = "UI";
     a[8] = "Environment";
     a[9] = "Garbage";
+    a[10] = "Creature";
     return a;
   }();
   return n;

@@ -203,6 +203,14 @@ std::vector<GameObject*> Scene::FindAllWithTag(const std::string& tag) const {
   return out;
 }
 
+std::vector<Ref<GameObject>> Scene::TakeMoved() {
+  std::vector<Ref<GameObject>> out = std::move(moved_);
+  moved_.clear();
+  for (auto& r : out)
+    if (GameObject* g = r.get()) g->movedNoted_ = false;
+  return out;
+}
+
 // ---------------------------------------------------------------- destruction
 
 void Scene::Destroy(GameObject* go, float delay) {
@@ -322,6 +330,7 @@ void Scene::Clear() {
   destroyQueue_.clear();
   destroyComponentQueue_.clear();
   delayedDestroy_.clear();
+  moved_.clear();
   for (auto& t : tasks_)
     if (t->root) t->root.destroy();
   tasks_.clear();

@@ -104,6 +104,18 @@ class Scene {
     return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
+  // --- objects moved by code since the engine last looked (placement, scale, layer)
+  // Each entry stands for its whole hierarchy below it. The physics world takes the list
+  // before a step or a query and brings the bodies in those hierarchies up to date.
+  void NoteMoved(GameObject* go) {
+    if (go->movedNoted_ || notesSuspended_) return;
+    go->movedNoted_ = true;
+    moved_.emplace_back(go);
+  }
+  std::vector<Ref<GameObject>> TakeMoved();
+  // While suspended (the physics world writing its results), nothing is noted.
+  void SuspendMoveNotes(bool on) { notesSuspended_ = on; }
+
   // --- sequences
   void StartSequence(Component* owner, Sequence seq);
   void StopSequences(Component* owner);
@@ -149,6 +161,8 @@ class Scene {
   std::unordered_map<std::type_index, SceneService*> serviceIndex_;
   std::function<void(Scene&)> builder_;
   bool reloadRequested_ = false;
+  std::vector<Ref<GameObject>> moved_;
+  bool notesSuspended_ = false;
   bool clearing_ = false;
   int64_t physicsSteps_ = 0;
 };

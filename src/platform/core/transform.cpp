@@ -7,6 +7,12 @@
 
 namespace ry {
 
+void Transform::Changed() {
+  MarkDirty();
+  ++globalVersion_;
+  owner_->scene().NoteMoved(owner_);
+}
+
 void Transform::MarkDirty() {
   if (dirty_) return;  // a dirty node's descendants are dirty already
   dirty_ = true;

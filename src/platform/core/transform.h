@@ -71,7 +71,7 @@ class Transform {
   friend class GameObject;
   friend class Scene;
   void MarkDirty();
-  void Changed() { MarkDirty(); ++globalVersion_; }
+  void Changed();
   // Sign of the mirror accumulated by the parents' scales (1 or -1).
   float ParentMirror() const;
 

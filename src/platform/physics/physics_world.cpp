@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/game_object.h"
@@ -72,7 +73,6 @@ void PhysicsWorld::Cleared() {
   joints_.clear();
   dirtyJoints_.clear();
   pending_.clear();
-  syncedVersion_ = 0;
 }
 
 b2Body* PhysicsWorld::GroundBody() {
@@ -196,43 +196,68 @@ static bool SamePlacement(const Affine2& a, const Affine2& b) {
          std::fabs(a.d - b.d) < e && std::fabs(a.tx - b.tx) < e && std::fabs(a.ty - b.ty) < e;
 }
 
-void PhysicsWorld::SyncTransforms() {
-  if (Transform::GlobalVersion() == syncedVersion_) return;
-  // Bodies follow transforms that code has moved (a moved parent carries its child bodies).
-  for (Rigidbody2D* rb : bodies_) {
-    if (!rb->body_) continue;
-    Transform* t = rb->transform();
+void PhysicsWorld::SyncBodyPose(Rigidbody2D* rb) {
+  if (!rb->body_) return;
+  Transform* t = rb->transform();
+  Vec3 p = t->position();
+  float a = t->WorldAngle();
+  b2Vec2 bp = rb->body_->GetPosition();
+  float ba = rb->body_->GetAngle() * kRad2Deg;
+  if (std::fabs(p.x - bp.x) > 1e-5f || std::fabs(p.y - bp.y) > 1e-5f ||
+      std::fabs(mathf::DeltaAngle(ba, a)) > 1e-4f) {
+    rb->body_->SetTransform({p.x, p.y}, (ba + mathf::DeltaAngle(ba, a)) * kDeg2Rad);
+    rb->body_->SetAwake(true);
+    rb->lastPosition_ = rb->prevPosition_ = {p.x, p.y};
+    rb->lastAngle_ = rb->prevAngle_ = a;
+  }
+}
+
+void PhysicsWorld::SyncCollider(Collider2D* c) {
+  if (dirtyColliders_.count(c) || !colliders_.count(c)) return;
+  if (c->fixtures_.empty() && !c->ownBody_) return;
+  if (c->ownBody_) {
+    Transform* t = c->transform();
     Vec3 p = t->position();
     float a = t->WorldAngle();
-    b2Vec2 bp = rb->body_->GetPosition();
-    float ba = rb->body_->GetAngle() * kRad2Deg;
+    b2Vec2 bp = c->ownBody_->GetPosition();
     if (std::fabs(p.x - bp.x) > 1e-5f || std::fabs(p.y - bp.y) > 1e-5f ||
-        std::fabs(mathf::DeltaAngle(ba, a)) > 1e-4f) {
-      rb->body_->SetTransform({p.x, p.y}, (ba + mathf::DeltaAngle(ba, a)) * kDeg2Rad);
-      rb->body_->SetAwake(true);
-      rb->lastPosition_ = rb->prevPosition_ = {p.x, p.y};
-      rb->lastAngle_ = rb->prevAngle_ = a;
-    }
+        std::fabs(mathf::DeltaAngle(c->ownBody_->GetAngle() * kRad2Deg, a)) > 1e-4f)
+      c->ownBody_->SetTransform({p.x, p.y}, a * kDeg2Rad);
   }
-  // Shapes follow scale changes, mirroring and colliders moved relative to their body.
-  for (Collider2D* c : colliders_) {
-    if (dirtyColliders_.count(c)) continue;
-    if (c->fixtures_.empty() && !c->ownBody_) continue;
-    if (c->ownBody_) {
-      Transform* t = c->transform();
-      Vec3 p = t->position();
-      float a = t->WorldAngle();
-      b2Vec2 bp = c->ownBody_->GetPosition();
-      if (std::fabs(p.x - bp.x) > 1e-5f || std::fabs(p.y - bp.y) > 1e-5f ||
-          std::fabs(mathf::DeltaAngle(c->ownBody_->GetAngle() * kRad2Deg, a)) > 1e-4f)
-        c->ownBody_->SetTransform({p.x, p.y}, a * kDeg2Rad);
-    }
-    if (!SamePlacement(c->builtPlacement_, c->PlacementInBody()) || c->builtLayer_ != c->gameObject()->layer())
-      dirtyColliders_.insert(c);
+  if (!SamePlacement(c->builtPlacement_, c->PlacementInBody()) || c->builtLayer_ != c->gameObject()->layer())
+    dirtyColliders_.insert(c);
+}
+
+// Bodies follow the objects that code has moved (a moved parent carries its child
+// bodies); shapes follow scale changes, mirroring, layers and colliders moved on their body.
+void PhysicsWorld::SyncTransforms() {
+  std::vector<Ref<GameObject>> moved = scene_.TakeMoved();
+  if (moved.empty()) return;
+  // A body's collider may sit on another object of the same body: check every collider
+  // of each body met on the way as well.
+  std::unordered_set<Rigidbody2D*> seenBodies;
+  std::unordered_set<Joint2D*> seenJoints;
+  for (auto& r : moved) {
+    GameObject* go = r.get();
+    if (!go || !go->inPlay()) continue;
+    go->ForEachInHierarchy([&](GameObject* g) {
+      for (auto& comp : g->components()) {
+        Component* cp = comp.get();
+        if (auto* rb = dynamic_cast<Rigidbody2D*>(cp)) {
+          if (seenBodies.insert(rb).second) SyncBodyPose(rb);
+        } else if (auto* c = dynamic_cast<Collider2D*>(cp)) {
+          SyncCollider(c);
+        } else if (auto* j = dynamic_cast<Joint2D*>(cp)) {
+          if (seenJoints.insert(j).second && j->joint_ && j->PlacementChanged()) dirtyJoints_.insert(j);
+        }
+      }
+    });
   }
-  for (Joint2D* j : joints_)
-    if (j->joint_ && j->PlacementChanged()) dirtyJoints_.insert(j);
-  syncedVersion_ = Transform::GlobalVersion();
+  // A moved body may have joints on other objects connected to it, whose anchors scale with it.
+  if (!seenBodies.empty())
+    for (Joint2D* j : joints_)
+      if (j->joint_ && !seenJoints.count(j) && seenBodies.count(j->connectedBody()) && j->PlacementChanged())
+        dirtyJoints_.insert(j);
 }
 
 void PhysicsWorld::WriteTransforms() {
@@ -245,6 +270,7 @@ void PhysicsWorld::WriteTransforms() {
     std::stable_sort(bodies_.begin(), bodies_.end(), [](auto* a, auto* b) { return a->depth_ < b->depth_; });
     bodiesSorted_ = true;
   }
+  scene_.SuspendMoveNotes(true);
   for (Rigidbody2D* rb : bodies_) {
     if (!rb->body_ || rb->bodyType_ == BodyType::Static) continue;
     b2Vec2 bp = rb->body_->GetPosition();
@@ -259,12 +285,18 @@ void PhysicsWorld::WriteTransforms() {
         std::fabs(mathf::DeltaAngle(t->WorldAngle(), ba)) > 1e-5f)
       t->SetPositionAndRotation({bp.x, bp.y, p.z}, ba);
   }
-  syncedVersion_ = Transform::GlobalVersion();
+  scene_.SuspendMoveNotes(false);
 }
 
 // ---------------------------------------------------------------- step
 
 void PhysicsWorld::FixedStep() {
+  auto started = std::chrono::steady_clock::now();
+  struct Timer {
+    std::chrono::steady_clock::time_point t0;
+    double& total;
+    ~Timer() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); }
+  } timer{started, stepSeconds_};
   Sync();
   const float dt = Time::fixedDeltaTime();
   for (Rigidbody2D* rb : bodies_) rb->BeforeStep(dt);

@@ -66,6 +66,10 @@ class PhysicsWorld : public SceneService {
   // Builds pending shapes, bodies and joints, and pushes transforms moved by code to their bodies.
   void Sync();
 
+  // Real time spent stepping the world (Sync, Box2D, joint breaks, contact events), for benchmarks.
+  double stepSeconds() const { return stepSeconds_; }
+  void ResetStepSeconds() { stepSeconds_ = 0; }
+
   // --- SceneService
   void FixedStep() override;
   void Cleared() override;
@@ -102,6 +106,8 @@ class PhysicsWorld : public SceneService {
   };
   void CollectContact(b2Contact* c, bool begin);
   void SyncTransforms();
+  void SyncBodyPose(Rigidbody2D* rb);
+  void SyncCollider(Collider2D* c);
   void WriteTransforms();
   void BreakJoints();
   void Deliver(Collider2D* self, Collider2D* other, const PendingContact& pc, bool selfIsA);
@@ -122,8 +128,8 @@ class PhysicsWorld : public SceneService {
   std::unordered_set<Joint2D*> joints_;
   std::vector<PendingContact> pending_;
   uint64_t lastColliderId_ = 0;
-  uint64_t syncedVersion_ = 0;
   bool stepping_ = false;
+  double stepSeconds_ = 0;
   bool dispatching_ = false;
 };
 

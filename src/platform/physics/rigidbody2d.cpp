@@ -237,7 +237,6 @@ float Rigidbody2D::interpolatedRotation() const {
 
 // Drives move-rotation and move-position for the coming step, and holds frozen axes.
 void Rigidbody2D::BeforeStep(float dt) {
-  injectedAngularVelocity_ = 0;
   injectedVelocity_ = {};
   if (!body_ || !body_->IsEnabled()) {
     hasMoveRotation_ = hasMovePosition_ = false;
@@ -252,8 +251,8 @@ void Rigidbody2D::BeforeStep(float dt) {
       // Box2D damps velocity within the step; ask for a little more so the angle is reached.
       float damping = 1 + dt * angularDrag_;
       float needed = delta * kDeg2Rad / dt * damping;
-      // What the drive adds, as it will be left after the step's damping.
-      injectedAngularVelocity_ = (needed - body_->GetAngularVelocity()) / damping;
+      // The body keeps the turning speed the world leaves it (a ragdoll part driven every
+      // step is steered by overwriting it; one driven once carries on like a thrown body).
       body_->SetAngularVelocity(needed);
       body_->SetAwake(true);
     }
@@ -286,8 +285,7 @@ void Rigidbody2D::BeforeStep(float dt) {
 
 void Rigidbody2D::AfterStep() {
   if (!body_ || !body_->IsEnabled()) return;
-  // Take the drive back out, so the body keeps only what the world did to it.
-  if (injectedAngularVelocity_ != 0) body_->SetAngularVelocity(body_->GetAngularVelocity() - injectedAngularVelocity_);
+  // A move-position drive is taken back out, so the body keeps only what the world did to it.
   if (injectedVelocity_.x != 0 || injectedVelocity_.y != 0) {
     b2Vec2 v = body_->GetLinearVelocity();
     body_->SetLinearVelocity({v.x - injectedVelocity_.x, v.y - injectedVelocity_.y});

@@ -78,8 +78,9 @@ class Rigidbody2D : public Component {
   float rotation() const;  // degrees, continuous
   void SetPosition(Vec2 p);
   void SetRotation(float degrees);
-  // Turns the body to `degrees` within the coming physics step (dynamic bodies get the
-  // angular velocity that reaches it; collisions and joints may stop it short).
+  // Turns the body to `degrees` within the coming physics step: a dynamic body gets the
+  // angular velocity that reaches it (collisions and joints may stop it short) and keeps
+  // what the step leaves of it.
   void MoveRotation(float degrees);
   void MovePosition(Vec2 p);
   // The placement drawn this frame: between the last two steps when interpolating.
@@ -132,7 +133,6 @@ class Rigidbody2D : public Component {
   PhysicsWorld* world_ = nullptr;
   bool hasMoveRotation_ = false;
   float moveRotationTarget_ = 0;
-  float injectedAngularVelocity_ = 0;
   bool hasMovePosition_ = false;
   Vec2 movePositionTarget_;
   Vec2 injectedVelocity_;

@@ -329,7 +329,8 @@ void Renderer::Collect(const OrthoCamera& cam, Frame& f) const {
   Bounds2D view = cam.viewBounds();
   float camZ = cam.transform()->position().z;
   for (SpriteRenderer* r : SpriteRenderer::Live()) {
-    if (!r->sprite || (r->useWorldQuads && r->worldQuads.empty())) continue;
+    // Nothing to see: no sprite, no particles, or fully transparent (the pose skeleton).
+    if (!r->sprite || (r->useWorldQuads && r->worldQuads.empty()) || r->color.a <= 0) continue;
     if (!SeenBy(cam, view, camZ, r->gameObject(), r->bounds())) continue;
     f.AddItem(r);
   }

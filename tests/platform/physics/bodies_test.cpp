@@ -57,7 +57,7 @@ TEST_F(PhysicsTest, MoveRotationReachesTheAngleWithinAStep) {
   turn->target = 60;
   scene.Tick(0.02f);
   EXPECT_NEAR(rb->rotation(), 60, 0.01f);
-  EXPECT_NEAR(rb->angularVelocity(), 0, 0.01f) << "the drive does not linger";
+  EXPECT_NEAR(rb->angularVelocity(), 3000, 1) << "it keeps the turning speed that got it there";
   turn->target = 140;
   scene.Tick(0.02f);
   turn->target = -140;  // the shorter way round, across 180

@@ -1,0 +1,222 @@
+#include "creatures/body_part.h"
+
+#include <algorithm>
+
+#include "creatures/human.h"
+#include "creatures/wound_hooks.h"
+#include "options/options_panel.h"
+#include "platform/camera_follow/camera_follow.h"
+#include "platform/core/core.h"
+
+using namespace ry;
+
+void BodyPart::Awake() {
+  _rigidBody = GetComponent<Rigidbody2D>();
+  _hingeJoint = GetComponent<HingeJoint2D>();
+  if (HingeJoint2D* j = _hingeJoint.get()) {
+    _initialLimits = j->limits();
+    _jointAnchorPoint = j->anchor();
+  }
+  Creature = GetComponentInParent<Human>();
+  _tearOffLimit = OptionsPanel::MinForceNeededToTearOffBodyPart;
+  if (HingeJoint2D* j = _hingeJoint.get()) j->SetBreakForce(_tearOffLimit);
+  _losingInfluenceTime = _losingInfluenceTimer = OptionsPanel::BodyPartMovementDurationAfterTearOff;
+}
+
+void BodyPart::Start() {
+  _connectedBodyParts.clear();
+  if (Human* h = Creature.get())
+    for (auto& p : h->ConnectedBodyParts) _connectedBodyParts.push_back(p);
+}
+
+void BodyPart::OnEnable() { SubscribeToDisclosure(true); }
+void BodyPart::OnDisable() { SubscribeToDisclosure(false); }
+
+// Hits arrive from the wound layer on the same object, when there is one.
+void BodyPart::SubscribeToDisclosure(bool on) {
+  if (on && WoundHooks::Subscribe) {
+    _disclosureSubscription = WoundHooks::Subscribe(gameObject(), [this](int level, Vec2 p) { Hit(level, p); });
+  } else if (!on && _disclosureSubscription >= 0 && WoundHooks::Unsubscribe) {
+    WoundHooks::Unsubscribe(gameObject(), _disclosureSubscription);
+    _disclosureSubscription = -1;
+  }
+}
+
+// ---------------------------------------------------------------- pose following
+
+void BodyPart::FixedUpdate() {
+  Human* h = Creature.get();
+  if (Influence == 0 || !CopyPoseReferenceRotation || !h) return;
+  GameObject* pose = h->_pose.get();
+  if (!pose || !pose->activeInHierarchy()) return;
+  if (!IsTornOff && h->IsDead) return;
+  if (!_rotateToEmptyPoseReference && h->HasEmptyPose()) return;
+  GameObject* bone = _reference.get();
+  Rigidbody2D* rb = _rigidBody.get();
+  if (!bone || !rb) return;
+  float f = Influence;
+  if (IsBroken) f *= OptionsPanel::BodyPartMovementWhenJointIsBroken;
+  float target = bone->transform()->rotation();
+  rb->MoveRotation(mathf::LerpAngle(rb->rotation(), target, f));
+}
+
+// ---------------------------------------------------------------- every frame
+
+void BodyPart::Update() {
+  float dt = Time::deltaTime();
+  if (_openWoundsCount >= 1) {
+    float left = LoseBlood(OptionsPanel::BloodLossPerSecondFromOpenWound * static_cast<float>(_openWoundsCount));
+    if (left <= 0 && !OnBloodEnded.empty()) {
+      auto callbacks = OnBloodEnded;
+      for (auto& f : callbacks)
+        if (f) f();
+    }
+  }
+  if (!IsTornOff && !IsBroken) {
+    if (_secondsAfterFlip > 0) {
+      _secondsAfterFlip -= dt;
+    } else if (HingeJoint2D* j = _hingeJoint.get(); j && j->useLimits() && IsBreakable && j->joint()) {
+      float a = j->jointAngle();
+      JointAngleLimits2D l = j->limits();
+      if (a < l.min - _boneAngleFault) Break();
+      else if (a > l.max + _boneAngleFault) Break();
+    }
+  }
+  Human* h = Creature.get();
+  if (!DisconnectedFromHead && h) {
+    auto touches = [](const Ref<RotateToSurface>& r) { return r && r->IsTouchingSomething; };
+    bool oneFootFree = !touches(h->_frontFoot) || !touches(h->_backFoot);
+    bool anyTouch = touches(h->_frontFoot) || touches(h->_backFoot) || touches(h->_frontHand) || touches(h->_backHand);
+    if (h->IsGrabbedByTool || (!h->CreaturesGrabbedBy.empty() && oneFootFree)) {
+      if (Influence > OptionsPanel::BodyPartMovementWhenGrabbed) Influence -= h->_influenceChangeSpeed * dt;
+    } else if (anyTouch) {
+      float target = h->PoseInfluence * (_initialAmountOfBlood > 0 ? _blood / _initialAmountOfBlood : 0);
+      Influence = mathf::MoveTowards(Influence, target, h->_influenceChangeSpeed * dt);
+    }
+  }
+  if (DisconnectedFromHead && Influence > 0) {
+    _losingInfluenceTimer -= dt;
+    float fraction = _losingInfluenceTime > 0 ? _losingInfluenceTimer / _losingInfluenceTime : 0;
+    Influence *= _losingInfluenceCurve.Evaluate(fraction);
+  }
+  Influence = mathf::Clamp01(Influence);
+}
+
+// ---------------------------------------------------------------- blood, hits, wounds
+
+float BodyPart::LoseBlood(float amount) {
+  float dt = Time::deltaTime();
+  float sum = 0;
+  for (auto& r : _connectedBodyParts) {
+    BodyPart* p = r.get();
+    if (!p) continue;
+    if (p->_blood > 0) p->_blood -= dt * amount;
+    else p->_blood = 0;
+    sum += p->_blood;
+  }
+  return sum;
+}
+
+void BodyPart::Hit(int level, Vec2 point) {
+  if (_blood <= 0 || level < 1) return;
+  LoseBlood(OptionsPanel::BloodLossOnHit * static_cast<float>(level));
+  if (level >= 2) {
+    Influence = 0;
+    if (Human* h = Creature.get())
+      if (GameObject* pop = h->PopBloodTemplate.get()) scene().Instantiate(pop, {point.x, point.y, 0}, 0);
+  }
+}
+
+void BodyPart::AddOpenWound(GameObject* bodyPart, Vec2 point) {
+  Human* h = Creature.get();
+  if (_blood > 0 && h) {
+    if (GameObject* stream = h->BloodTemplate.get(); stream && bodyPart)
+      scene().Instantiate(stream, {point.x, point.y, 0}, 0, bodyPart->transform());
+    if (GameObject* pop = h->PopBloodTemplate.get()) scene().Instantiate(pop, {point.x, point.y, 0}, 0);
+  }
+  ++_openWoundsCount;
+  if (IsVital && h) h->Die();
+}
+
+// ---------------------------------------------------------------- bones
+
+void BodyPart::Break() {
+  if (IsTornOff) return;
+  IsBroken = true;
+  if (HingeJoint2D* j = _hingeJoint.get()) {
+    if (SetNewLimitsOnBreak) j->SetLimits({_initialLimits.min - 45, _initialLimits.max + 45});
+    else j->SetUseLimits(false);
+  }
+  if (IsVital)
+    if (Human* h = Creature.get()) h->Die();
+  PlayBoneBreakSound(false);
+}
+
+void BodyPart::Heal() {
+  if (IsTornOff || !IsBroken) return;
+  IsBroken = false;
+  if (HingeJoint2D* j = _hingeJoint.get()) {
+    JointAngleLimits2D l = j->limits();
+    if (Rigidbody2D* rb = _rigidBody.get()) rb->SetRotation((l.min + l.max) * 0.5f);
+    j->SetUseLimits(true);
+  }
+  PlayBoneBreakSound(true);
+}
+
+void BodyPart::Flip() {
+  HingeJoint2D* j = _hingeJoint.get();
+  if (!j || !j->useLimits() || IsTornOff) return;
+  _secondsAfterFlip = 1;
+  JointAngleLimits2D l = j->limits();
+  j->SetLimits({-l.max, -l.min});
+}
+
+void BodyPart::PlayBoneBreakSound(bool reverse) {
+  if (_boneBreakSounds.empty() || !MakeSound) return;
+  int i = Random::Range(0, static_cast<int>(_boneBreakSounds.size()));
+  MakeSound(_boneBreakSounds[static_cast<size_t>(i)], gameObject(), 1, 128, reverse);
+}
+
+// ---------------------------------------------------------------- tearing off
+
+void BodyPart::TearOff() {
+  if (IsTornOff) return;
+  IsTornOff = true;
+  if (MakeSound && !_limbTearOffSound.empty()) MakeSound(_limbTearOffSound, gameObject(), 1, 128, false);
+  if (BodyPart* other = _jointBreakerToTearOffOnTearOff.get()) other->TearOff();
+  Human* h = Creature.get();
+  if (h) transform()->SetParent(h->transform(), true);
+  _connectedBodyParts.clear();
+  for (BodyPart* p : GetComponentsInChildren<BodyPart>()) _connectedBodyParts.emplace_back(p);
+  CameraFollow* follow = CameraFollow::Instance();
+  if (follow) follow->RemoveCameraTarget(gameObject());
+  DisconnectedFromHead = true;
+  for (auto& r : _rotationCopycatsToDisableOnTearOff) {
+    BodyPart* q = r.get();
+    if (!q) continue;
+    q->DisconnectedFromHead = true;
+    if (follow) follow->RemoveCameraTarget(q->gameObject());
+    if (h) {
+      auto& list = h->ConnectedBodyParts;
+      list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == q; }), list.end());
+    }
+  }
+  Vec2 p = transform()->TransformPoint({_jointAnchorPoint.x, _jointAnchorPoint.y, 0}).xy();
+  AddOpenWound(gameObject(), p);
+  if (HingeJoint2D* j = _hingeJoint.get())
+    if (Rigidbody2D* cb = j->connectedBody())
+      if (BodyPart* other = cb->GetComponent<BodyPart>()) other->AddOpenWound(cb->gameObject(), p);
+  if (IsVital && h) h->Die();
+}
+
+void BodyPart::OnJointBreak2D(Joint2D* joint) {
+  if (joint == _hingeJoint.get()) TearOff();
+}
+
+void BodyPart::MakeChildrenEscapeFromPressureDestroy() {
+  Transform* root = transform()->root();
+  if (root->childCount() < 2) return;
+  Transform* target = root->GetChild(1);
+  for (auto& r : _bodyPartsToMoveOutsideOfParentOnPressureDestroy)
+    if (GameObject* g = r.get()) g->transform()->SetParent(target, true);
+}

@@ -1,0 +1,69 @@
+// Small components a person is assembled from: contact sensors on hands and feet, the
+// person's own colliders ignoring each other, a fixed centre of mass, and the smoothing
+// and collision mode of every body of an object.
+#pragma once
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics.h"
+
+class BodyPart;
+class Human;
+
+// The contact sensor of a foot or a hand: whether it touches anything (or another person),
+// and a touching limb laid flat on a gently sloped surface.
+class RotateToSurface : public ry::Component {
+  RY_COMPONENT(RotateToSurface)
+ public:
+  float _maxAngle = 45;
+  float _rayDistance = 0.1f;
+  bool IsTouchingOtherHuman = false;
+  bool IsTouchingSomething = false;
+  ry::Ref<::BodyPart> BodyPart;
+
+  void Awake() override;
+  void FixedUpdate() override;
+  void OnCollisionEnter2D(const ry::Collision2D& c) override;
+  void OnCollisionExit2D(const ry::Collision2D& c) override;
+  size_t surfaceCount() const { return _surfacesColliders.size(); }
+
+ private:
+  ry::Ref<ry::Rigidbody2D> _rigidbody2D;
+  std::vector<ry::Ref<ry::Collider2D>> _surfacesColliders;
+  ry::Ref<Human> _creature;
+};
+
+// On a person's root: its own colliders never collide with each other, nor with what it
+// holds or fires while asked.
+class IgnoreCollisionBetweenChildren : public ry::Component {
+  RY_COMPONENT(IgnoreCollisionBetweenChildren)
+ public:
+  void Awake() override;
+  void IgnoreObject(ry::GameObject* other);
+  void UnIgnoreObject(ry::GameObject* other);
+
+ private:
+  void SetIgnored(ry::GameObject* other, bool ignore);
+  std::vector<ry::Ref<ry::Collider2D>> _colliders;
+};
+
+// Places the body's centre of mass at a fixed point of its own.
+class MassCenter : public ry::Component {
+  RY_COMPONENT(MassCenter)
+ public:
+  ry::Vec2 _centerOfMass;
+  void Awake() override;
+};
+
+// Smooth motion for every body of the object and below it, and their collision mode.
+class RigidBody : public ry::Component {
+  RY_COMPONENT(RigidBody)
+ public:
+  bool IsBullet = false;
+  void Awake() override;
+
+ private:
+  std::vector<ry::Ref<ry::Rigidbody2D>> _rigidBodies;
+};

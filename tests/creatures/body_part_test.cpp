@@ -1,0 +1,139 @@
+// Body parts of a real person: blood, wounds, broken bones, tearing off, death.
+#include "person_fixture.h"
+
+using namespace ry;
+using ry::testing::PersonTest;
+
+TEST_F(PersonTest, BloodIsSharedBySpriteArea) {
+  Human* h = Spawn(0);
+  auto parts = h->GetComponentsInChildren<BodyPart>();
+  ASSERT_EQ(parts.size(), 16u);
+  float areas = 0, sum = 0;
+  for (BodyPart* p : parts) {
+    Vec2 s = p->GetComponentInChildren<SpriteRenderer>()->bounds().size();
+    areas += s.x * s.y;
+    EXPECT_NEAR(p->_blood, 5000.0f / 16 * s.x * s.y * 16, 1e-2f) << p->name();
+    sum += p->_initialAmountOfBlood;
+  }
+  EXPECT_NEAR(h->_initialAmountOfBlood, 5000.0f / 16 * 16 * areas, 0.1f);
+  EXPECT_NEAR(sum, h->_initialAmountOfBlood, 0.1f);
+  EXPECT_NE(h->_initialAmountOfBlood, 5000) << "the option is a density";
+}
+
+TEST_F(PersonTest, TwoOpenWoundsDrainFivePerSecondFromEveryPartOfTheGroup) {
+  Human* h = Spawn(0);
+  Step();
+  BodyPart* thigh = Part(h, "Front Thigh");
+  thigh->AddOpenWound(thigh->gameObject(), At(thigh));
+  thigh->AddOpenWound(thigh->gameObject(), At(thigh));
+  std::map<BodyPart*, float> before;
+  for (BodyPart* p : h->GetComponentsInChildren<BodyPart>()) before[p] = p->_blood;
+  Seconds(1);
+  for (auto& [p, b] : before) EXPECT_NEAR(b - p->_blood, 5.0f, 0.05f) << p->name() << ", whatever its size";
+}
+
+TEST_F(PersonTest, NoBloodLeftKills) {
+  Human* h = Spawn(0);
+  int died = 0;
+  h->HasDied.push_back([&] { ++died; });
+  Step();
+  for (BodyPart* p : h->GetComponentsInChildren<BodyPart>()) p->_blood = 0;
+  Step();
+  EXPECT_TRUE(h->IsDead);
+  EXPECT_EQ(h->CurrentBlood, 0) << "exactly 0 kills";
+  EXPECT_FALSE(h->_pose->activeSelf()) << "the pose skeleton goes";
+  Step();
+  h->Die();
+  EXPECT_EQ(died, 1) << "raised once";
+}
+
+namespace {
+// Holds a shin at a chosen bend against its thigh (both bodies kinematic).
+struct BendTest : PersonTest {
+  Human* h = nullptr;
+  BodyPart* shin = nullptr;
+  BodyPart* thigh = nullptr;
+  BendTest() {
+    h = Spawn(0, 3);
+    Step();
+    shin = Part(h, "Front Shin");
+    thigh = Part(h, "Front Thigh");
+    for (BodyPart* p : h->GetComponentsInChildren<BodyPart>()) {
+      p->CopyPoseReferenceRotation = false;
+      p->rigidBody()->SetBodyType(BodyType::Kinematic);
+    }
+  }
+  void Bend(float degrees) {
+    float t = thigh->rigidBody()->rotation();
+    shin->rigidBody()->SetRotation(t + degrees);
+    Steps(2);
+  }
+};
+}  // namespace
+
+TEST_F(BendTest, BreaksOnlyWhenBentMoreThanFortyFiveDegreesBeyondItsLimit) {
+  // The knee's limits are -150..0: bending forward by 45 is on the edge.
+  Bend(44.9f);
+  EXPECT_FALSE(shin->IsBroken);
+  Bend(45.5f);
+  EXPECT_TRUE(shin->IsBroken);
+  JointAngleLimits2D l = shin->hingeJoint()->limits();
+  EXPECT_FLOAT_EQ(l.min, -195);
+  EXPECT_FLOAT_EQ(l.max, 45) << "widened from the limits it was built with";
+}
+
+TEST_F(BendTest, AFlipGivesTheBonesASecondOfGrace) {
+  h->Flip();
+  EXPECT_TRUE(h->IsTurnedToLeft);
+  JointAngleLimits2D l = shin->hingeJoint()->limits();
+  EXPECT_FLOAT_EQ(l.min, 0);
+  EXPECT_FLOAT_EQ(l.max, 150) << "the knee's limits mirrored";
+  Step();
+  Bend(-50);  // beyond the mirrored lower limit by 50
+  EXPECT_FALSE(shin->IsBroken) << "within a second of the flip";
+  Seconds(1.1f);
+  EXPECT_TRUE(shin->IsBroken);
+}
+
+TEST_F(PersonTest, TearingOffAnUpperArmTakesItsForearmAndHandAlong) {
+  Human* h = Spawn(0);
+  Step();
+  BodyPart* arm = Part(h, "Front Upper Arm");
+  BodyPart* chest = Part(h, "Chest");
+  float before = 0, armBlood = 0;
+  for (auto& p : h->ConnectedBodyParts) before += p->_blood;
+  for (const char* n : {"Front Upper Arm", "Front Forearm", "Front Hand"}) armBlood += Part(h, n)->_blood;
+  arm->TearOff();
+  EXPECT_TRUE(arm->IsTornOff && arm->DisconnectedFromHead);
+  EXPECT_TRUE(Part(h, "Front Forearm")->DisconnectedFromHead);
+  EXPECT_TRUE(Part(h, "Front Hand")->DisconnectedFromHead);
+  EXPECT_EQ(arm->transform()->parent(), h->transform()) << "moved under the person's root";
+  EXPECT_EQ(Part(h, "Front Hand")->transform()->root(), h->transform()) << "still carrying its lower parts";
+  EXPECT_EQ(arm->openWoundsCount(), 1);
+  EXPECT_EQ(chest->openWoundsCount(), 1) << "a wound on each side of the joint";
+  float after = 0;
+  for (auto& p : h->ConnectedBodyParts) after += p->_blood;
+  EXPECT_NEAR(after, before - armBlood, 1.0f) << "the torn-off parts no longer count";
+  EXPECT_EQ(h->ConnectedBodyParts.size(), 13u);
+  EXPECT_TRUE(h->IsDead) << "the wound it leaves is on the chest, a vital part";
+}
+
+TEST_F(PersonTest, TearingOffTheHeadKillsAfterTheWoundsAreOpened) {
+  Human* h = Spawn(0);
+  Step();
+  BodyPart* head = Part(h, "Head");
+  head->TearOff();
+  EXPECT_TRUE(h->IsDead);
+  EXPECT_EQ(head->openWoundsCount(), 1);
+  EXPECT_EQ(Part(h, "Chest")->openWoundsCount(), 1) << "both wounds are opened, dead or not";
+}
+
+TEST_F(PersonTest, AJointThatBreaksUnderForceTearsThePartOff) {
+  Human* h = Spawn(0);
+  Seconds(1);
+  BodyPart* hand = Part(h, "Back Hand");
+  hand->hingeJoint()->SetBreakForce(0.01f);  // anything breaks it
+  Steps(2);
+  EXPECT_TRUE(hand->IsTornOff);
+  EXPECT_EQ(hand->hingeJoint(), nullptr) << "the engine removed the broken joint";
+}
