@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "content/assets.h"
@@ -30,21 +31,24 @@ Figures RunPile(int people, int frames) {
   GameObject* ground = scene.CreateObject("Ground");
   ground->SetLayer(Layers::kEnvironment);
   ground->transform()->SetPosition({0, -1, 0});
-  ground->AddComponent<BoxCollider2D>()->SetSize({60, 2});
+  ground->AddComponent<BoxCollider2D>()->SetSize({200, 2});
+  // The same pile at every size: two layers of people side by side, walls close around them.
+  int columns = (people + 1) / 2;
+  float spacing = 0.8f;
+  float halfWidth = columns * spacing * 0.5f + 1.0f;
   for (float side : {-1.0f, 1.0f}) {
     GameObject* wall = scene.CreateObject("Wall");
     wall->SetLayer(Layers::kEnvironment);
-    wall->transform()->SetPosition({side * 10, 10, 0});
+    wall->transform()->SetPosition({side * halfWidth, 10, 0});
     wall->AddComponent<BoxCollider2D>()->SetSize({1, 20});
   }
   GameObject* tmpl = content::MakePersonTemplate(scene);
-  // A pile: rows of people dropped over each other.
   for (int i = 0; i < people; ++i) {
-    float x = -8 + static_cast<float>(i % 10) * 1.7f;
-    float y = 1 + static_cast<float>(i / 10) * 2.2f;
+    float x = -halfWidth + 1.4f + static_cast<float>(i / 2) * spacing;
+    float y = 1 + static_cast<float>(i % 2) * 2.2f;
     scene.Instantiate(tmpl, {x, y, 0}, 0);
   }
-  std::vector<double> frameMs;
+  std::vector<double> frameMs, physicsMs;
   double physics = 0;
   for (int f = 0; f < frames; ++f) {
     world.ResetStepSeconds();
@@ -52,6 +56,14 @@ Figures RunPile(int people, int frames) {
     scene.Tick(1.0f / 60.0f);
     frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     physics += world.stepSeconds() * 1000.0;
+    physicsMs.push_back(world.stepSeconds() * 1000.0);
+  }
+  if (std::getenv("RAGYARD_BENCH_TRACE")) {
+    std::vector<std::pair<double, int>> worst;
+    for (int f = 0; f < frames; ++f) worst.emplace_back(frameMs[static_cast<size_t>(f)], f);
+    std::sort(worst.rbegin(), worst.rend());
+    for (int k = 0; k < 6; ++k) std::fprintf(stderr, "  slow frame %d: %.2f ms (physics %.2f)\n", worst[static_cast<size_t>(k)].second,
+                   worst[static_cast<size_t>(k)].first, physicsMs[static_cast<size_t>(worst[static_cast<size_t>(k)].second)]);
   }
   std::vector<double> sorted = frameMs;
   std::sort(sorted.begin(), sorted.end());
