@@ -393,6 +393,7 @@ void Scene::Tick(float unscaledDt) {
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->Render();
   ResumeSequences(true);
   ProcessDestroyQueue();
+  if (!moveNotesKept_) TakeMoved();
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->EndOfFrame();
   if (reloadRequested_) {
     reloadRequested_ = false;

@@ -115,6 +115,8 @@ class Scene {
   std::vector<Ref<GameObject>> TakeMoved();
   // While suspended (the physics world writing its results), nothing is noted.
   void SuspendMoveNotes(bool on) { notesSuspended_ = on; }
+  // A service that reads the notes says so; without one they are dropped each frame.
+  void KeepMoveNotes() { moveNotesKept_ = true; }
 
   // --- sequences
   void StartSequence(Component* owner, Sequence seq);
@@ -163,6 +165,7 @@ class Scene {
   bool reloadRequested_ = false;
   std::vector<Ref<GameObject>> moved_;
   bool notesSuspended_ = false;
+  bool moveNotesKept_ = false;
   bool clearing_ = false;
   int64_t physicsSteps_ = 0;
 };

@@ -51,6 +51,7 @@ class PhysicsWorld::Filter : public b2ContactFilter {
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
+  scene_.KeepMoveNotes();
   listener_ = std::make_unique<Listener>(*this);
   filter_ = std::make_unique<Filter>(*this);
   Cleared();
