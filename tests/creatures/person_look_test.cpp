@@ -4,20 +4,14 @@
 
 #include "person_fixture.h"
 #include "platform/render/render.h"
-#include "support/pin_libraries.h"
+#include "support/test_window.h"
 
 using namespace ry;
 using ry::testing::PersonTest;
 
 TEST_F(PersonTest, ThreePeopleStandAndOnePoses) {
-  WindowOptions o;
-  o.width = 960;
-  o.height = 540;
-  o.hidden = true;
-  o.vsync = false;
   std::string error;
-  std::unique_ptr<Window> window = Window::Open(o, &error);
-  ry::testing::PinLoadedLibraries();
+  std::unique_ptr<Window> window = ry::testing::OpenHiddenWindow(960, 540, &error);
   if (!window) GTEST_SKIP() << "no display: " << error;
   Renderer::SetHeadless(false);
   camera->orthographicSize = 2.2f;

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "support/pin_libraries.h"
+#include "support/test_window.h"
 #include <link.h>
 
 #include <cstdlib>
@@ -18,17 +18,9 @@ using namespace ry;
 
 namespace {
 
-using ry::testing::PinLoadedLibraries;
-
 TEST(UiDrawing, PanelWithButtonAndLabelIsDrawnOverTheScene) {
-  WindowOptions o;
-  o.width = 640;
-  o.height = 360;
-  o.hidden = true;
-  o.vsync = false;
   std::string error;
-  std::unique_ptr<Window> window = Window::Open(o, &error);
-  PinLoadedLibraries();
+  std::unique_ptr<Window> window = ry::testing::OpenHiddenWindow(640, 360, &error);
   if (!window) GTEST_SKIP() << "no display: " << error;
   Renderer::SetHeadless(false);
   InputDevice::Reset();
