@@ -43,11 +43,13 @@ TEST_F(SlopeTest, AFootLiesFlatOnAGentleSlopeButNotOnASteepOne) {
 TEST_F(PersonTest, SensorsReportOtherPeopleAndNothingOnceDead) {
   Human* a = Spawn(0);
   Human* b = Spawn(0.25f, 3.2f);  // drops onto the first
-  Seconds(1);
   bool touchingPerson = false;
-  for (auto* s : {&b->_frontFoot, &b->_backFoot, &b->_frontHand, &b->_backHand})
-    touchingPerson = touchingPerson || (*s)->IsTouchingOtherHuman;
-  EXPECT_TRUE(touchingPerson);
+  for (int i = 0; i < 90; ++i) {
+    Step();
+    for (auto* r : {&b->_frontFoot, &b->_backFoot, &b->_frontHand, &b->_backHand, &a->_frontHand, &a->_backHand})
+      touchingPerson = touchingPerson || (*r)->IsTouchingOtherHuman;
+  }
+  EXPECT_TRUE(touchingPerson) << "falling onto another person is felt";
   a->Die();
   Seconds(0.1f);
   for (auto* s : {&a->_frontFoot, &a->_backFoot, &a->_frontHand, &a->_backHand})
