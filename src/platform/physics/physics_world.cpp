@@ -177,14 +177,12 @@ void PhysicsWorld::Sync() {
   if (stepping_) return;
   SyncTransforms();
   if (!dirtyColliders_.empty()) {
-    auto dirty = std::move(dirtyColliders_);
-    dirtyColliders_.clear();
+    auto dirty = dirtyColliders_.take();
     for (Collider2D* c : dirty)
       if (colliders_.count(c)) c->Rebuild();
   }
   if (!dirtyJoints_.empty()) {
-    auto dirty = std::move(dirtyJoints_);
-    dirtyJoints_.clear();
+    auto dirty = dirtyJoints_.take();
     for (Joint2D* j : dirty)
       if (joints_.count(j)) j->Rebuild();
   }
@@ -313,7 +311,7 @@ void PhysicsWorld::FixedStep() {
 void PhysicsWorld::BreakJoints() {
   const float invDt = 1.0f / Time::fixedDeltaTime();
   std::vector<Ref<Joint2D>> breaking;
-  for (Joint2D* j : joints_) {
+  for (Joint2D* j : joints_) {  // in the order the joints came, so breaks report the same way every run
     if (!j->joint_ || j->broken_) continue;
     bool finite = std::isfinite(j->breakForce_) || std::isfinite(j->breakTorque_);
     if (!finite) continue;

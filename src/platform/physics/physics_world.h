@@ -4,6 +4,7 @@
 #pragma once
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -25,6 +26,37 @@ class Joint2D;
 
 // Whether a query reports trigger colliders: as the world's setting says, or always / never.
 enum class QueryTriggers { UseGlobal, Collide, Ignore };
+
+// A set that remembers the order things were added in, so the world does the same work in
+// the same order on every run (pointer-keyed hash sets iterate in address order).
+template <class T> class OrderedSet {
+ public:
+  bool insert(T* x) {
+    if (!members_.insert(x).second) return false;
+    order_.push_back(x);
+    return true;
+  }
+  void erase(T* x) {
+    if (members_.erase(x)) order_.erase(std::find(order_.begin(), order_.end(), x));
+  }
+  bool count(T* x) const { return members_.count(x) > 0; }
+  bool empty() const { return order_.empty(); }
+  void clear() {
+    members_.clear();
+    order_.clear();
+  }
+  // Everything, in the order it was added; the set is left empty.
+  std::vector<T*> take() {
+    members_.clear();
+    return std::exchange(order_, {});
+  }
+  auto begin() const { return order_.begin(); }
+  auto end() const { return order_.end(); }
+
+ private:
+  std::unordered_set<T*> members_;
+  std::vector<T*> order_;
+};
 
 class PhysicsWorld : public SceneService {
  public:
@@ -122,10 +154,10 @@ class PhysicsWorld : public SceneService {
   std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;
   std::vector<Rigidbody2D*> bodies_;  // sorted by hierarchy depth when `bodiesSorted_`
   bool bodiesSorted_ = false;
-  std::unordered_set<Collider2D*> dirtyColliders_;
+  OrderedSet<Collider2D> dirtyColliders_;
   std::unordered_set<Collider2D*> colliders_;
-  std::unordered_set<Joint2D*> dirtyJoints_;
-  std::unordered_set<Joint2D*> joints_;
+  OrderedSet<Joint2D> dirtyJoints_;
+  OrderedSet<Joint2D> joints_;
   std::vector<PendingContact> pending_;
   uint64_t lastColliderId_ = 0;
   bool stepping_ = false;
