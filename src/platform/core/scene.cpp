@@ -390,7 +390,9 @@ void Scene::Tick(float unscaledDt) {
   ForEachLive([](Component* c) { c->Update(); });
   ResumeSequences(false);
   ForEachLive([](Component* c) { c->LateUpdate(); });
+  for (size_t i = 0; i < services_.size(); ++i) services_[i]->PreRender();
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->Render();
+  for (size_t i = 0; i < services_.size(); ++i) services_[i]->PostRender();
   ResumeSequences(true);
   ProcessDestroyQueue();
   if (!moveNotesKept_) TakeMoved();

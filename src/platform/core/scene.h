@@ -27,7 +27,9 @@ class SceneService {
  public:
   virtual ~SceneService() = default;
   virtual void FixedStep() {}    // once per physics step, after the FixedUpdate callbacks
+  virtual void PreRender() {}    // before any service renders (the frame's drawn placements)
   virtual void Render() {}       // after LateUpdate
+  virtual void PostRender() {}   // after every service has rendered
   virtual void EndOfFrame() {}   // after destruction
   virtual void Cleared() {}      // every object is gone (reload); start afresh
 };

@@ -287,6 +287,42 @@ void PhysicsWorld::WriteTransforms() {
   scene_.SuspendMoveNotes(false);
 }
 
+// ---------------------------------------------------------------- drawing between steps
+
+// Physics runs at 50 steps a second and the screen at 60: a body drawn where its last step
+// left it moves in a stutter. Interpolating bodies are drawn between their last two steps
+// (a fraction of a step behind), parents before children, then put back for the game.
+void PhysicsWorld::PreRender() {
+  drawnBetweenSteps_.clear();
+  if (!bodiesSorted_) return;  // nothing stepped yet
+  float alpha = mathf::Clamp01(Time::fixedStepAlpha());
+  scene_.SuspendMoveNotes(true);
+  for (Rigidbody2D* rb : bodies_) {
+    if (!rb->body_ || rb->interpolation_ != RigidbodyInterpolation::Interpolate || rb->bodyType_ == BodyType::Static)
+      continue;
+    Transform* t = rb->transform();
+    Vec3 p = t->position();
+    // Moved by code since the step: drawn where the code put it.
+    if (std::fabs(p.x - rb->lastPosition_.x) > 1e-5f || std::fabs(p.y - rb->lastPosition_.y) > 1e-5f) continue;
+    Vec2 at = rb->prevPosition_ + (rb->lastPosition_ - rb->prevPosition_) * alpha;
+    float angle = rb->prevAngle_ + mathf::DeltaAngle(rb->prevAngle_, rb->lastAngle_) * alpha;
+    t->SetPositionAndRotation({at.x, at.y, p.z}, angle);
+    drawnBetweenSteps_.push_back(rb);
+  }
+  scene_.SuspendMoveNotes(false);
+}
+
+void PhysicsWorld::PostRender() {
+  if (drawnBetweenSteps_.empty()) return;
+  scene_.SuspendMoveNotes(true);
+  for (Rigidbody2D* rb : drawnBetweenSteps_) {
+    Transform* t = rb->transform();
+    t->SetPositionAndRotation({rb->lastPosition_.x, rb->lastPosition_.y, t->position().z}, rb->lastAngle_);
+  }
+  drawnBetweenSteps_.clear();
+  scene_.SuspendMoveNotes(false);
+}
+
 // ---------------------------------------------------------------- step
 
 void PhysicsWorld::FixedStep() {

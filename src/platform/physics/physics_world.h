@@ -105,6 +105,9 @@ class PhysicsWorld : public SceneService {
   // --- SceneService
   void FixedStep() override;
   void Cleared() override;
+  // Bodies that interpolate are drawn between their last two steps, then put back.
+  void PreRender() override;
+  void PostRender() override;
 
   // --- bookkeeping used by the physics components
   void AddBody(Rigidbody2D* b);
@@ -162,6 +165,7 @@ class PhysicsWorld : public SceneService {
   uint64_t lastColliderId_ = 0;
   bool stepping_ = false;
   double stepSeconds_ = 0;
+  std::vector<Rigidbody2D*> drawnBetweenSteps_;
   bool dispatching_ = false;
 };
 
