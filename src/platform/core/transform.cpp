@@ -9,7 +9,6 @@ namespace ry {
 
 void Transform::Changed() {
   MarkDirty();
-  ++globalVersion_;
   owner_->scene().NoteMoved(owner_);
 }
 

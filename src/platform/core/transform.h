@@ -64,9 +64,6 @@ class Transform {
   void SetSiblingIndex(int index);
   bool IsChildOf(const Transform* other) const;  // true for itself too
 
-  // Bumped by every change of any transform; lets the physics skip syncing when nothing moved.
-  static uint64_t GlobalVersion() { return globalVersion_; }
-
  private:
   friend class GameObject;
   friend class Scene;
@@ -88,8 +85,6 @@ class Transform {
   mutable float worldZ_ = 0;
   mutable Vec3 lossy_{1, 1, 1};
   void Recompute() const;
-
-  static inline uint64_t globalVersion_ = 1;
 };
 
 }  // namespace ry
