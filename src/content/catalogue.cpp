@@ -1,5 +1,6 @@
 #include "content/catalogue.h"
 
+#include "content/effects.h"
 #include "content/person.h"
 
 #include <numbers>
@@ -54,6 +55,7 @@ GameObject* MakeCrateTemplate(Scene& scene) {
   box->SetDensity(4);
   box->SetFriction(0.6f);
   Look(go, "crate", {1, 1}, {0.72f, 0.5f, 0.28f, 1});
+  AddSplatter(go, 0);
   return go;
 }
 
@@ -83,6 +85,7 @@ GameObject* MakeBarrelTemplate(Scene& scene) {
   box->SetDensity(2.5f);
   box->SetFriction(0.5f);
   Look(go, "barrel", size, {0.62f, 0.4f, 0.22f, 1});
+  AddSplatter(go, 0);
   return go;
 }
 

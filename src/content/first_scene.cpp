@@ -2,6 +2,7 @@
 
 #include "content/catalogue.h"
 #include "content/assets.h"
+#include "content/effects.h"
 #include "content/game_ui.h"
 #include "creatures/grab_marks.h"
 #include "interaction/camera.h"
@@ -94,10 +95,13 @@ void BuildFirstScene(Scene& scene) {
   GameObject* earth = scene.CreateObject("Earth", ground->transform());
   earth->transform()->SetLocalPosition({0, -5.3f, 1});
   Look(earth, "earth", {kGroundHalfWidth * 2, 10}, -11, {0.45f, 0.3f, 0.2f, 1});
+  // Stains on the ground stay within its face: the collider's box.
+  AddSplatter(ground, -10, kGroundHalfWidth * 2, 2);
   for (float side : {-1.0f, 1.0f}) {
     GameObject* wall = Scenery(scene, side < 0 ? "Left Wall" : "Right Wall",
                                {side * (kWallX + 0.5f), kWallHeight * 0.5f}, {1, kWallHeight});
     Look(wall, "concrete", {1, kWallHeight}, -5, {0.6f, 0.6f, 0.62f, 1});
+    AddSplatter(wall, -5);
   }
 
   const Catalogue catalogue = BuildCatalogue(scene);

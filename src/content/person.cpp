@@ -5,10 +5,14 @@
 #include <string>
 
 #include "content/assets.h"
+#include "content/effects.h"
 #include "creatures/appearance.h"
 #include "creatures/body_part.h"
 #include "creatures/human.h"
 #include "creatures/ragdoll_support.h"
+#include "objects/layer_disclosure.h"
+#include "objects/layer_disclosure_adder.h"
+#include "objects/splatter.h"
 #include "platform/anim/anim.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
@@ -271,6 +275,23 @@ GameObject* MakePersonTemplate(Scene& scene) {
   colors->_backPantsSpriteRenderers = backPants;
   colors->_frontBootSpriteRenderer = frontBoot;
   colors->_backBootSpriteRenderer = backBoot;
+
+  // Wounds and blood: hidden bruise, meat and bone layers over every part's skin, opened
+  // by wound masks at hard impacts; stains on the skin; the streams and bursts of blood.
+  EffectTemplates fx = MakeEffectTemplates(scene);
+  for (int i = 0; i < kPartCount; ++i) {
+    auto* layers = parts[i]->AddComponent<LayerDisclosure>();
+    layers->IsFoot = (i == 12 || i == 15);
+    // Each part's stains and wound layers form a group of their own, drawn in the body's
+    // order (far arm behind the hips) although parts hang below one another.
+    parts[i]->AddComponent<SortingGroup>(kParts[i].order)->sortOutsideParentGroups = true;
+    AddSplatter(parts[i], kParts[i].order);
+  }
+  auto* adder = root->AddComponent<LayerDisclosureAdder>();
+  adder->DiscloseMaskTemplate = fx.woundMask;
+  adder->AddLayers();
+  human->BloodTemplate = fx.bloodStream;
+  human->PopBloodTemplate = fx.bloodBurst;
   return root;
 }
 

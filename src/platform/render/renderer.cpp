@@ -282,7 +282,10 @@ struct Renderer::Frame {
   void AddItem(SpriteRenderer* r) {
     Item it{r, NodeOf(r->gameObject()), static_cast<uint32_t>(keys.size()), 0};
     chain.clear();
-    for (int n = it.node; n >= 0; n = nodes[static_cast<size_t>(n)].parent) chain.push_back(n);
+    for (int n = it.node; n >= 0; n = nodes[static_cast<size_t>(n)].parent) {
+      chain.push_back(n);
+      if (nodes[static_cast<size_t>(n)].group->sortOutsideParentGroups) break;
+    }
     for (size_t i = chain.size(); i-- > 0;) {
       SortingGroup* g = nodes[static_cast<size_t>(chain[i])].group;
       keys.push_back({g->sortingOrder, g->transform()->position().z, g->serial()});

@@ -12,6 +12,10 @@ class SortingGroup : public Component {
 
  public:
   int sortingOrder = 0;
+  // Sorts among the top-level renderers and groups instead of inside the groups above it,
+  // while its masks still reach only its own renderers. A person's body parts are nested
+  // (arms hang below the chest) but must draw in their own order: far arm behind the hips.
+  bool sortOutsideParentGroups = false;
 
   SortingGroup() = default;
   explicit SortingGroup(int order) : sortingOrder(order) {}

@@ -1,0 +1,59 @@
+#include "objects/janitor.h"
+
+#include "options/options_panel.h"
+#include "platform/core/core.h"
+#include "platform/render/sprite_renderer.h"
+
+using namespace ry;
+
+void Janitor::Configure(bool removeAutomatically, float delay, float duration) {
+  _removeAutomatically = removeAutomatically;
+  _delayTimer = delay;
+  _durationTime = _durationTimer = duration;
+}
+
+void Janitor::Update() {
+  float dt = Time::deltaTime();
+  // Stopped time stops the cleanup too (a zero-length removal would otherwise still run).
+  if (!_removeAutomatically || dt <= 0) return;
+  if (_delayTimer > 0) {
+    _delayTimer -= dt;
+    return;
+  }
+  if (_durationTimer > 0) _durationTimer -= dt;
+  Clean();
+}
+
+void Janitor::Clean() {
+  if (_durationTimer <= 0 && !gameObject()->isDestroying()) scene().Destroy(gameObject());
+}
+
+// ---------------------------------------------------------------- stains
+
+void FadeAndDestroy::Awake() {
+  _spriteRenderer = GetComponent<SpriteRenderer>();
+  if (SpriteRenderer* r = _spriteRenderer.get()) _color = r->color;
+  Configure(OptionsPanel::RemoveStainsAutomatically, OptionsPanel::StainRemovingDelay,
+            OptionsPanel::StainRemovingDuration);
+}
+
+// The colour shown trails the timer by a step: the first step shows the stain as it was made.
+void FadeAndDestroy::Clean() {
+  Janitor::Clean();
+  if (SpriteRenderer* r = _spriteRenderer.get()) r->color = _color;
+  _color.a = _durationTime > 0 ? _durationTimer / _durationTime : 0;
+}
+
+// ---------------------------------------------------------------- debris
+
+void ShrinkAndDestroy::Awake() {
+  _initialScale = transform()->localScale();
+  Configure(OptionsPanel::RemoveGarbageAutomatically, OptionsPanel::GarbageRemovingDelay,
+            OptionsPanel::GarbageRemovingDuration);
+}
+
+void ShrinkAndDestroy::Clean() {
+  Janitor::Clean();
+  float f = _durationTime > 0 ? mathf::Clamp01(_durationTimer / _durationTime) : 0;
+  transform()->SetLocalScale({_initialScale.x * f, _initialScale.y * f, _initialScale.z * f});
+}

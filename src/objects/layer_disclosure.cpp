@@ -1,0 +1,50 @@
+#include "objects/layer_disclosure.h"
+
+#include "creatures/wound_hooks.h"
+#include "options/options_panel.h"
+#include "platform/core/core.h"
+#include "platform/render/sprite_renderer.h"
+
+using namespace ry;
+
+int LayerDisclosure::Grade(float m, float t) {
+  if (m > t) return 3;
+  if (m > t * 0.5f) return 2;
+  if (m > t / 3) return 1;
+  return 0;
+}
+
+void LayerDisclosure::InstallHooks() {
+  WoundHooks::Subscribe = [](GameObject* go, WoundHooks::Listener f) {
+    LayerDisclosure* d = go ? go->GetComponent<LayerDisclosure>() : nullptr;
+    return d ? d->OnDisclose.Add(std::move(f)) : -1;
+  };
+  WoundHooks::Unsubscribe = [](GameObject* go, int id) {
+    if (LayerDisclosure* d = go ? go->GetComponent<LayerDisclosure>() : nullptr) d->OnDisclose.Remove(id);
+  };
+}
+
+void LayerDisclosure::Awake() {
+  InstallHooks();
+  _limit = static_cast<int>(OptionsPanel::MaxImpactStainsPerObject);
+  _toughness = OptionsPanel::BodyPartsToughness * (IsFoot ? 10.0f : 1.0f);
+}
+
+void LayerDisclosure::OnCollisionEnter2D(const Collision2D& collision) {
+  ImpactListener::OnCollisionEnter2D(collision);
+  int level = Grade(_magnitude, _toughness);
+  if (level >= 2 && _limit >= 1) {
+    --_limit;
+    PlaceWoundMask();
+  }
+  if (!OnDisclose.empty()) OnDisclose.Raise(level, _closestPoint);
+}
+
+// Inside the meat layer, and so inside its sorting group: the mask reveals that layer only.
+void LayerDisclosure::PlaceWoundMask() {
+  GameObject* mask = _discloseMask.get();
+  SpriteRenderer* meat = _layers.size() > 1 ? _layers[1].get() : nullptr;
+  if (!mask || !meat) return;
+  float r = Random::Range(0.0f, 360.0f);
+  scene().Instantiate(mask, {_closestPoint.x, _closestPoint.y, 0}, r, meat->transform());
+}
