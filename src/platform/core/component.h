@@ -64,9 +64,12 @@ class Component : public Object {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}        // before the component's first frame
-  virtual void Update() {}       // every frame
-  virtual void LateUpdate() {}   // every frame, after all Updates
-  virtual void FixedUpdate() {}  // every physics step, before the world steps
+  // The per-frame and per-step callbacks: a component that does not override one is found
+  // out the first time it is called and not called again (so never call these base
+  // versions from an override).
+  virtual void Update() { skip_ |= kSkipUpdate; }            // every frame
+  virtual void LateUpdate() { skip_ |= kSkipLateUpdate; }    // every frame, after all Updates
+  virtual void FixedUpdate() { skip_ |= kSkipFixedUpdate; }  // every physics step, before the world steps
   virtual void OnCollisionEnter2D(const Collision2D&) {}
   virtual void OnCollisionExit2D(const Collision2D&) {}
   virtual void OnTriggerEnter2D(Collider2D*) {}
@@ -88,6 +91,8 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool destroyed_ = false;      // OnDestroy ran
   size_t liveIndex_ = SIZE_MAX;  // slot in the scene's list of awoken components
+  static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipFixedUpdate = 4;
+  uint8_t skip_ = 0;  // callbacks it does not override
   int liveOrder_ = 0;
 };
 

@@ -38,6 +38,10 @@ class GameObject : public Object {
   bool inPlay() const { return inPlay_; }
   // Destruction has been requested (it happens at the end of the frame).
   bool isDestroying() const { return destroying_; }
+  // Marks that engine services put on objects they look after (physics: bodies, colliders,
+  // joints), so they can pass over the others quickly.
+  uint8_t engineFlags() const { return engineFlags_; }
+  void AddEngineFlags(uint8_t f) { engineFlags_ |= f; }
 
   // --- components
   template <class T, class... Args>
@@ -113,6 +117,7 @@ class GameObject : public Object {
   bool inPlay_ = false;
   bool destroying_ = false;
   bool movedNoted_ = false;  // listed in the scene's moved objects
+  uint8_t engineFlags_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -352,13 +352,13 @@ void Scene::ForgetLive(Component* c) {
 }
 
 // Lower execution orders first; within one, in the order the components were created.
-template <class F> void Scene::ForEachLive(F&& f) {
+template <class F> void Scene::ForEachLive(uint8_t skipFlag, F&& f) {
   for (auto it = live_.begin(); it != live_.end(); ++it) {
     auto& list = it->second;
     size_t n = list.size();
     for (size_t i = 0; i < n && i < list.size(); ++i) {
       Component* c = list[i];
-      if (c && c->started_ && c->isActiveAndEnabled()) f(c);
+      if (c && !(c->skip_ & skipFlag) && c->started_ && c->isActiveAndEnabled()) f(c);
     }
   }
 }
@@ -381,15 +381,15 @@ void Scene::Tick(float unscaledDt) {
   RunPendingStarts();
   for (int s = 0; s < steps; ++s) {
     Time::SetInFixedStep(true);
-    ForEachLive([](Component* c) { c->FixedUpdate(); });
+    ForEachLive(Component::kSkipFixedUpdate, [](Component* c) { c->FixedUpdate(); });
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->FixedStep();
     ++physicsSteps_;
     Time::SetInFixedStep(false);
     RunPendingStarts();
   }
-  ForEachLive([](Component* c) { c->Update(); });
+  ForEachLive(Component::kSkipUpdate, [](Component* c) { c->Update(); });
   ResumeSequences(false);
-  ForEachLive([](Component* c) { c->LateUpdate(); });
+  ForEachLive(Component::kSkipLateUpdate, [](Component* c) { c->LateUpdate(); });
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->PreRender();
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->Render();
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->PostRender();

@@ -146,7 +146,7 @@ class Scene {
   void ResumeSequences(bool endOfFrame);
   void RunTask(SequenceTask& t);
   void ProcessDestroyQueue();
-  template <class F> void ForEachLive(F&& f);
+  template <class F> void ForEachLive(uint8_t skipFlag, F&& f);
   void ForgetLive(Component* c);
 
   static inline Scene* current_ = nullptr;

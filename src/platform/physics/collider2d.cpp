@@ -35,6 +35,7 @@ Collider2D::~Collider2D() {
 PhysicsWorld* Collider2D::world() const { return world_ ? world_ : &PhysicsWorld::Of(scene()); }
 
 void Collider2D::OnEnable() {
+  gameObject()->AddEngineFlags(PhysicsWorld::kPhysicsObject);
   world_ = &PhysicsWorld::Of(scene());
   if (!id_) id_ = world_->NewColliderId();
   world_->MarkColliderDirty(this);

@@ -36,6 +36,7 @@ PhysicsWorld* Joint2D::world() const { return world_ ? world_ : &PhysicsWorld::O
 Rigidbody2D* Joint2D::attachedRigidbody() const { return gameObject() ? gameObject()->GetComponent<Rigidbody2D>() : nullptr; }
 
 void Joint2D::OnEnable() {
+  gameObject()->AddEngineFlags(PhysicsWorld::kPhysicsObject);
   world_ = &PhysicsWorld::Of(scene());
   world_->MarkJointDirty(this);
 }

@@ -240,6 +240,7 @@ void PhysicsWorld::SyncTransforms() {
     GameObject* go = r.get();
     if (!go || !go->inPlay()) continue;
     go->ForEachInHierarchy([&](GameObject* g) {
+      if (!(g->engineFlags() & kPhysicsObject)) return;
       for (auto& comp : g->components()) {
         Component* cp = comp.get();
         if (auto* rb = dynamic_cast<Rigidbody2D*>(cp)) {

@@ -61,6 +61,8 @@ template <class T> class OrderedSet {
 class PhysicsWorld : public SceneService {
  public:
   static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  // The engine flag on objects that carry a body, a collider or a joint.
+  static constexpr uint8_t kPhysicsObject = 1;
   explicit PhysicsWorld(Scene& scene);
   ~PhysicsWorld() override;
   static PhysicsWorld& Of(Scene& s) { return s.Service<PhysicsWorld>(); }

@@ -40,6 +40,7 @@ Rigidbody2D::~Rigidbody2D() { DestroyBody(); }
 PhysicsWorld* Rigidbody2D::world() const { return world_ ? world_ : &PhysicsWorld::Of(scene()); }
 
 void Rigidbody2D::OnEnable() {
+  gameObject()->AddEngineFlags(PhysicsWorld::kPhysicsObject);
   if (!body_) CreateBody();
   else body_->SetEnabled(true);
   world()->ReattachJoints(this);
