@@ -66,11 +66,7 @@ void BodyPart::Update() {
   float dt = Time::deltaTime();
   if (_openWoundsCount >= 1) {
     float left = LoseBlood(OptionsPanel::BloodLossPerSecondFromOpenWound * static_cast<float>(_openWoundsCount));
-    if (left <= 0 && !OnBloodEnded.empty()) {
-      auto callbacks = OnBloodEnded;
-      for (auto& f : callbacks)
-        if (f) f();
-    }
+    if (left <= 0 && !OnBloodEnded.empty()) OnBloodEnded.Raise();
   }
   if (!IsTornOff && !IsBroken) {
     if (_secondsAfterFlip > 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/anim/animation_curve.h"
+#include "platform/core/callbacks.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -18,7 +19,7 @@ class BodyPart : public ry::Component {
   RY_COMPONENT(BodyPart)
  public:
   // Raised every frame in which the part bleeds and its blood group has no blood left.
-  std::vector<std::function<void()>> OnBloodEnded;
+  ry::Callbacks<> OnBloodEnded;
 
   bool IsVital = false;
   bool SetNewLimitsOnBreak = false;

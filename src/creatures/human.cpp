@@ -87,9 +87,7 @@ void Human::Die() {
   if (IsDead) return;
   IsDead = true;
   if (GameObject* pose = _pose.get()) pose->SetActive(false);
-  auto callbacks = HasDied;
-  for (auto& f : callbacks)
-    if (f) f();
+  HasDied.Raise();
 }
 
 void Human::Flip() {

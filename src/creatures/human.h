@@ -9,6 +9,7 @@
 #include "creatures/ragdoll_support.h"
 #include "platform/anim/animation_curve.h"
 #include "platform/anim/animator.h"
+#include "platform/core/callbacks.h"
 #include "platform/core/component.h"
 #include "platform/core/layers.h"
 #include "platform/core/object.h"
@@ -18,7 +19,7 @@ class Arm;
 class Human : public ry::Component {
   RY_COMPONENT(Human)
  public:
-  std::vector<std::function<void()>> HasDied;  // raised once, when the person dies
+  ry::Callbacks<> HasDied;  // raised once, when the person dies
   bool IsDead = false;
   bool IsGrabbedByTool = false;
   std::vector<ry::Ref<Human>> CreaturesGrabbedBy;

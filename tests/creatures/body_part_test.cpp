@@ -137,3 +137,18 @@ TEST_F(PersonTest, AJointThatBreaksUnderForceTearsThePartOff) {
   EXPECT_TRUE(hand->IsTornOff);
   EXPECT_EQ(hand->hingeJoint(), nullptr) << "the engine removed the broken joint";
 }
+
+TEST_F(PersonTest, ACopyOfALivePersonStartsWithoutTheOriginalsSubscribers) {
+  Human* h = Spawn(0);
+  Step();
+  int died = 0, bled = 0;
+  h->HasDied.push_back([&] { ++died; });
+  Part(h, "Chest")->OnBloodEnded.push_back([&] { ++bled; });
+  Human* copy = scene.Instantiate(h->gameObject(), {3, 1, 0}, 0)->GetComponent<Human>();
+  ASSERT_NE(copy, h);
+  EXPECT_TRUE(copy->HasDied.empty());
+  copy->Die();
+  EXPECT_EQ(died, 0) << "the copy's death is its own";
+  h->Die();
+  EXPECT_EQ(died, 1);
+}
