@@ -183,6 +183,7 @@ bool Collider2D::OverlapPoint(Vec2 p) const {
 }
 
 Vec2 Collider2D::ClosestPoint(Vec2 p) const {
+  if (isActiveAndEnabled()) world()->Sync();
   if (fixtures_.empty()) return p;
   if (OverlapPoint(p)) return p;
   float best = 1e30f;
