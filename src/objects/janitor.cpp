@@ -9,15 +9,23 @@ using namespace ry;
 void Janitor::Configure(bool removeAutomatically, float delay, float duration) {
   _removeAutomatically = removeAutomatically;
   _delayTimer = delay;
+  _delayEndsAt = Time::time() + delay;
   _durationTime = _durationTimer = duration;
 }
 
 void Janitor::Update() {
   float dt = Time::deltaTime();
   // Stopped time stops the cleanup too (a zero-length removal would otherwise still run).
-  if (!_removeAutomatically || dt <= 0) return;
+  if (!_removeAutomatically) {
+    SleepUntil(1e300);  // stays until cleared by hand
+    return;
+  }
+  if (dt <= 0) return;
   if (_delayTimer > 0) {
-    _delayTimer -= dt;
+    // Counted on the scene's scaled clock; until it runs out the component sleeps, so a
+    // floor covered in waiting stains costs next to nothing.
+    _delayTimer = static_cast<float>(_delayEndsAt - Time::time());
+    if (_delayTimer > 0) SleepUntil(_delayEndsAt);
     return;
   }
   if (_durationTimer > 0) _durationTimer -= dt;

@@ -22,6 +22,7 @@ class Janitor : public ry::Component {
   void Configure(bool removeAutomatically, float delay, float duration);
 
   float _delayTimer = 0;
+  double _delayEndsAt = 0;  // scaled time at which the delay is over
   float _durationTime = 0;
   float _durationTimer = 0;
   bool _removeAutomatically = false;

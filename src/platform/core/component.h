@@ -77,6 +77,10 @@ class Component : public Object {
   virtual void OnParticleCollision(GameObject*) {}
   virtual void OnDestroy() {}
 
+  // Skips this component's Update until the scene's scaled time reaches `scaledTime` (a
+  // cheap wait for components that only count time down, such as thousands of stains).
+  void SleepUntil(double scaledTime) { sleepUntil_ = scaledTime; }
+
   // --- sequences: coroutines owned by this component; stopped when it is disabled or destroyed.
   void StartSequence(Sequence seq);
   void StopAllSequences();
@@ -90,9 +94,12 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool destroyed_ = false;      // OnDestroy ran
-  size_t liveIndex_ = SIZE_MAX;  // slot in the scene's list of awoken components
-  static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipFixedUpdate = 4;
+  // Slots in the scene's lists of components called each frame (Update, LateUpdate) and
+  // each physics step (FixedUpdate).
+  size_t liveIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+  static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipFixedUpdate = 4;  // by phase: 1 << phase
   uint8_t skip_ = 0;  // callbacks it does not override
+  double sleepUntil_ = 0;
   int liveOrder_ = 0;
 };
 

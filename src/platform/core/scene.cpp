@@ -132,8 +132,10 @@ void Scene::ActivateComponent(Component* c) {
     c->awoken_ = true;
     auto& bucket = live_[c->executionOrder()];
     c->liveOrder_ = c->executionOrder();
-    c->liveIndex_ = bucket.size();
-    bucket.push_back(c);
+    for (int p = 0; p < 3; ++p) {
+      c->liveIndex_[p] = bucket.phase[p].size();
+      bucket.phase[p].push_back(c);
+    }
     c->Awake();
     // Awake may have deactivated the object or destroyed the component.
     if (c->destroyed_ || !c->owner_->activeInHierarchy_) return;
@@ -307,15 +309,17 @@ void Scene::ProcessDestroyQueue() {
       if (GameObject* g = r.get()) DestroyNow(g);
   }
   // Compact the lists of live components.
-  for (auto& [order, list] : live_) {
-    size_t w = 0;
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i]) {
-        list[i]->liveIndex_ = w;
-        list[w++] = list[i];
-      }
-    list.resize(w);
-  }
+  for (auto& [order, lists] : live_)
+    for (int p = 0; p < 3; ++p) {
+      auto& list = lists.phase[p];
+      size_t w = 0;
+      for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]) {
+          list[i]->liveIndex_[p] = w;
+          list[w++] = list[i];
+        }
+      list.resize(w);
+    }
 }
 
 void Scene::Clear() {
@@ -346,19 +350,30 @@ void Scene::Build() {
 
 void Scene::ForgetLive(Component* c) {
   auto it = live_.find(c->liveOrder_);
-  if (it != live_.end() && c->liveIndex_ < it->second.size() && it->second[c->liveIndex_] == c)
-    it->second[c->liveIndex_] = nullptr;
-  c->liveIndex_ = SIZE_MAX;
+  for (int p = 0; p < 3; ++p) {
+    if (it != live_.end()) {
+      auto& list = it->second.phase[p];
+      if (c->liveIndex_[p] < list.size() && list[c->liveIndex_[p]] == c) list[c->liveIndex_[p]] = nullptr;
+    }
+    c->liveIndex_[p] = SIZE_MAX;
+  }
 }
 
 // Lower execution orders first; within one, in the order the components were created.
-template <class F> void Scene::ForEachLive(uint8_t skipFlag, F&& f) {
+template <class F> void Scene::ForEachLive(int phase, F&& f) {
+  const uint8_t skipFlag = static_cast<uint8_t>(1u << phase);
   for (auto it = live_.begin(); it != live_.end(); ++it) {
-    auto& list = it->second;
+    auto& list = it->second.phase[phase];
     size_t n = list.size();
     for (size_t i = 0; i < n && i < list.size(); ++i) {
       Component* c = list[i];
-      if (c && !(c->skip_ & skipFlag) && c->started_ && c->isActiveAndEnabled()) f(c);
+      if (!c) continue;
+      if (c->skip_ & skipFlag) {  // it does not handle this callback: off the list for good
+        list[i] = nullptr;
+        c->liveIndex_[phase] = SIZE_MAX;
+        continue;
+      }
+      if (c->started_ && c->isActiveAndEnabled()) f(c);
     }
   }
 }
@@ -381,15 +396,18 @@ void Scene::Tick(float unscaledDt) {
   RunPendingStarts();
   for (int s = 0; s < steps; ++s) {
     Time::SetInFixedStep(true);
-    ForEachLive(Component::kSkipFixedUpdate, [](Component* c) { c->FixedUpdate(); });
+    ForEachLive(kFixedUpdatePhase, [](Component* c) { c->FixedUpdate(); });
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->FixedStep();
     ++physicsSteps_;
     Time::SetInFixedStep(false);
     RunPendingStarts();
   }
-  ForEachLive(Component::kSkipUpdate, [](Component* c) { c->Update(); });
+  const double now = Time::time();
+  ForEachLive(kUpdatePhase, [now](Component* c) {
+    if (c->sleepUntil_ <= now) c->Update();
+  });
   ResumeSequences(false);
-  ForEachLive(Component::kSkipLateUpdate, [](Component* c) { c->LateUpdate(); });
+  ForEachLive(kLateUpdatePhase, [](Component* c) { c->LateUpdate(); });
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->PreRender();
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->Render();
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->PostRender();

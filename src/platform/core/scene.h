@@ -146,7 +146,7 @@ class Scene {
   void ResumeSequences(bool endOfFrame);
   void RunTask(SequenceTask& t);
   void ProcessDestroyQueue();
-  template <class F> void ForEachLive(uint8_t skipFlag, F&& f);
+  template <class F> void ForEachLive(int phase, F&& f);
   void ForgetLive(Component* c);
 
   static inline Scene* current_ = nullptr;
@@ -154,7 +154,11 @@ class Scene {
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templates_;
   // Awoken components by execution order, each list in awake order; holes are compacted.
-  std::map<int, std::vector<Component*>> live_;
+  enum Phase { kUpdatePhase = 0, kLateUpdatePhase = 1, kFixedUpdatePhase = 2 };
+  struct LiveLists {
+    std::vector<Component*> phase[3];
+  };
+  std::map<int, LiveLists> live_;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;

@@ -153,3 +153,23 @@ TEST_F(CoreTest, LowerExecutionOrderRunsFirstWhateverTheCreationOrder) {
   scene.Tick(0.0f);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"early.Update", "late.Update", "early.LateUpdate", "late.LateUpdate"}));
 }
+
+TEST_F(CoreTest, ASleepingComponentMissesItsUpdatesUntilGameTimeCatchesUp) {
+  struct Counter : Component {
+    RY_COMPONENT(Counter)
+   public:
+    int updates = 0;
+    void Update() override { ++updates; }
+  };
+  auto* c = scene.CreateObject("Sleeper")->AddComponent<Counter>();
+  scene.Tick(0.1f);
+  c->SleepUntil(Time::time() + 0.5);
+  Time::SetTimeScale(0);
+  for (int i = 0; i < 10; ++i) scene.Tick(0.1f);
+  EXPECT_EQ(c->updates, 1) << "stopped time does not wake it";
+  Time::SetTimeScale(1);
+  for (int i = 0; i < 4; ++i) scene.Tick(0.1f);
+  EXPECT_EQ(c->updates, 1);
+  scene.Tick(0.1f);
+  EXPECT_EQ(c->updates, 2);
+}
