@@ -75,7 +75,7 @@ Vec2 SpriteCentre(const Sprite* s) {
   return {(0.5f - s->pivot().x) * size.x, (0.5f - s->pivot().y) * size.y};
 }
 
-constexpr float kFleshDensity = 2.5f;
+constexpr float kFleshDensity = 1.5f;
 
 void AddCollider(GameObject* go, const Sprite* s, Shape shape) {
   Vec2 size = s->size(), c = SpriteCentre(s);
