@@ -305,6 +305,9 @@ void PhysicsWorld::PreRender() {
     Vec3 p = t->position();
     // Moved by code since the step: drawn where the code put it.
     if (std::fabs(p.x - rb->lastPosition_.x) > 1e-5f || std::fabs(p.y - rb->lastPosition_.y) > 1e-5f) continue;
+    // At rest (or nearly): the last step is where it is drawn anyway.
+    Vec2 moved = rb->lastPosition_ - rb->prevPosition_;
+    if (moved.SqrMagnitude() < 1e-8f && std::fabs(mathf::DeltaAngle(rb->prevAngle_, rb->lastAngle_)) < 0.01f) continue;
     Vec2 at = rb->prevPosition_ + (rb->lastPosition_ - rb->prevPosition_) * alpha;
     float angle = rb->prevAngle_ + mathf::DeltaAngle(rb->prevAngle_, rb->lastAngle_) * alpha;
     t->SetPositionAndRotation({at.x, at.y, p.z}, angle);

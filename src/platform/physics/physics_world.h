@@ -156,7 +156,10 @@ class PhysicsWorld : public SceneService {
   std::unique_ptr<Listener> listener_;
   std::unique_ptr<Filter> filter_;
   uint32_t layerMatrix_[Layers::kCount];
-  std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;
+  struct PairHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t>& p) const { return std::hash<uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second); }
+  };
+  std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> ignoredPairs_;
   std::vector<Rigidbody2D*> bodies_;  // sorted by hierarchy depth when `bodiesSorted_`
   bool bodiesSorted_ = false;
   OrderedSet<Collider2D> dirtyColliders_;
