@@ -46,15 +46,19 @@ float Transform::ParentMirror() const {
   return l.x * l.y < 0 ? -1.0f : 1.0f;
 }
 
+// Setting what is already there changes nothing (and marks nothing as moved).
 void Transform::SetLocalPosition(Vec3 p) {
+  if (p == localPosition_) return;
   localPosition_ = p;
   Changed();
 }
 void Transform::SetLocalRotation(float degrees) {
+  if (degrees == localAngle_) return;
   localAngle_ = degrees;
   Changed();
 }
 void Transform::SetLocalScale(Vec3 s) {
+  if (s == localScale_) return;
   localScale_ = s;
   Changed();
 }
@@ -84,7 +88,9 @@ void Transform::SetPosition(Vec3 p) {
   Vec2 local = parent_->LocalToWorld().Inverse().Point(p.xy());
   float pz = parent_->lossyScale().z;
   float parentZ = parent_->position().z;
-  localPosition_ = {local.x, local.y, pz != 0 ? (p.z - parentZ) / pz : 0.0f};
+  Vec3 next{local.x, local.y, pz != 0 ? (p.z - parentZ) / pz : 0.0f};
+  if (next == localPosition_) return;
+  localPosition_ = next;
   Changed();
 }
 
@@ -93,7 +99,9 @@ void Transform::SetRotation(float degrees) {
     SetLocalRotation(degrees);
     return;
   }
-  localAngle_ = ParentMirror() * (degrees - parent_->WorldAngle());
+  float next = ParentMirror() * (degrees - parent_->WorldAngle());
+  if (next == localAngle_) return;
+  localAngle_ = next;
   Changed();
 }
 
