@@ -457,16 +457,27 @@ void PhysicsWorld::DispatchContacts() {
 // ---------------------------------------------------------------- queries
 
 namespace {
-class RayCollector : public b2RayCastCallback {
- public:
-  std::vector<RaycastHit2D> hits;
+// What every query asks of a fixture: a collider of ours, on a layer of the mask, and not a
+// trigger unless triggers are wanted.
+struct QueryFilter {
   const PhysicsWorld* world;
   uint32_t mask;
   bool triggers;
+  Collider2D* Accept(b2Fixture* f) const {
+    Collider2D* c = ColliderOf(f);
+    if (!c || !world->LayerMaskAccepts(mask, c) || (!triggers && f->IsSensor())) return nullptr;
+    return c;
+  }
+};
+
+class RayCollector : public b2RayCastCallback, public QueryFilter {
+ public:
+  RayCollector(const QueryFilter& q, float len) : QueryFilter(q), length(len) {}
+  std::vector<RaycastHit2D> hits;
   float length;
   float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
-    Collider2D* c = ColliderOf(f);
-    if (!c || !world->LayerMaskAccepts(mask, c) || (!triggers && f->IsSensor())) return -1;
+    Collider2D* c = Accept(f);
+    if (!c) return -1;
     for (auto& h : hits)
       if (h.collider == c) {  // several fixtures of one collider: keep the nearest
         if (fraction < h.fraction) {
@@ -516,11 +527,7 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 dir, float 
   if (len <= 0) return out;
   Vec2 d = dir.Normalized();
   Vec2 end = origin + d * len;
-  RayCollector rc;
-  rc.world = this;
-  rc.mask = mask;
-  rc.triggers = queriesHitTriggers;
-  rc.length = len;
+  RayCollector rc({this, mask, queriesHitTriggers}, len);
   world_->RayCast(&rc, {origin.x, origin.y}, {end.x, end.y});
   out = std::move(rc.hits);
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
@@ -529,16 +536,14 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 dir, float 
 
 namespace {
 // Keeps only the nearest hit (Box2D clips the ray to it as it goes).
-class NearestRay : public b2RayCastCallback {
+class NearestRay : public b2RayCastCallback, public QueryFilter {
  public:
+  NearestRay(const QueryFilter& q, float len) : QueryFilter(q), length(len) {}
   RaycastHit2D hit;
-  const PhysicsWorld* world;
-  uint32_t mask;
-  bool triggers;
   float length;
   float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
-    Collider2D* c = ColliderOf(f);
-    if (!c || !world->LayerMaskAccepts(mask, c) || (!triggers && f->IsSensor())) return -1;
+    Collider2D* c = Accept(f);
+    if (!c) return -1;
     hit.collider = c;
     hit.point = V(point);
     hit.normal = V(normal);
@@ -560,11 +565,7 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32
   Sync();
   if (distance <= 0) return {};
   Vec2 end = origin + dir.Normalized() * distance;
-  NearestRay rc;
-  rc.world = this;
-  rc.mask = mask;
-  rc.triggers = HitsTriggers(triggers);
-  rc.length = distance;
+  NearestRay rc({this, mask, HitsTriggers(triggers)}, distance);
   world_->RayCast(&rc, {origin.x, origin.y}, {end.x, end.y});
   if (rc.hit.collider) rc.hit.rigidbody = rc.hit.collider->attachedRigidbody();
   return rc.hit;
@@ -577,9 +578,8 @@ std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vec2 p, uint32_t mask) {
   world_->QueryAABB(&q, box);
   std::vector<Collider2D*> out;
   for (b2Fixture* f : q.fixtures) {
-    Collider2D* c = ColliderOf(f);
-    if (!c || !LayerMaskAccepts(mask, c) || (!queriesHitTriggers && f->IsSensor())) continue;
-    if (std::find(out.begin(), out.end(), c) != out.end()) continue;
+    Collider2D* c = QueryFilter{this, mask, queriesHitTriggers}.Accept(f);
+    if (!c || std::find(out.begin(), out.end(), c) != out.end()) continue;
     if (f->TestPoint({p.x, p.y})) out.push_back(c);
   }
   return out;
@@ -608,9 +608,8 @@ std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radiu
   xf.Set({center.x, center.y}, 0);
   std::vector<Collider2D*> out;
   for (b2Fixture* f : q.fixtures) {
-    Collider2D* c = ColliderOf(f);
-    if (!c || !LayerMaskAccepts(mask, c) || (!queriesHitTriggers && f->IsSensor())) continue;
-    if (std::find(out.begin(), out.end(), c) != out.end()) continue;
+    Collider2D* c = QueryFilter{this, mask, queriesHitTriggers}.Accept(f);
+    if (!c || std::find(out.begin(), out.end(), c) != out.end()) continue;
     if (ShapesOverlap(circle, xf, f)) out.push_back(c);
   }
   return out;
@@ -628,9 +627,8 @@ std::vector<Collider2D*> PhysicsWorld::OverlapAreaAll(Vec2 a, Vec2 b, uint32_t m
   xf.SetIdentity();
   std::vector<Collider2D*> out;
   for (b2Fixture* f : q.fixtures) {
-    Collider2D* c = ColliderOf(f);
-    if (!c || !LayerMaskAccepts(mask, c) || (!queriesHitTriggers && f->IsSensor())) continue;
-    if (std::find(out.begin(), out.end(), c) != out.end()) continue;
+    Collider2D* c = QueryFilter{this, mask, queriesHitTriggers}.Accept(f);
+    if (!c || std::find(out.begin(), out.end(), c) != out.end()) continue;
     if (ShapesOverlap(box, xf, f)) out.push_back(c);
   }
   return out;
