@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer_group.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 
@@ -49,8 +50,10 @@ inline int64_t Index(int64_t i, int64_t n, bool loop) {
 
 template <class S, int Channels>
 void MixSamples(const S* data, int64_t n, double& pos, double step, bool reverse, bool loop, float gl, float gr,
-                float* out, int frames, bool& ended) {
+                float& hold, float* out, int frames, bool& ended) {
   const double dn = static_cast<double>(n);
+  const float holdTarget = step > 0 ? 1.0f : 0.0f;
+  constexpr float kHoldStep = 1.0f / AudioDevice::kHoldFadeFrames;
   for (int i = 0; i < frames; ++i) {
     if (!reverse ? pos >= dn - kEndEpsilon : pos <= kEndEpsilon) {
       if (!loop) {
@@ -60,6 +63,8 @@ void MixSamples(const S* data, int64_t n, double& pos, double step, bool reverse
       pos = Wrap(pos, dn);
       if (reverse && pos <= kEndEpsilon) pos = dn;
     }
+    if (hold != holdTarget) hold = std::clamp(hold + (holdTarget > hold ? kHoldStep : -kHoldStep), 0.0f, 1.0f);
+    else if (hold == 0) return;  // held still and faded out: silent, keeps its place
     // Forward play reads at the position; reverse play mirrors it, reading the frame below.
     double x = reverse ? pos - 1.0 : pos;
     double fl = std::floor(x);
@@ -73,10 +78,12 @@ void MixSamples(const S* data, int64_t n, double& pos, double step, bool reverse
       float r0 = ToFloat(data[i0 * 2 + 1]), r1 = ToFloat(data[i1 * 2 + 1]);
       right = r0 + (r1 - r0) * t;
     }
-    out[2 * i] += left * gl;
-    out[2 * i + 1] += right * gr;
+    out[2 * i] += left * gl * hold;
+    out[2 * i + 1] += right * gr * hold;
     pos += reverse ? -step : step;
   }
+  // A sound that ran out on the last frame has ended now, not a block later.
+  if (!loop && (!reverse ? pos >= dn - kEndEpsilon : pos <= kEndEpsilon)) ended = true;
 }
 
 }  // namespace
@@ -113,7 +120,44 @@ AudioDevice::~AudioDevice() {
     SDL_CloseAudioDevice(sdlDevice_);  // waits for a running callback
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
+  StopRecording();
   if (current_ == this) current_ = nullptr;
+}
+
+// ---------------------------------------------------------------- recording
+
+bool AudioDevice::StartRecording(const std::string& path, std::string* error) {
+  StopRecording();
+  std::unique_ptr<AudioRecorder> r = AudioRecorder::Open(path, kSampleRate, error);
+  if (!r) return false;
+  recorder_ = std::move(r);
+  std::lock_guard<std::mutex> lock(recordMutex_);
+  captured_.clear();
+  capture_ = true;
+  return true;
+}
+
+void AudioDevice::StopRecording() {
+  if (!recorder_) return;
+  DrainRecording();
+  {
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    capture_ = false;
+    captured_.clear();
+  }
+  recorder_.reset();  // finishes the file
+}
+
+int64_t AudioDevice::recordedFrames() const { return recorder_ ? recorder_->frames() : 0; }
+
+void AudioDevice::DrainRecording() {
+  if (!recorder_) return;
+  std::vector<float> take;
+  {
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    take.swap(captured_);
+  }
+  recorder_->Append(take.data(), static_cast<int>(take.size() / 2));
 }
 
 void AudioDevice::Callback(void* self, uint8_t* stream, int bytes) {
@@ -123,29 +167,26 @@ void AudioDevice::Callback(void* self, uint8_t* stream, int bytes) {
 // ---------------------------------------------------------------- frame
 
 void AudioDevice::Update(float unscaledDt) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (Voice& v : voices_) {
-      if (v.active && !v.paused && isNull() && unscaledDt > 0) Advance(v, unscaledDt);
-      if (!v.active && v.clip) v.clip.reset();
+  if (isNull() && unscaledDt > 0 && std::isfinite(unscaledDt)) {
+    // Frames are counted from the summed time, so fractions of a frame are never lost.
+    nullSeconds_ += unscaledDt;
+    int64_t due = static_cast<int64_t>(std::llround(nullSeconds_ * kSampleRate)) - nullFrames_;
+    constexpr int kChunk = 1024;
+    scratch_.resize(2 * kChunk);
+    while (due > 0) {
+      int n = static_cast<int>(std::min<int64_t>(due, kChunk));
+      MixInto(scratch_.data(), n);
+      due -= n;
+      nullFrames_ += n;
     }
   }
-  AudioSource::SyncAll(*this);
-}
-
-void AudioDevice::Advance(Voice& v, double seconds) {
-  const double n = static_cast<double>(v.clip->samples());
-  double frames = seconds * Step(*v.clip, v.mix) * kSampleRate;
-  bool reverse = v.mix.pitch < 0;
-  v.position += reverse ? -frames : frames;
-  bool pastEnd = reverse ? v.position <= kEndEpsilon : v.position >= n - kEndEpsilon;
-  if (!pastEnd) return;
-  if (v.mix.loop && n > 0) {
-    v.position = Wrap(v.position, n);
-    if (reverse && v.position <= kEndEpsilon) v.position = n;
-  } else {
-    v.active = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Voice& v : voices_)
+      if (!v.active && v.clip) v.clip.reset();
   }
+  DrainRecording();
+  AudioSource::SyncAll(*this);
 }
 
 void AudioDevice::MixVoice(Voice& v, float* out, int frames) {
@@ -155,20 +196,20 @@ void AudioDevice::MixVoice(Voice& v, float* out, int frames) {
     v.active = false;
     return;
   }
-  if (step <= 0) return;  // held still (pitch 0): silent, keeps its place
+  if (step <= 0 && v.hold <= 0) return;  // held still (pitch 0): silent, keeps its place
   float groupGain = v.mix.group ? v.mix.group->gain() : 1.0f;
   float gl = v.mix.gainLeft * groupGain, gr = v.mix.gainRight * groupGain;
   bool reverse = v.mix.pitch < 0, ended = false;
   if (c.format() == AudioClip::Format::Int16) {
     if (c.channels() == 2)
-      MixSamples<int16_t, 2>(c.data16(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, out, frames, ended);
+      MixSamples<int16_t, 2>(c.data16(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, v.hold, out, frames, ended);
     else
-      MixSamples<int16_t, 1>(c.data16(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, out, frames, ended);
+      MixSamples<int16_t, 1>(c.data16(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, v.hold, out, frames, ended);
   } else {
     if (c.channels() == 2)
-      MixSamples<float, 2>(c.dataFloat(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, out, frames, ended);
+      MixSamples<float, 2>(c.dataFloat(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, v.hold, out, frames, ended);
     else
-      MixSamples<float, 1>(c.dataFloat(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, out, frames, ended);
+      MixSamples<float, 1>(c.dataFloat(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, v.hold, out, frames, ended);
   }
   if (ended) v.active = false;
 }
@@ -182,6 +223,8 @@ void AudioDevice::MixInto(float* stereo, int frames) {
       if (v.active && !v.paused) MixVoice(v, stereo, frames);
   }
   for (int i = 0; i < 2 * frames; ++i) stereo[i] = std::clamp(stereo[i], -1.0f, 1.0f);
+  std::lock_guard<std::mutex> lock(recordMutex_);
+  if (capture_) captured_.insert(captured_.end(), stereo, stereo + 2 * frames);
 }
 
 int AudioDevice::activeVoices() const {
@@ -231,6 +274,7 @@ AudioVoiceHandle AudioDevice::StartVoice(std::shared_ptr<const AudioClip> clip, 
   v.mix = mix;
   v.priority = priority;
   v.order = order_++;
+  v.hold = 1;
   return {slot, v.id};
 }
 
