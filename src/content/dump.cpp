@@ -6,6 +6,7 @@
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "creatures/human.h"
+#include "objects/audio.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
 #include "platform/ui/ui_query.h"
@@ -93,7 +94,7 @@ json DumpScene(Scene& scene) {
     r->ForEachInHierarchy([&](GameObject* g) {
       if (g->activeInHierarchy() && g->layer() == garbageLayer) ++garbage;
     });
-  out["counts"] = {{"stains", scene.FindAllWithTag("Splat").size()}, {"garbage", garbage}, {"sounds", 0}};
+  out["counts"] = {{"stains", scene.FindAllWithTag("Splat").size()}, {"garbage", garbage}, {"sounds", Audio::Instance ? Audio::Instance->soundCount() : 0}};
   json options = json::object();
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {
     if (o.type == OptionsPanel::Type::Bool) options[o.name] = *o.boolValue;

@@ -34,9 +34,9 @@ void BodyPart::OnDisable() { SubscribeToDisclosure(false); }
 
 // Hits arrive from the wound layer on the same object, when there is one.
 void BodyPart::SubscribeToDisclosure(bool on) {
-  if (on && WoundHooks::Subscribe) {
+  if (on) {
     _disclosureSubscription = WoundHooks::Subscribe(gameObject(), [this](int level, Vec2 p) { Hit(level, p); });
-  } else if (!on && _disclosureSubscription >= 0 && WoundHooks::Unsubscribe) {
+  } else if (!on && _disclosureSubscription >= 0) {
     WoundHooks::Unsubscribe(gameObject(), _disclosureSubscription);
     _disclosureSubscription = -1;
   }
@@ -168,7 +168,7 @@ void BodyPart::Flip() {
 }
 
 void BodyPart::PlayBoneBreakSound(bool reverse) {
-  if (_boneBreakSounds.empty() || !MakeSound) return;
+  if (_boneBreakSounds.empty()) return;
   int i = Random::Range(0, static_cast<int>(_boneBreakSounds.size()));
   MakeSound(_boneBreakSounds[static_cast<size_t>(i)], gameObject(), 1, 128, reverse);
 }
@@ -178,7 +178,7 @@ void BodyPart::PlayBoneBreakSound(bool reverse) {
 void BodyPart::TearOff() {
   if (IsTornOff) return;
   IsTornOff = true;
-  if (MakeSound && !_limbTearOffSound.empty()) MakeSound(_limbTearOffSound, gameObject(), 1, 128, false);
+  if (!_limbTearOffSound.empty()) MakeSound(_limbTearOffSound, gameObject(), 1, 128, false);
   if (BodyPart* other = _jointBreakerToTearOffOnTearOff.get()) other->TearOff();
   Human* h = Creature.get();
   if (h) transform()->SetParent(h->transform(), true);

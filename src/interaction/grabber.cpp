@@ -87,7 +87,7 @@ void Grabber::TryGrab(int slot, Vec2 p) {
     _savedMode[static_cast<size_t>(slot)] = true;
     rb->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
   }
-  if (MarkPerson) MarkPerson(go);
+  MarkPerson(go);
   if (Time::timeScale() == 0) _zeroTimeScaleDragOffset = p - joint->transform()->root()->position().xy();
 }
 
@@ -98,7 +98,7 @@ void Grabber::Release(int slot) {
     if (Rigidbody2D* rb = joint->attachedRigidbody())
       rb->SetCollisionDetectionMode(_collisionDetectionModes[static_cast<size_t>(slot)]);
   _savedMode[static_cast<size_t>(slot)] = false;
-  if (GameObject* held = _grabbedObject.get(); held && UnmarkPerson) UnmarkPerson(held);
+  if (GameObject* held = _grabbedObject.get()) UnmarkPerson(held);
   if (joint) {
     joint->SetEnabled(false);  // lets go at once; the component goes at the end of the frame
     scene().Destroy(joint);

@@ -66,7 +66,6 @@ TEST_F(PersonTest, ClothesDifferBetweenPeopleAndShadeOneAndTwoStepsWithinOne) {
 }
 
 TEST_F(PersonTest, HeldByTheGrabToolItGoesLimpAndStandsAgainAfterRelease) {
-  creatures::InstallGrabMarks();
   Human* h = Spawn(0);
   Seconds(2);
   BodyPart* chest = Part(h, "Chest");
