@@ -7,6 +7,7 @@
 #include "platform/physics/physics.h"
 #include "creatures/human.h"
 #include "objects/audio.h"
+#include "platform/audio/audio.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
 #include "platform/ui/ui_query.h"
@@ -95,6 +96,14 @@ json DumpScene(Scene& scene) {
       if (g->activeInHierarchy() && g->layer() == garbageLayer) ++garbage;
     });
   out["counts"] = {{"stains", scene.FindAllWithTag("Splat").size()}, {"garbage", garbage}, {"sounds", Audio::Instance ? Audio::Instance->soundCount() : 0}};
+  json sounds = json::array();
+  if (Audio* audio = Audio::Instance)
+    for (AudioSource* s : audio->sounds()) {
+      Vec3 at = s->transform()->position();
+      sounds.push_back({{"name", s->gameObject()->name()}, {"position", json::array({at.x, at.y})},
+                        {"volume", s->volume()}, {"pitch", s->pitch()}, {"playing", s->isPlaying()}});
+    }
+  out["sounds"] = std::move(sounds);
   json options = json::object();
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {
     if (o.type == OptionsPanel::Type::Bool) options[o.name] = *o.boolValue;

@@ -69,6 +69,13 @@ void Audio::MakeRandomlyPickedSound(const std::vector<Clip>& audioClips, Vec2 po
   MakeSound(audioClips[static_cast<size_t>(i)], point, leader, volume, priority, reverse);
 }
 
+std::vector<AudioSource*> Audio::sounds() const {
+  std::vector<AudioSource*> out;
+  for (const Ref<AudioSource>& r : _audioSources)
+    if (AudioSource* s = r.get()) out.push_back(s);
+  return out;
+}
+
 void Audio::Update() {
   if (_ambientMixer) _ambientMixer->SetFloat("Volume", OptionsPanel::AmbientVolume);
   if (_soundsMixer) {

@@ -48,6 +48,8 @@ class Audio : public ry::Component {
 
   // Sounds started and not yet cleaned up.
   int soundCount() const { return static_cast<int>(_audioSources.size()); }
+  // Those sounds, in start order (none for one whose object went another way).
+  std::vector<ry::AudioSource*> sounds() const;
 
   // The sounds' own random numbers (clip picks, pitches, the first background track): a
   // stream of their own, restarted with every scene, so what is heard never changes what

@@ -222,9 +222,28 @@ void AudioDevice::MixInto(float* stereo, int frames) {
     for (Voice& v : voices_)
       if (v.active && !v.paused) MixVoice(v, stereo, frames);
   }
-  for (int i = 0; i < 2 * frames; ++i) stereo[i] = std::clamp(stereo[i], -1.0f, 1.0f);
+  Limit(stereo, frames);
   std::lock_guard<std::mutex> lock(recordMutex_);
   if (capture_) captured_.insert(captured_.end(), stereo, stereo + 2 * frames);
+}
+
+void AudioDevice::Limit(float* stereo, int frames) {
+  // Instant attack (the sample that raises the envelope is already scaled by it), so the
+  // output never passes the ceiling; the gain then recovers over the release time.
+  static const float kRelease = std::exp(-1.0f / (kLimiterReleaseSeconds * kSampleRate));
+  for (int i = 0; i < frames; ++i) {
+    float& l = stereo[2 * i];
+    float& r = stereo[2 * i + 1];
+    float peak = std::max(std::fabs(l), std::fabs(r));
+    limiterEnvelope_ = std::max(peak, limiterEnvelope_ * kRelease);
+    if (limiterEnvelope_ > kLimiterCeiling) {
+      float g = kLimiterCeiling / limiterEnvelope_;
+      l *= g;
+      r *= g;
+    }
+    l = std::clamp(l, -1.0f, 1.0f);
+    r = std::clamp(r, -1.0f, 1.0f);
+  }
 }
 
 int AudioDevice::activeVoices() const {

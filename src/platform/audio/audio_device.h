@@ -14,6 +14,10 @@
 // Recording (StartRecording) writes everything the mixer outputs, on either output, to a
 // stereo WAV file at kSampleRate; what SDL's thread mixes is written on the main thread.
 //
+// The voices' sum passes a peak limiter (ceiling kLimiterCeiling, release
+// kLimiterReleaseSeconds): a pile-up of loud sounds gets quieter for a moment instead of
+// clipping into distortion; anything below the ceiling passes unchanged.
+//
 // A voice whose playback rate drops to 0 (the effects held by a paused game) fades out over
 // kHoldFadeFrames instead of stopping dead, and fades in again when it moves on: no clicks.
 //
@@ -61,6 +65,8 @@ class AudioDevice {
   static constexpr int kMaxVoices = 32;
   // About 5 ms.
   static constexpr int kHoldFadeFrames = 220;
+  static constexpr float kLimiterCeiling = 0.95f;
+  static constexpr float kLimiterReleaseSeconds = 0.15f;
 
   // Opens the wanted output; System falls back to Null (with a log line) when SDL has no
   // usable device. The newest device is the current one.
@@ -87,7 +93,7 @@ class AudioDevice {
   // Stereo frames written to the recording so far.
   int64_t recordedFrames() const;
 
-  // Mixes `frames` stereo frames (2 × frames floats, clamped to -1..1) from the current
+  // Mixes `frames` stereo frames (2 × frames floats, limited to ±kLimiterCeiling) from the current
   // voices and advances them by that much. SDL's audio thread calls it; tests call it to
   // read what would be heard.
   void MixInto(float* stereo, int frames);
@@ -129,6 +135,7 @@ class AudioDevice {
   Voice* Find(AudioVoiceHandle h);
   const Voice* Find(AudioVoiceHandle h) const;
   void DrainRecording();
+  void Limit(float* stereo, int frames);
   static void MixVoice(Voice& v, float* stereo, int frames);
   static void Callback(void* self, uint8_t* stream, int bytes);
 
@@ -144,7 +151,7 @@ class AudioDevice {
   double nullSeconds_ = 0;
   int64_t nullFrames_ = 0;
   std::vector<float> scratch_;
-
+  float limiterEnvelope_ = 0;  // the mixing thread's
   std::unique_ptr<AudioRecorder> recorder_;  // main thread
   mutable std::mutex recordMutex_;
   bool capture_ = false;            // under recordMutex_: MixInto keeps what it mixes

@@ -151,3 +151,37 @@ TEST_F(RecordingTest, HoldingTheEffectsAtPitchZeroFadesThemWithoutAClick) {
   EXPECT_LT(s->time() * AudioDevice::kSampleRate, 100 + 900 + 1);
   EXPECT_TRUE(s->isPlaying());
 }
+
+TEST_F(RecordingTest, APileUpOfLoudSoundsIsLimitedInsteadOfClipped) {
+  AudioDevice device(AudioOutput::Null);
+  std::vector<AudioSource*> loud;
+  for (int i = 0; i < 3; ++i) {
+    loud.push_back(Source(Sine(0.5f, 0.8f, 441)));
+    loud.back()->Play();
+  }
+  std::vector<float> out(2 * 4410);
+  device.MixInto(out.data(), 4410);
+  float peak = 0;
+  for (float v : out) peak = std::max(peak, std::fabs(v));
+  EXPECT_LE(peak, AudioDevice::kLimiterCeiling + 1e-6f) << "three sines of 0.8 would reach 2.4";
+  EXPECT_GT(peak, 0.9f * AudioDevice::kLimiterCeiling);
+  // The wave keeps its shape, scaled down rather than flattened at the top: after the first
+  // peak, output over input stays nearly constant.
+  float lo = 10, hi = 0;
+  for (int i = 2205; i < 4410; ++i) {
+    float in = 2.4f * std::sin(2 * 3.14159265f * 441 * static_cast<float>(i) / AudioDevice::kSampleRate);
+    if (std::fabs(in) < 0.5f) continue;
+    float ratio = out[static_cast<size_t>(2 * i)] / in;
+    lo = std::min(lo, ratio);
+    hi = std::max(hi, ratio);
+  }
+  EXPECT_LT(hi / lo, 1.05f) << lo << " .. " << hi;
+
+  // Once the pile-up is over, a quiet sound passes unchanged again.
+  for (AudioSource* s : loud) s->Stop();
+  for (int i = 0; i < 10; ++i) device.MixInto(out.data(), 4410);  // a second for the limiter to recover
+  AudioSource* quiet = Source(AudioClip::FromSamples("q", 1, AudioDevice::kSampleRate, std::vector<float>(100, 0.3f)));
+  quiet->Play();
+  device.MixInto(out.data(), 50);
+  EXPECT_NEAR(out[0], 0.3f, 1e-4f);
+}
