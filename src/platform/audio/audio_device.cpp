@@ -19,6 +19,8 @@ namespace {
 // A voice within this many clip frames of its end has ended (absorbs rounding in summed
 // frame times; a thousandth of a frame is far below a microsecond).
 constexpr double kEndEpsilon = 1e-3;
+// -80 dB: a voice this quiet is not mixed, only advanced.
+constexpr float kInaudibleGain = 1e-4f;
 
 // Position wrapped into [0, n) for looping voices.
 double Wrap(double pos, double n) {
@@ -200,6 +202,20 @@ void AudioDevice::MixVoice(Voice& v, float* out, int frames) {
   float groupGain = v.mix.group ? v.mix.group->gain() : 1.0f;
   float gl = v.mix.gainLeft * groupGain, gr = v.mix.gainRight * groupGain;
   bool reverse = v.mix.pitch < 0, ended = false;
+  if (std::max(gl, gr) < kInaudibleGain && step > 0 && v.hold == 1) {
+    // Far below hearing (a pile of people settling): it only moves on.
+    const double n = static_cast<double>(c.samples());
+    v.position += (reverse ? -step : step) * frames;
+    if (reverse ? v.position <= kEndEpsilon : v.position >= n - kEndEpsilon) {
+      if (v.mix.loop) {
+        v.position = Wrap(v.position, n);
+        if (reverse && v.position <= kEndEpsilon) v.position = n;
+      } else {
+        v.active = false;
+      }
+    }
+    return;
+  }
   if (c.format() == AudioClip::Format::Int16) {
     if (c.channels() == 2)
       MixSamples<int16_t, 2>(c.data16(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, v.hold, out, frames, ended);
