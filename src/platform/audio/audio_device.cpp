@@ -133,8 +133,12 @@ bool AudioDevice::StartRecording(const std::string& path, std::string* error) {
   std::unique_ptr<AudioRecorder> r = AudioRecorder::Open(path, kSampleRate, error);
   if (!r) return false;
   recorder_ = std::move(r);
+  constexpr size_t kRoom = 2 * 2 * kSampleRate;  // two seconds between frames
+  draining_.clear();
+  draining_.reserve(kRoom);
   std::lock_guard<std::mutex> lock(recordMutex_);
   captured_.clear();
+  captured_.reserve(kRoom);
   capture_ = true;
   return true;
 }
@@ -154,12 +158,13 @@ int64_t AudioDevice::recordedFrames() const { return recorder_ ? recorder_->fram
 
 void AudioDevice::DrainRecording() {
   if (!recorder_) return;
-  std::vector<float> take;
   {
+    // Swapping keeps both buffers' room, so the mixing thread does not allocate.
     std::lock_guard<std::mutex> lock(recordMutex_);
-    take.swap(captured_);
+    draining_.swap(captured_);
   }
-  recorder_->Append(take.data(), static_cast<int>(take.size() / 2));
+  recorder_->Append(draining_.data(), static_cast<int>(draining_.size() / 2));
+  draining_.clear();
 }
 
 void AudioDevice::Callback(void* self, uint8_t* stream, int bytes) {
@@ -169,6 +174,8 @@ void AudioDevice::Callback(void* self, uint8_t* stream, int bytes) {
 // ---------------------------------------------------------------- frame
 
 void AudioDevice::Update(float unscaledDt) {
+  // Sources first, so this frame's positions and volumes are what gets mixed.
+  AudioSource::SyncAll(*this);
   if (isNull() && unscaledDt > 0 && std::isfinite(unscaledDt)) {
     // Frames are counted from the summed time, so fractions of a frame are never lost.
     nullSeconds_ += unscaledDt;
@@ -188,7 +195,6 @@ void AudioDevice::Update(float unscaledDt) {
       if (!v.active && v.clip) v.clip.reset();
   }
   DrainRecording();
-  AudioSource::SyncAll(*this);
 }
 
 void AudioDevice::MixVoice(Voice& v, float* out, int frames) {

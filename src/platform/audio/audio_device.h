@@ -79,9 +79,9 @@ class AudioDevice {
   AudioOutput output() const { return output_; }
   bool isNull() const { return output_ == AudioOutput::Null; }
 
-  // Once per frame on the main thread: on the Null output, mixes `unscaledDt` seconds
-  // (ending the voices that run out); writes what was mixed to the recording; then every
-  // source refreshes its voices (position relative to the listener, volume, pitch, loop).
+  // Once per frame on the main thread: every source refreshes its voices (position relative
+  // to the listener, volume, pitch, loop); then, on the Null output, mixes `unscaledDt`
+  // seconds (ending the voices that run out); what was mixed goes to the recording.
   void Update(float unscaledDt);
 
   // Writes the mixer's output from now on to a WAV file (replacing an earlier recording).
@@ -156,6 +156,7 @@ class AudioDevice {
   mutable std::mutex recordMutex_;
   bool capture_ = false;            // under recordMutex_: MixInto keeps what it mixes
   std::vector<float> captured_;     // under recordMutex_: mixed, not yet written
+  std::vector<float> draining_;     // main thread: being written
 };
 
 }  // namespace ry
