@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -184,4 +187,28 @@ TEST_F(RecordingTest, APileUpOfLoudSoundsIsLimitedInsteadOfClipped) {
   quiet->Play();
   device.MixInto(out.data(), 50);
   EXPECT_NEAR(out[0], 0.3f, 1e-4f);
+}
+
+TEST_F(RecordingTest, TheSoundCardsOutputIsRecordedToo) {
+  // SDL's silent "dummy" driver pulls samples on its own thread, as a sound card does.
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  {
+    AudioDevice device(AudioOutput::System);
+    if (device.isNull()) GTEST_SKIP() << "SDL opened no audio device here";
+    ASSERT_TRUE(device.StartRecording(path));
+    AudioSource* s = Source(Sine(5, 0.5f, 441));
+    s->Play();
+    for (int i = 0; i < 30; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      device.Update(0.01f);
+    }
+    EXPECT_GT(device.recordedFrames(), 0);
+    s->Stop();
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  Wav w = ReadWav(path);
+  ASSERT_GT(w.samples.size(), 2000u);
+  int peak = 0;
+  for (int16_t v : w.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  EXPECT_NEAR(peak, 0.5 * 32767, 200) << "the tone, as mixed on the card's thread";
 }
