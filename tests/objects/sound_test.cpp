@@ -253,7 +253,7 @@ TEST(GameHooks, AnEmptyHookSaysSoOnceNamingItselfAndAllAreInstalledInOnePlace) {
   EXPECT_TRUE(BodyPart::MakeSound.installed());
 }
 
-TEST_F(PersonSoundTest, ABoneBreaksAndHealsAudiblyAtThePart) {
+TEST_F(PersonSoundTest, BoneBreaksHealsAndTearOffsAreHeardAtThePart) {
   auto crack = Tone("bone_crack_0", 0.35f);
   AudioClips::Add("bone_crack_0", crack);
   Human* h = Spawn(4);
@@ -269,5 +269,21 @@ TEST_F(PersonSoundTest, ABoneBreaksAndHealsAudiblyAtThePart) {
   EXPECT_LT(Vec2::Distance(s->transform()->position().xy(), At(shin)), 1e-4f) << "at the part, not the origin";
   shin->Heal();
   EXPECT_LT(Latest()->pitch(), 0) << "healing plays it backwards";
+
+  // A limb torn off is heard where it comes away, and the sound goes with it.
+  auto rip = Tone("tear_off_0", 1);
+  AudioClips::Add("tear_off_0", rip);
+  BodyPart* arm = Part(h, "Front Forearm");
+  ASSERT_NE(arm, nullptr);
+  arm->_limbTearOffSound = "tear_off_0";
+  arm->TearOff();
+  AudioSource* torn = Latest();
+  ASSERT_EQ(torn->clip(), rip);
+  EXPECT_LT(Vec2::Distance(torn->transform()->position().xy(), At(arm)), 1e-4f);
+  arm->rigidBody()->SetVelocity({0, 6});
+  Frames(10);
+  EXPECT_LT(Vec2::Distance(torn->transform()->position().xy(), At(arm)), 0.05f) << "it follows the limb";
+  EXPECT_GT(At(arm).y, 0.5f);
   AudioClips::Add("bone_crack_0", nullptr);
+  AudioClips::Add("tear_off_0", nullptr);
 }
