@@ -57,6 +57,27 @@ void MixSamples(const S* data, int64_t n, double& pos, double step, bool reverse
   const float holdTarget = step > 0 ? 1.0f : 0.0f;
   constexpr float kHoldStep = 1.0f / AudioDevice::kHoldFadeFrames;
   for (int i = 0; i < frames; ++i) {
+    if (!reverse && hold == 1 && holdTarget == 1) {
+      // The common case, forward at full level, in a run that cannot reach the end:
+      // nothing to check per sample. (The same arithmetic as below, so the same samples.)
+      int64_t run = pos < dn - 1 ? static_cast<int64_t>((dn - 1 - pos) / step) : 0;
+      run = std::min<int64_t>(run, frames - i);
+      for (int64_t k = 0; k < run; ++k, ++i) {
+        auto i0 = static_cast<int64_t>(pos);
+        float t = static_cast<float>(pos - static_cast<double>(i0));
+        float l0 = ToFloat(data[i0 * Channels]), l1 = ToFloat(data[(i0 + 1) * Channels]);
+        float left = l0 + (l1 - l0) * t;
+        float right = left;
+        if constexpr (Channels == 2) {
+          float r0 = ToFloat(data[i0 * 2 + 1]), r1 = ToFloat(data[(i0 + 1) * 2 + 1]);
+          right = r0 + (r1 - r0) * t;
+        }
+        out[2 * i] += left * gl;
+        out[2 * i + 1] += right * gr;
+        pos += step;
+      }
+      if (i >= frames) break;
+    }
     if (!reverse ? pos >= dn - kEndEpsilon : pos <= kEndEpsilon) {
       if (!loop) {
         ended = true;
