@@ -30,19 +30,19 @@ Sound FleshThud(uint64_t seed) {
   }));
 }
 
-// A barrel struck: the boom of the air inside (a low mode that rings), the staves'
-// middle resonances and a short tap.
+// A barrel struck: the boom of the air inside (a low mode that rings, and its echo off the
+// far side a few milliseconds later), the staves' middle resonances and a short tap.
 Sound HollowBarrel(uint64_t seed) {
   Rng rng(seed);
   WhiteNoise noise(seed + 1);
-  float boom = rng.Range(95.0f, 125.0f), stave = rng.Range(330.0f, 420.0f);
+  float boom = rng.Range(95.0f, 125.0f), stave = rng.Range(330.0f, 420.0f), echo = rng.Range(0.009f, 0.013f);
   Biquad band(Biquad::Kind::BandPass, rng.Range(800.0f, 1200.0f), 1.5f);
-  Reverb inside(0.03f, 0.6f, 0.4f);
   return FinishOneShot(Render(0.7f, [&](float t) {
-    float tone = Mode(t, boom, 0.22f) + 0.6f * Mode(t, boom * 2.02f, 0.12f, 0.2f) +
-                 0.45f * Mode(t, stave, 0.07f, 0.4f) + 0.25f * Mode(t, stave * 2.7f, 0.04f, 0.1f);
+    float air = Mode(t, boom, 0.22f) + 0.6f * Mode(t, boom * 2.02f, 0.12f, 0.2f);
+    float inside = 0.5f * Mode(t - echo, boom * 1.01f, 0.18f) + 0.25f * Mode(t - 2 * echo, boom * 0.99f, 0.15f);
+    float staves = 0.45f * Mode(t, stave, 0.07f, 0.4f) + 0.25f * Mode(t, stave * 2.7f, 0.04f, 0.1f);
     float tap = band.Process(noise.Next()) * std::exp(-t / 0.005f) * 1.2f;
-    return tone + 0.5f * inside.Process(tone + tap) + tap;
+    return air + inside + staves + tap;
   }));
 }
 
