@@ -168,3 +168,15 @@ TEST(Sound, ARecordingThatCannotBeWrittenStopsTheRunWithTheReason) {
             1);
   EXPECT_NE(ReadText(dir / "log").find("Cannot record the sound"), std::string::npos) << ReadText(dir / "log");
 }
+
+TEST(Sound, TheSameHeadlessRunRecordsTheSameSamples) {
+  TempDir dir;
+  for (const char* name : {"a.wav", "b.wav"})
+    ASSERT_EQ(RunGame("--headless --frames 200 --data-dir " + (dir / "data") + " --record-audio " + (dir / name),
+                      dir / "log"),
+              0)
+        << ReadText(dir / "log");
+  std::string a = ReadText(dir / "a.wav"), b = ReadText(dir / "b.wav");
+  EXPECT_EQ(a.size(), 44u + 200u * 735u * 4u);
+  EXPECT_TRUE(a == b) << "the crates' and balls' landings and the music, sample for sample";
+}
