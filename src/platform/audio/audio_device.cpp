@@ -315,14 +315,19 @@ AudioVoiceHandle AudioDevice::StartVoice(std::shared_ptr<const AudioClip> clip, 
       break;
     }
   if (slot < 0) {
-    // Every voice is busy: the least important sound, then the oldest, gives way.
+    // Every voice is busy: the least important sound gives way; of those the quietest, then
+    // the oldest, so a pile of faint knocks never silences a loud crack.
+    auto loudness = [](const AudioVoiceMix& m) { return std::max(m.gainLeft, m.gainRight); };
     int victim = 0;
     for (int i = 1; i < kMaxVoices; ++i) {
       const Voice& a = voices_[static_cast<size_t>(i)];
       const Voice& b = voices_[static_cast<size_t>(victim)];
-      if (a.priority > b.priority || (a.priority == b.priority && a.order < b.order)) victim = i;
+      float la = loudness(a.mix), lb = loudness(b.mix);
+      if (a.priority != b.priority ? a.priority > b.priority : la != lb ? la < lb : a.order < b.order) victim = i;
     }
-    if (voices_[static_cast<size_t>(victim)].priority < priority) return {};  // the new sound matters least
+    const Voice& gives = voices_[static_cast<size_t>(victim)];
+    // The new sound matters least, or is as unimportant and quieter than all that play.
+    if (gives.priority < priority || (gives.priority == priority && loudness(mix) < loudness(gives.mix))) return {};
     slot = victim;
   }
   Voice& v = voices_[static_cast<size_t>(slot)];

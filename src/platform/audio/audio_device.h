@@ -61,7 +61,8 @@ class AudioDevice {
  public:
   static constexpr int kSampleRate = 44100;
   // Voices heard at once; a sound started beyond this takes the voice of the least important
-  // (highest priority number), and of those the oldest, unless it is itself less important.
+  // (highest priority number), of those the quietest, then the oldest, unless it is itself
+  // less important, or as important and quieter than that one.
   static constexpr int kMaxVoices = 32;
   // About 5 ms.
   static constexpr int kHoldFadeFrames = 220;

@@ -260,6 +260,21 @@ TEST_F(AudioTest, VoiceStealingKeepsTheImportantSound) {
   for (int i = 0; i < 2 * AudioDevice::kMaxVoices; ++i) Source(Tone(1.0f))->Play();
   EXPECT_TRUE(important->isPlaying());
   EXPECT_EQ(device.activeVoices(), AudioDevice::kMaxVoices);
+
+  // Among equals the quietest gives way, and a fainter newcomer is not heard at all.
+  AudioSource* faint = Source(Tone(1.0f));
+  faint->SetVolume(0.01f);
+  faint->Play();
+  EXPECT_FALSE(faint->isPlaying()) << "quieter than everything playing";
+  AudioSource* crack = Source(Tone(1.0f));
+  crack->Play();  // at full volume, like everything playing
+  for (int i = 0; i < AudioDevice::kMaxVoices; ++i) {
+    AudioSource* knock = Source(Tone(1.0f));
+    knock->SetVolume(0.5f);
+    knock->Play();
+  }
+  EXPECT_TRUE(crack->isPlaying()) << "a pile of quieter sounds never takes the loud one's voice";
+  EXPECT_TRUE(important->isPlaying());
 }
 
 TEST_F(AudioTest, PositionPansWithThePlaceOnScreenAndFadesBeyondTheView) {
