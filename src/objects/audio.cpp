@@ -113,7 +113,6 @@ void Audio::Follow() {
   for (const auto& [source, leaderRef] : _sourceLeaders) {
     GameObject* leader = leaderRef.get();
     if (!leader) continue;  // stays where it was
-    auto* s = const_cast<AudioSource*>(source);
-    s->transform()->SetPosition(leader->transform()->TransformPoint(_leadersOffsets[source]));
+    source->transform()->SetPosition(leader->transform()->TransformPoint(_leadersOffsets[source]));
   }
 }

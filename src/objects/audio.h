@@ -66,6 +66,6 @@ class Audio : public ry::Component {
   void Follow();
 
   std::vector<ry::Ref<ry::AudioSource>> _audioSources;  // in start order
-  std::unordered_map<const ry::AudioSource*, ry::Ref<ry::GameObject>> _sourceLeaders;
-  std::unordered_map<const ry::AudioSource*, ry::Vec3> _leadersOffsets;  // in the leader's local space
+  std::unordered_map<ry::AudioSource*, ry::Ref<ry::GameObject>> _sourceLeaders;
+  std::unordered_map<ry::AudioSource*, ry::Vec3> _leadersOffsets;  // in the leader's local space
 };

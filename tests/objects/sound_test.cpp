@@ -130,6 +130,12 @@ TEST_F(SoundTest, AFollowingSoundKeepsItsPlaceOnItsLeader) {
   Frame();
   EXPECT_NEAR(onIt->transform()->position().y, 2.5f, 1e-4f) << "a sound whose leader is gone stays put";
   EXPECT_TRUE(onIt->isPlaying());
+
+  // A sound object removed some other way (deleting everything) is let go of, not touched.
+  scene.Destroy(onIt->gameObject());
+  Frames(2);
+  EXPECT_EQ(audio->soundCount(), 1);
+  EXPECT_EQ(Latest(), fromOrigin);
 }
 
 TEST_F(SoundTest, ImpactsSoundLouderTheHarderTheyHit) {
