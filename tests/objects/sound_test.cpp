@@ -139,7 +139,8 @@ TEST_F(SoundTest, AFollowingSoundKeepsItsPlaceOnItsLeader) {
 }
 
 TEST_F(SoundTest, ImpactsSoundLouderTheHarderTheyHit) {
-  auto clip = Tone("thump", 1);
+  auto clip = Tone("thump", 0.2f);  // a steady level, so what is heard is the volume
+  std::vector<float> heard;
   Ground();  // top face at y = -4
   struct Case {
     float sqrSpeed, volume;
@@ -157,9 +158,16 @@ TEST_F(SoundTest, ImpactsSoundLouderTheHarderTheyHit) {
     AudioSource* s = Latest();
     EXPECT_NEAR(s->volume(), c.volume, 2e-3f);
     EXPECT_NEAR(s->transform()->position().y, -4, 0.1f) << "where it struck";
+    std::vector<float> out(2);
+    device.MixInto(out.data(), 1);
+    heard.push_back(out[0]);
     scene.Destroy(crate);
-    Frame();
+    for (int i = 0; i < 60 && audio->soundCount() > 0; ++i) Frame();
   }
+  // On the mixer: 7.5 is half as loud as 15, 3.75 a quarter, 30 no louder than 15.
+  EXPECT_NEAR(heard[0] / heard[2], 0.5f, 1e-3f);
+  EXPECT_NEAR(heard[1] / heard[2], 0.25f, 1e-3f);
+  EXPECT_NEAR(heard[3] / heard[2], 1, 1e-3f);
   EXPECT_FLOAT_EQ(SoundOnCollision::VolumeOf(7.5f), 0.5f);
 }
 
