@@ -23,9 +23,10 @@ class Camera : public ry::Component {
   float _zoomMaxBound = 13.5f;
   // The region the camera's position stays in, in world units: a pan stops at its edge as
   // the zoom stops at its bounds, and so does following. Authored; the default reaches
-  // well past the playground on every side.
-  ry::Vec2 _panAreaMin{-45, -20};
-  ry::Vec2 _panAreaMax{45, 45};
+  // from the ground's ends and a little below it to the tops of the walls, so the middle
+  // of the view is always over the playground.
+  ry::Vec2 _panAreaMin{-30, -5};
+  ry::Vec2 _panAreaMax{30, 24};
 
   void Awake() override;
   void Update() override;
