@@ -183,3 +183,22 @@ TEST_F(CameraTest, APressAfterAFarPanAndAZoomGrabsWithoutTrouble) {
   Step();
   EXPECT_FALSE(Grabber::HasGrabbedSomething());
 }
+
+TEST_F(CameraTest, APressWithTheCameraPutFarAwayByCodeDoesNotEndTheGame) {
+  Step();
+  for (float far : {1e8f, 1e12f, 3e38f}) {
+    SCOPED_TRACE(far);
+    camera->transform()->SetPosition({far, far, -10});
+    camera->orthographicSize = 13.5f;
+    GameObject* crate = Crate({far, far});
+    MouseScreen(MA::Down, {640, 360});
+    Step();
+    MouseScreen(MA::Move, {700, 300});
+    Steps(3);
+    MouseScreen(MA::Up, {700, 300});
+    Step();
+    EXPECT_FALSE(Grabber::HasGrabbedSomething());
+    scene.Destroy(crate);
+    Step();
+  }
+}

@@ -28,6 +28,7 @@ void FixedJoint2D::PushSpring() {
     Spring(stiffness, damping, frequency_, dampingRatio_, j->GetBodyA(), j->GetBodyB());
     j->SetStiffness(stiffness);
     j->SetDamping(damping);
+    j->GetBodyB()->SetAwake(true);
   }
 }
 

@@ -45,6 +45,7 @@ void TargetJoint2D::PushSpring() {
     b2LinearStiffness(stiffness, damping, frequency_, dampingRatio_, j->GetBodyA(), j->GetBodyB());
     j->SetStiffness(stiffness);
     j->SetDamping(damping);
+    j->GetBodyB()->SetAwake(true);
   }
 }
 

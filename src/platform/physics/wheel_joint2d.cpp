@@ -17,6 +17,7 @@ void WheelJoint2D::SetSuspension(JointSuspension2D s) {
     b2LinearStiffness(stiffness, damping, s.frequency, s.dampingRatio, j->GetBodyA(), j->GetBodyB());
     j->SetStiffness(stiffness);
     j->SetDamping(damping);
+    j->GetBodyB()->SetAwake(true);
   }
 }
 void WheelJoint2D::SetUseMotor(bool on) {
