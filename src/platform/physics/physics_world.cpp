@@ -536,13 +536,12 @@ class AabbCollector : public b2QueryCallback {
 };
 }  // namespace
 
-bool PhysicsWorld::CastSegment(b2RayCastCallback& callback, Vec2 from, Vec2 to) {
-  b2Vec2 p1 = ToB2(from), p2 = ToB2(to);
+bool PhysicsWorld::RaySegment(Vec2 from, Vec2 to, b2Vec2& p1, b2Vec2& p2) {
+  p1 = ToB2(from);
+  p2 = ToB2(to);
   // Box2D asserts on a ray of no length and cannot normalise one below its epsilon: a drop
   // that nearly stops, or any short ray far from the origin where floats are coarse.
-  if (!AllFinite(p1, p2) || !((p2 - p1).Length() >= kShortestRay)) return false;
-  world_->RayCast(&callback, p1, p2);
-  return true;
+  return AllFinite(p1, p2) && (p2 - p1).Length() >= kShortestRay;
 }
 
 std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 dir, float distance, uint32_t mask) {
@@ -562,7 +561,8 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 dir, float 
   float len = std::min(distance, kLongestRay);
   if (!(len > 0)) return out;
   RayCollector rc({this, mask, queriesHitTriggers}, len);
-  CastSegment(rc, origin, origin + UnitDirection(dir) * len);
+  b2Vec2 p1, p2;
+  if (RaySegment(origin, origin + UnitDirection(dir) * len, p1, p2)) world_->RayCast(&rc, p1, p2);
   out = std::move(rc.hits);
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
   return out;
@@ -601,7 +601,8 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32
   float len = std::min(distance, kLongestRay);
   if (!(len > 0)) return {};
   NearestRay rc({this, mask, HitsTriggers(triggers)}, len);
-  CastSegment(rc, origin, origin + UnitDirection(dir) * len);
+  b2Vec2 p1, p2;
+  if (RaySegment(origin, origin + UnitDirection(dir) * len, p1, p2)) world_->RayCast(&rc, p1, p2);
   if (rc.hit.collider) rc.hit.rigidbody = rc.hit.collider->attachedRigidbody();
   return rc.hit;
 }

@@ -159,8 +159,9 @@ class PhysicsWorld : public SceneService {
   void BreakJoints();
   void Deliver(Collider2D* self, Collider2D* other, const PendingContact& pc, bool selfIsA);
   std::vector<Collider2D*> Sorted(std::vector<Collider2D*> v) const;
-  // The one place a ray reaches Box2D: false (nothing cast) when the segment is too short.
-  bool CastSegment(b2RayCastCallback& callback, Vec2 from, Vec2 to);
+  // The one place a ray's segment is decided: false (cast nothing) when it is too short for
+  // Box2D, or not made of finite numbers.
+  static bool RaySegment(Vec2 from, Vec2 to, b2Vec2& p1, b2Vec2& p2);
 
   Scene& scene_;
   std::unique_ptr<b2World> world_;
