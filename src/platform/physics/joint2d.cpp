@@ -70,6 +70,7 @@ void Joint2D::DestroyJoint() {
 
 void Joint2D::Rebuild() {
   DestroyJoint();
+  buildRefused_ = false;
   if (broken_ || !isActiveAndEnabled()) return;
   Rigidbody2D* own = attachedRigidbody();
   if (!own || !own->body() || !own->isActiveAndEnabled()) return;
@@ -85,6 +86,7 @@ void Joint2D::Rebuild() {
   }
   if (other == own->body()) return;
   joint_ = Create(world_->world(), other, own->body());
+  buildRefused_ = !joint_;  // tried again once its object moves
   if (joint_) joint_->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
   RememberPlacement();
 }

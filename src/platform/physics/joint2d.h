@@ -95,6 +95,7 @@ class Joint2D : public Component {
   PhysicsWorld* world_ = nullptr;
   bool dirty_ = true;
   bool broken_ = false;
+  bool buildRefused_ = false;  // its settings or placement could not make a Box2D joint
   Vec3 builtOwnScale_{}, builtConnectedScale_{};
 };
 

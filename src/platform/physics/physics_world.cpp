@@ -273,7 +273,8 @@ void PhysicsWorld::SyncTransforms() {
         } else if (auto* c = dynamic_cast<Collider2D*>(cp)) {
           SyncCollider(c);
         } else if (auto* j = dynamic_cast<Joint2D*>(cp)) {
-          if (seenJoints.insert(j).second && j->joint_ && j->PlacementChanged()) dirtyJoints_.insert(j);
+          if (seenJoints.insert(j).second && (j->joint_ ? j->PlacementChanged() : j->buildRefused_))
+            dirtyJoints_.insert(j);
         }
       }
     });

@@ -160,6 +160,12 @@ TEST(NonFiniteValues, EveryPhysicsEntrySkipsThemSaysSoOnceAndPlaysOn) {
        [](Yard& y) {
          y.scene.Find("Plank")->AddComponent<PolygonCollider2D>()->SetPoints({{0, 0}, {1, 0}, {kNaN, 1}});
        }},
+      {"HingeJoint2D build",
+       [](Yard& y) {
+         y.hinge->transform()->SetLocalScale({kInf, 1, 1});
+         y.Run(0.05f);
+         y.hinge->transform()->SetLocalScale({1, 1, 1});  // built again once it is a size
+       }},
       {"Joint2D::SetAnchor", [](Yard& y) { y.hinge->SetAnchor({kNaN, 0}); }},
       {"Joint2D::SetConnectedAnchor", [](Yard& y) { y.hinge->SetConnectedAnchor({0, kInf}); }},
       {"HingeJoint2D::SetLimits", [](Yard& y) { y.hinge->SetLimits({kNaN, 10}); }},
