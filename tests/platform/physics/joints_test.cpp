@@ -184,4 +184,19 @@ TEST_F(PhysicsTest, SpringsChangedOnALiveJointTakeEffectWithoutLettingGo) {
   Run(0.5f);
   EXPECT_LT(beam->transform()->position().y, -0.1f) << "a soft weld lets the beam sag, even after it fell asleep";
   EXPECT_LT(Vec2::Distance(beam->transform()->position().xy(), {6, 0}), 1.0f) << "still welded";
+
+  GameObject* axle = Box("Axle", {10, 0}, {0.2f, 0.2f});
+  axle->GetComponent<Rigidbody2D>()->SetBodyType(BodyType::Kinematic);
+  GameObject* tyre = Ball("Tyre", {10, 0}, 0.3f);
+  auto* wheel = tyre->AddComponent<WheelJoint2D>();
+  wheel->SetConnectedBody(axle->GetComponent<Rigidbody2D>());
+  wheel->SetSuspension({1, 0.5f, 90});  // soft: sags far under its weight
+  Run(3);
+  float soft = tyre->transform()->position().y;
+  wheel->SetSuspension({1, 8, 90});
+  Run(2);
+  float stiff = tyre->transform()->position().y;
+  EXPECT_LT(soft, -0.5f);
+  EXPECT_GT(stiff, -0.05f) << "a stiffer suspension lifts the wheel back toward its axle";
+  EXPECT_NEAR(tyre->transform()->position().x, 10, 1e-3f) << "still on its axis";
 }
