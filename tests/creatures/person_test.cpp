@@ -1,6 +1,4 @@
 // A person on the real physics world: standing, going limp when held, poses, clothes, blood.
-#include <cstdio>
-
 #include "person_fixture.h"
 
 using namespace ry;
@@ -9,19 +7,11 @@ using MA = ScriptEvent::MouseAction;
 
 TEST_F(PersonTest, StandsOnFlatGroundWithItsHeadAboveItsHips) {
   Human* h = Spawn(0);
-  for (int s = 0; s < 10; ++s) {
-    Seconds(1);
-    BodyPart* head = Part(h, "Head");
-    BodyPart* hips = Part(h, "Hips");
-    if (std::getenv("RAGYARD_TRACE"))
-      std::printf("t=%d head (%.2f %.2f) hips (%.2f %.2f) hipsRot %.1f feet %d %d\n", s + 1, At(head).x, At(head).y,
-                  At(hips).x, At(hips).y, hips->transform()->rotation(), h->_frontFoot->IsTouchingSomething,
-                  h->_backFoot->IsTouchingSomething);
-  }
+  Seconds(10);
   BodyPart* head = Part(h, "Head");
   BodyPart* hips = Part(h, "Hips");
   EXPECT_GT(At(head).y, At(hips).y + 0.5f) << "upright after 10 s";
-  EXPECT_TRUE(h->_frontFoot->IsTouchingSomething || h->_backFoot->IsTouchingSomething);
+  EXPECT_TRUE(h->frontFoot()->IsTouchingSomething || h->backFoot()->IsTouchingSomething);
   EXPECT_FALSE(h->IsDead);
   for (BodyPart* p : h->GetComponentsInChildren<BodyPart>()) {
     EXPECT_FALSE(p->IsBroken) << p->name();
@@ -50,18 +40,18 @@ TEST_F(PersonTest, PosesCycleThroughEmptyAndWrapBothWays) {
 TEST_F(PersonTest, ClothesDifferBetweenPeopleAndShadeOneAndTwoStepsWithinOne) {
   Human* a = Spawn(-2);
   Human* b = Spawn(2);
-  auto* ca = a->GetComponent<RandomColor>();
-  auto* cb = b->GetComponent<RandomColor>();
-  Color front = ca->_frontShirtSpriteRenderers[0]->color;
-  Color middle = ca->_shirtSpriteRenderers[0]->color;
-  Color back = ca->_backShirtSpriteRenderers[0]->color;
+  const RandomColorDef& ca = a->GetComponent<RandomColor>()->definition();
+  const RandomColorDef& cb = b->GetComponent<RandomColor>()->definition();
+  Color front = ca._frontShirtSpriteRenderers[0]->color;
+  Color middle = ca._shirtSpriteRenderers[0]->color;
+  Color back = ca._backShirtSpriteRenderers[0]->color;
   EXPECT_NEAR(front.r - middle.r, 0.1f, 1e-5f);
   EXPECT_NEAR(front.g - back.g, 0.2f, 1e-5f);
   EXPECT_EQ(back.a, 1);
-  EXPECT_NE(front, cb->_frontShirtSpriteRenderers[0]->color);
-  EXPECT_NEAR(ca->_frontPantsSpriteRenderers[0]->color.b - ca->_backPantsSpriteRenderers[0]->color.b, 0.1f, 1e-5f);
-  EXPECT_NEAR(ca->_frontBootSpriteRenderer->color.r - ca->_backBootSpriteRenderer->color.r, 0.1f, 1e-5f);
-  for (SpriteRenderer* r : a->_pose->GetComponentsInChildren<SpriteRenderer>(true))
+  EXPECT_NE(front, cb._frontShirtSpriteRenderers[0]->color);
+  EXPECT_NEAR(ca._frontPantsSpriteRenderers[0]->color.b - ca._backPantsSpriteRenderers[0]->color.b, 0.1f, 1e-5f);
+  EXPECT_NEAR(ca._frontBootSpriteRenderer->color.r - ca._backBootSpriteRenderer->color.r, 0.1f, 1e-5f);
+  for (SpriteRenderer* r : a->pose()->GetComponentsInChildren<SpriteRenderer>(true))
     EXPECT_EQ(r->color.a, 0) << "the pose skeleton is invisible";
 }
 

@@ -46,12 +46,12 @@ TEST_F(PersonTest, SensorsReportOtherPeopleAndNothingOnceDead) {
   bool touchingPerson = false;
   for (int i = 0; i < 90; ++i) {
     Step();
-    for (auto* r : {&b->_frontFoot, &b->_backFoot, &b->_frontHand, &b->_backHand, &a->_frontHand, &a->_backHand})
-      touchingPerson = touchingPerson || (*r)->IsTouchingOtherHuman;
+    for (RotateToSurface* r : {b->frontFoot(), b->backFoot(), b->frontHand(), b->backHand(), a->frontHand(), a->backHand()})
+      touchingPerson = touchingPerson || r->IsTouchingOtherHuman;
   }
   EXPECT_TRUE(touchingPerson) << "falling onto another person is felt";
   a->Die();
   Seconds(0.1f);
-  for (auto* s : {&a->_frontFoot, &a->_backFoot, &a->_frontHand, &a->_backHand})
-    EXPECT_FALSE((*s)->IsTouchingSomething) << "a dead person's sensors report nothing";
+  for (RotateToSurface* s : {a->frontFoot(), a->backFoot(), a->frontHand(), a->backHand()})
+    EXPECT_FALSE(s->IsTouchingSomething) << "a dead person's sensors report nothing";
 }
