@@ -83,7 +83,10 @@ Vec2 SpriteCentre(const Sprite* s) {
   return {(0.5f - s->pivot().x) * size.x, (0.5f - s->pivot().y) * size.y};
 }
 
-constexpr float kFleshDensity = 1.5f;
+// Light flesh (a person weighs about 0.6): the loads a settled heap of twenty leaves on a
+// joint stay well under the tear-off force, while a hard yank, whose pull is the grab's
+// spring and not the person's weight, still tears a limb.
+constexpr float kFleshDensity = 0.5f;
 constexpr float kFootSensorRay = 0.3f;
 constexpr float kHandSensorRay = 0.3f;
 
@@ -240,8 +243,7 @@ void AddParts(PersonBuild& b) {
     Vec2 at = AttachPoint(p);
     go->transform()->SetLocalPosition({at.x, at.y, 0});
     DressPart(b, go, p);
-    // Light parts, weighed by their size: a person lands from a fall without coming apart
-    // but loses limbs when flung hard against a wall.
+    // Parts weighed by their size (see kFleshDensity).
     auto* rb = go->AddComponent<Rigidbody2D>();
     rb->SetAngularDrag(0.5f);
     rb->SetUseAutoMass(true);
