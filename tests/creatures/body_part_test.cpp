@@ -1,4 +1,5 @@
 // Body parts of a real person: blood, wounds, broken bones, tearing off, death.
+#include "objects/layer_disclosure.h"
 #include "person_fixture.h"
 
 using namespace ry;
@@ -167,4 +168,23 @@ TEST_F(PersonTest, ACopyOfALivePersonStartsWithoutTheOriginalsSubscribers) {
   EXPECT_EQ(bled, 0) << "so is its blood running out";
   h->Die();
   EXPECT_EQ(died, 1);
+}
+
+TEST_F(PersonTest, AGradeTwoHitMakesThePartGoLimpAndItRecoversOnTheGround) {
+  Human* h = Spawn(0);
+  Seconds(2);
+  BodyPart* thigh = Part(h, "Front Thigh");
+  BodyPart* chest = Part(h, "Chest");
+  float target = h->PoseInfluence * thigh->blood() / thigh->initialAmountOfBlood();
+  ASSERT_NEAR(thigh->Influence, target, 0.01f) << "standing, it follows the pose";
+  float blood = chest->blood();
+  thigh->GetComponent<LayerDisclosure>()->OnDisclose.Raise(2, At(thigh));
+  EXPECT_EQ(thigh->Influence, 0) << "limp at once";
+  EXPECT_NEAR(chest->Influence, target, 0.02f) << "only the part that was hit";
+  EXPECT_LT(chest->blood(), blood) << "a hit costs blood from the whole blood group";
+  Seconds(0.25f);
+  EXPECT_NEAR(thigh->Influence, 0.25f, 0.03f) << "climbs back at one per second";
+  Seconds(0.5f);
+  EXPECT_NEAR(thigh->Influence, target, 0.01f) << "back to the pose strength its blood allows";
+  EXPECT_FALSE(h->IsDead);
 }
