@@ -2,8 +2,8 @@
 
 #include <array>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "content/assets.h"
@@ -83,9 +83,9 @@ Vec2 SpriteCentre(const Sprite* s) {
   return {(0.5f - s->pivot().x) * size.x, (0.5f - s->pivot().y) * size.y};
 }
 
-// Light flesh (a person weighs about 0.6): the loads a settled heap of twenty leaves on a
-// joint stay well under the tear-off force, while a hard yank, whose pull is the grab's
-// spring and not the person's weight, still tears a limb.
+// Light flesh (a person weighs about 0.6): what a joint carries to move or hold up the body
+// grows with its weight, so a drag at a player's ordinary speed and a heap of twenty stay
+// under the tear-off force, while a violent yank still tears a limb.
 constexpr float kFleshDensity = 0.5f;
 constexpr float kFootSensorRay = 0.3f;
 constexpr float kHandSensorRay = 0.3f;
@@ -159,6 +159,7 @@ std::shared_ptr<AnimatorController> MakePoses() {
 
 // The template while it is put together: its objects by part, and what later steps link.
 struct PersonBuild {
+  explicit PersonBuild(Scene& s) : scene(s) {}
   Scene& scene;
   GameObject* root = nullptr;
   GameObject* pose = nullptr;  // the pose skeleton's root
@@ -352,7 +353,7 @@ void AddWoundLayers(PersonBuild& b, const EffectTemplates& fx) {
 }  // namespace
 
 GameObject* MakePersonTemplate(Scene& scene) {
-  PersonBuild b{scene, nullptr, nullptr, nullptr, {}, {}, {}, {}, {}};
+  PersonBuild b(scene);
   b.root = scene.CreateTemplate("Person");
   // Children: [0] the pose skeleton, [1] the body (crushed parts' children escape under it).
   b.pose = scene.CreateObject("Pose", b.root->transform());
