@@ -12,13 +12,14 @@
 class BodyPart;
 class Human;
 
-// The contact sensor of a foot or a hand: whether it touches anything (or another person),
-// and a touching limb laid flat on a gently sloped surface.
+// What a template decides about a contact sensor.
 struct RotateToSurfaceDef {
   float _maxAngle = 45;       // degrees: steepest surface the limb lies flat on (exclusive)
   float _rayDistance = 0.1f;  // length of the ray from the limb's pivot down to the surface
 };
 
+// The contact sensor of a foot or a hand: whether it touches anything (or another person),
+// and a touching limb laid flat on a gently sloped surface.
 class RotateToSurface : public ry::Component {
   RY_COMPONENT(RotateToSurface)
  public:
