@@ -367,6 +367,13 @@ void PhysicsWorld::FixedStep() {
   const float dt = Time::fixedDeltaTime();
   for (Rigidbody2D* rb : bodies_) rb->BeforeStep(dt);
   stepping_ = true;
+  // The solver starts each step from the last step's impulses. In a heap, where contacts
+  // and joints close loops, that carries forward forces which balance each other out and
+  // move no body, and they creep up step after step until joints "carry" many times the
+  // heap's weight and tear. Starting afresh now and then lets them go; what a joint really
+  // carries comes back within the step.
+  ++steps_;
+  world_->SetWarmStarting(coldStartEverySteps <= 0 || steps_ % coldStartEverySteps != 0);
   world_->Step(dt, velocityIterations, positionIterations);
   stepping_ = false;
   for (Rigidbody2D* rb : bodies_) rb->AfterStep();

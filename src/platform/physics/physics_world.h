@@ -76,6 +76,8 @@ class PhysicsWorld : public SceneService {
   void SetGravity(Vec2 g);
   int velocityIterations = 8;
   int positionIterations = 3;
+  // Every this many steps the solver starts without the last step's impulses (0: never).
+  int coldStartEverySteps = 25;
   // Queries see trigger colliders unless switched off.
   bool queriesHitTriggers = true;
 
@@ -184,6 +186,7 @@ class PhysicsWorld : public SceneService {
   bool stepping_ = false;
   double stepSeconds_ = 0;
   std::vector<Rigidbody2D*> drawnBetweenSteps_;
+  long steps_ = 0;  // physics steps taken
   bool dispatching_ = false;
   std::unordered_set<std::string> refusedCalls_;
 };
