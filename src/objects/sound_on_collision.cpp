@@ -12,6 +12,8 @@ float SoundOnCollision::VolumeOf(float magnitude) {
 
 void SoundOnCollision::OnCollisionEnter2D(const Collision2D& collision) {
   ImpactListener::OnCollisionEnter2D(collision);
+  float volume = VolumeOf(_magnitude);
+  if (volume < kQuietestVolume) return;
   Audio* audio = Audio::Instance;
   if (!audio || _collisionSounds.empty()) {
     static bool warned = false;
@@ -22,5 +24,5 @@ void SoundOnCollision::OnCollisionEnter2D(const Collision2D& collision) {
     warned = true;
     return;
   }
-  audio->MakeRandomlyPickedSound(_collisionSounds, _closestPoint, gameObject(), VolumeOf(_magnitude), 128, false);
+  audio->MakeRandomlyPickedSound(_collisionSounds, _closestPoint, gameObject(), volume, 128, false);
 }

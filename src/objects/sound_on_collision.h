@@ -1,6 +1,8 @@
 // Makes its object sound when a collision begins, louder the harder it hit: a squared speed
 // of Settings::VelocitySqrMagnitudeCapForTheLoudestVolume (15) or more plays at full volume,
-// 7.5 at half. The sound starts at the impact point and follows the object.
+// 7.5 at half. The sound starts at the impact point and follows the object. Touches too
+// faint to hear (below kQuietestVolume, a squared speed of 0.15: a part settling, a body at
+// rest touching the ground again) make no sound, so things lying still fall silent.
 #pragma once
 #include <memory>
 #include <vector>
@@ -15,6 +17,8 @@ class SoundOnCollision : public ImpactListener {
   RY_COMPONENT(SoundOnCollision)
  public:
   std::vector<std::shared_ptr<const ry::AudioClip>> _collisionSounds;  // one is picked per impact
+
+  static constexpr float kQuietestVolume = 0.01f;  // -40 dB
 
   // The volume of an impact of squared speed `magnitude`.
   static float VolumeOf(float magnitude);

@@ -168,6 +168,15 @@ TEST_F(SoundTest, ImpactsSoundLouderTheHarderTheyHit) {
   EXPECT_NEAR(heard[0] / heard[2], 0.5f, 1e-3f);
   EXPECT_NEAR(heard[1] / heard[2], 0.25f, 1e-3f);
   EXPECT_NEAR(heard[3] / heard[2], 1, 1e-3f);
+
+  // A touch too faint to hear makes no sound at all.
+  GameObject* settling = Crate({-6, -3.45f});
+  settling->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  settling->GetComponent<Rigidbody2D>()->SetVelocity({0, -0.3f});
+  settling->AddComponent<SoundOnCollision>()->_collisionSounds = {clip};
+  Frames(30);
+  EXPECT_EQ(audio->soundCount(), 0);
+  EXPECT_LT(settling->transform()->position().y, -3.45f) << "it did reach the ground";
   EXPECT_FLOAT_EQ(SoundOnCollision::VolumeOf(7.5f), 0.5f);
 }
 
@@ -268,13 +277,14 @@ TEST(GameHooks, AnEmptyHookSaysSoOnceNamingItselfAndAllAreInstalledInOnePlace) {
 }
 
 TEST_F(PersonSoundTest, BoneBreaksHealsAndTearOffsAreHeardAtThePart) {
-  auto crack = Tone("bone_crack_0", 0.35f);
-  AudioClips::Add("bone_crack_0", crack);
+  // The person's own clip names, each with a clip of ours.
+  auto crack = Tone("bone_crack", 0.35f), rip = Tone("tear_off", 1);
+  for (const char* n : {"bone_crack_0", "bone_crack_1", "bone_crack_2"}) AudioClips::Add(n, crack);
+  for (const char* n : {"tear_off_0", "tear_off_1"}) AudioClips::Add(n, rip);
   Human* h = Spawn(4);
   Seconds(1);
   BodyPart* shin = Part(h, "Front Shin");
   ASSERT_NE(shin, nullptr);
-  shin->_boneBreakSounds = {"bone_crack_0"};
   shin->Break();
   AudioSource* s = Latest();
   ASSERT_NE(s, nullptr) << "the break is heard";
@@ -285,11 +295,8 @@ TEST_F(PersonSoundTest, BoneBreaksHealsAndTearOffsAreHeardAtThePart) {
   EXPECT_LT(Latest()->pitch(), 0) << "healing plays it backwards";
 
   // A limb torn off is heard where it comes away, and the sound goes with it.
-  auto rip = Tone("tear_off_0", 1);
-  AudioClips::Add("tear_off_0", rip);
   BodyPart* arm = Part(h, "Front Forearm");
   ASSERT_NE(arm, nullptr);
-  arm->_limbTearOffSound = "tear_off_0";
   arm->TearOff();
   AudioSource* torn = Latest();
   ASSERT_EQ(torn->clip(), rip);
@@ -298,6 +305,6 @@ TEST_F(PersonSoundTest, BoneBreaksHealsAndTearOffsAreHeardAtThePart) {
   Frames(10);
   EXPECT_LT(Vec2::Distance(torn->transform()->position().xy(), At(arm)), 0.05f) << "it follows the limb";
   EXPECT_GT(At(arm).y, 0.5f);
-  AudioClips::Add("bone_crack_0", nullptr);
-  AudioClips::Add("tear_off_0", nullptr);
+  for (const char* n : {"bone_crack_0", "bone_crack_1", "bone_crack_2", "tear_off_0", "tear_off_1"})
+    AudioClips::Add(n, nullptr);
 }
