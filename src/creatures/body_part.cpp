@@ -4,7 +4,7 @@
 
 #include "creatures/human.h"
 #include "creatures/wound_hooks.h"
-#include "options/options_panel.h"
+#include "options/option_values.h"
 #include "platform/camera_follow/camera_follow.h"
 #include "platform/core/core.h"
 
@@ -18,9 +18,9 @@ void BodyPart::Awake() {
     _jointAnchorPoint = j->anchor();
   }
   Creature = GetComponentInParent<Human>();
-  _tearOffLimit = OptionsPanel::MinForceNeededToTearOffBodyPart;
+  _tearOffLimit = OptionValues::MinForceNeededToTearOffBodyPart;
   if (HingeJoint2D* j = _hingeJoint.get()) j->SetBreakForce(_tearOffLimit);
-  _losingInfluenceTime = _losingInfluenceTimer = OptionsPanel::BodyPartMovementDurationAfterTearOff;
+  _losingInfluenceTime = _losingInfluenceTimer = OptionValues::BodyPartMovementDurationAfterTearOff;
 }
 
 void BodyPart::Start() {
@@ -55,7 +55,7 @@ void BodyPart::FixedUpdate() {
   Rigidbody2D* rb = _rigidBody.get();
   if (!bone || !rb) return;
   float f = Influence;
-  if (IsBroken) f *= OptionsPanel::BodyPartMovementWhenJointIsBroken;
+  if (IsBroken) f *= OptionValues::BodyPartMovementWhenJointIsBroken;
   float target = bone->transform()->rotation();
   rb->MoveRotation(mathf::LerpAngle(rb->rotation(), target, f));
 }
@@ -65,7 +65,7 @@ void BodyPart::FixedUpdate() {
 void BodyPart::Update() {
   float dt = Time::deltaTime();
   if (_openWoundsCount >= 1) {
-    float left = LoseBlood(OptionsPanel::BloodLossPerSecondFromOpenWound * static_cast<float>(_openWoundsCount));
+    float left = LoseBlood(OptionValues::BloodLossPerSecondFromOpenWound * static_cast<float>(_openWoundsCount));
     if (left <= 0 && !OnBloodEnded.empty()) OnBloodEnded.Raise();
   }
   if (!IsTornOff && !IsBroken) {
@@ -84,7 +84,7 @@ void BodyPart::Update() {
     bool oneFootFree = !touches(h->_frontFoot) || !touches(h->_backFoot);
     bool anyTouch = touches(h->_frontFoot) || touches(h->_backFoot) || touches(h->_frontHand) || touches(h->_backHand);
     if (h->IsGrabbedByTool || (!h->CreaturesGrabbedBy.empty() && oneFootFree)) {
-      if (Influence > OptionsPanel::BodyPartMovementWhenGrabbed) Influence -= h->_influenceChangeSpeed * dt;
+      if (Influence > OptionValues::BodyPartMovementWhenGrabbed) Influence -= h->_influenceChangeSpeed * dt;
     } else if (anyTouch) {
       float target = h->PoseInfluence * (_initialAmountOfBlood > 0 ? _blood / _initialAmountOfBlood : 0);
       Influence = mathf::MoveTowards(Influence, target, h->_influenceChangeSpeed * dt);
@@ -115,7 +115,7 @@ float BodyPart::LoseBlood(float amount) {
 
 void BodyPart::Hit(int level, Vec2 point) {
   if (_blood <= 0 || level < 1) return;
-  LoseBlood(OptionsPanel::BloodLossOnHit * static_cast<float>(level));
+  LoseBlood(OptionValues::BloodLossOnHit * static_cast<float>(level));
   if (level >= 2) {
     Influence = 0;
     if (Human* h = Creature.get())
