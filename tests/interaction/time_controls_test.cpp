@@ -78,6 +78,27 @@ TEST(FramesCounter, ShowsZeroWhilePausedAndHidesWithTheOption) {
   Time::SetTimeScale(1);
 }
 
+TEST(FramesCounter, TinyFirstFramesShowNoRateAndDoNotSwampTheFirstOne) {
+  Time::Reset();
+  Scene scene;
+  OptionsPanel::ShowFramesPerSecond = true;
+  GameObject* go = scene.CreateObject("FPS");
+  auto* label = go->AddComponent<Label>();
+  go->AddComponent<FramesCounter>();
+  // The first frames after start take microseconds, then the game runs at 60.
+  for (int i = 0; i < 20; ++i) scene.Tick(1e-6f);
+  for (int i = 0; i < 59; ++i) {
+    scene.Tick(1.0f / 60);
+    EXPECT_EQ(label->text, "") << "no rate before a whole second was measured (frame " << i << ")";
+  }
+  scene.Tick(1.0f / 60);
+  ASSERT_FALSE(label->text.empty());
+  EXPECT_NEAR(std::stof(label->text), 80, 1) << "80 frames in the first second: " << label->text;
+  for (int i = 0; i < 61; ++i) scene.Tick(1.0f / 60);
+  EXPECT_EQ(label->text, "60");
+  OptionsPanel::ShowFramesPerSecond = false;
+}
+
 TEST_F(GameTest, PressAndHoldRaisesEveryFrameUntilThePointerComesUp) {
   GameObject* canvas = scene.CreateObject("Canvas");
   canvas->AddComponent<Canvas>();
