@@ -8,6 +8,7 @@
 #include "interaction/frames_counter.h"
 #include "interaction/time_panel.h"
 #include "options/options_panel.h"
+#include "panels/fit_to_canvas.h"
 #include "panels/keyboard_shortcuts.h"
 #include "panels/left_panel.h"
 #include "panels/spawn_panel.h"
@@ -76,6 +77,7 @@ std::string Caption(const OptionsPanel::Option& o) {
 
 GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
   GameObject* panel = ui::CreatePanel(canvas, "Options Panel", {60, 0}, {1180, 900});
+  panel->AddComponent<FitToCanvas>();
   ui::CreateLabel(panel, "Title", "Options", {0, 400}, {600, 70})->fontSize = 48;
   auto* options = panel->AddComponent<OptionsPanel>();
   options->_canvasScaler = scaler;
@@ -115,7 +117,9 @@ GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
 }
 
 TimePanel* BuildTimePanel(GameObject* canvas) {
-  GameObject* panel = ui::CreatePanel(canvas, "Time Panel", {60, -420}, {900, 170});
+  // Along the bottom edge, clear of the toolbar.
+  GameObject* panel = ui::CreatePanel(canvas, "Time Panel", {60, 20 + 85}, {900, 170}, {0.5f, 0});
+  panel->AddComponent<FitToCanvas>();
   ui::CreateLabel(panel, "Title", "Speed", {-330, 0}, {180, 60});
   Slider* slider = ui::CreateSlider(panel, "Time Scale Slider", 0, 2, {20, 0}, {480, 60});
   slider->SetValueWithoutNotify(1);
@@ -153,6 +157,7 @@ SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
 
   GameObject* panel = ui::CreatePanel(canvas, "Spawn Panel", {left + size.x * 0.5f, -20 - size.y * 0.5f}, size, {0, 1});
   panel->SetActive(false);  // wired up before it wakes; the toolbar shows it
+  panel->AddComponent<FitToCanvas>();
   const float sideX = -size.x * 0.5f + kPad + kSide * 0.5f;
   Label* title = ui::CreateLabel(panel, "Title", "Spawn", {sideX, size.y * 0.5f - kPad - 36}, {kSide, 64});
   title->fontSize = 44;
@@ -213,6 +218,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   GameObject* bar = ui::CreatePanel(canvas, "Left Panel", {kToolbarWidth * 0.5f + kToolbarMargin, 0},
                                     {kToolbarWidth, 1040}, {0, 0.5f});
   bar->SetActive(false);  // wired up before it wakes
+  bar->AddComponent<FitToCanvas>();  // the whole height of the screen at the largest interface sizes
   auto* layout = bar->AddComponent<VerticalLayoutGroup>();
   layout->spacing = 12;
   layout->padding = {16, 16, 18, 18};
