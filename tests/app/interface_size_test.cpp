@@ -116,3 +116,24 @@ TEST(InterfaceSize, TheSizeControlMakesTheInterfaceLargerTowardItsRightEnd) {
   double now = Rect(after, "Camera Tool Button")[2].get<double>();
   EXPECT_NEAR(now / was, 0.9, 0.02) << "left of 100% the interface is smaller: " << was << " -> " << now;
 }
+
+TEST(InterfaceSize, AStoredSizeNoControlAllowsStartsAtTheNormalSizeAndLeavesTheFileAlone) {
+  for (const char* stored : {R"("NaN")", R"("Infinity")", "0.001", "0.5", "2.5"}) {
+    SCOPED_TRACE(stored);
+    TempDir dir;
+    std::filesystem::create_directories(dir.path / "data");
+    const std::string file = std::string(R"({"ints": {}, "floats": {"Options Panel UISizeMultiplier": )") + stored +
+                             R"(, "Options Panel BloodLossOnHit": 40}})";
+    std::ofstream(dir / "data/prefs.json") << file;
+    ASSERT_EQ(RunGame("--headless --frames 5 --data-dir " + (dir / "data") + " --dump " + (dir / "end.json"),
+                      dir / "log"),
+              0)
+        << ReadText(dir / "log");
+    json end = ReadJson(dir / "end.json");
+    EXPECT_EQ(end["options"]["UISizeMultiplier"], 1) << "the default instead";
+    EXPECT_EQ(end["options"]["BloodLossOnHit"], 40) << "the other options still load";
+    EXPECT_NE(ReadText(dir / "log").find("Options Panel UISizeMultiplier"), std::string::npos) << "and it is reported";
+    for (const char* b : kToolbar) EXPECT_TRUE(Inside(Rect(end, b), 0, 0, 1280, 720)) << b;
+    EXPECT_EQ(ReadText(dir / "data/prefs.json"), file) << "the file is left as it is";
+  }
+}
