@@ -79,11 +79,14 @@ void OptionsPanel::Load() {
     std::string key = KeyOf(g.VariableName);
     if (Prefs::HasKey(key)) {
       float stored = Prefs::GetFloat(key, std::numeric_limits<float>::quiet_NaN());
+      // A key holding the other type reads as whichever default is asked for.
+      const bool wrongType = std::isnan(stored) && Prefs::GetFloat(key, 0) == 0;
       if (IsAllowed(*o, stored)) {
         *o->floatValue = stored;
       } else {
-        Log::Warning("Options: the stored \"" + key + "\" (" + Number(stored) + ") is not a value between " +
-                     Number(o->min) + " and " + Number(o->max) + "; using the default " + Number(o->floatDefault));
+        Log::Warning("Options: the stored \"" + key + "\" (" + (wrongType ? "a whole number" : Number(stored)) +
+                     ") is not a value between " + Number(o->min) + " and " + Number(o->max) +
+                     "; using the default " + Number(o->floatDefault));
         *o->floatValue = o->floatDefault;
       }
     }
