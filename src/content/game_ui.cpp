@@ -26,6 +26,8 @@ namespace {
 constexpr float kToolbarWidth = 150;
 constexpr float kToolbarMargin = 12;  // from the screen's left edge
 constexpr float kButtonSize = 110;
+// Panels over the scene keep this much of the screen's left edge for the toolbar.
+constexpr float kClearOfToolbar = kToolbarMargin + kToolbarWidth + 12;
 
 // "StainFromPerDropChance" → "Stain from per drop chance"
 std::string Readable(const std::string& name) {
@@ -77,7 +79,7 @@ std::string Caption(const OptionsPanel::Option& o) {
 
 GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
   GameObject* panel = ui::CreatePanel(canvas, "Options Panel", {60, 0}, {1180, 900});
-  panel->AddComponent<FitToCanvas>();
+  panel->AddComponent<FitToCanvas>()->clearLeft = kClearOfToolbar;
   ui::CreateLabel(panel, "Title", "Options", {0, 400}, {600, 70})->fontSize = 48;
   auto* options = panel->AddComponent<OptionsPanel>();
   options->_canvasScaler = scaler;
@@ -119,7 +121,7 @@ GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
 TimePanel* BuildTimePanel(GameObject* canvas) {
   // Along the bottom edge, clear of the toolbar.
   GameObject* panel = ui::CreatePanel(canvas, "Time Panel", {60, 20 + 85}, {900, 170}, {0.5f, 0});
-  panel->AddComponent<FitToCanvas>();
+  panel->AddComponent<FitToCanvas>()->clearLeft = kClearOfToolbar;
   ui::CreateLabel(panel, "Title", "Speed", {-330, 0}, {180, 60});
   Slider* slider = ui::CreateSlider(panel, "Time Scale Slider", 0, 2, {20, 0}, {480, 60});
   slider->SetValueWithoutNotify(1);

@@ -9,12 +9,14 @@
 class FitToCanvas : public ry::Component {
   RY_COMPONENT(FitToCanvas)
  public:
-  float margin = 12;  // reference pixels kept free at the canvas's edges
+  float margin = 12;     // reference pixels kept free at the canvas's edges
+  float clearLeft = 0;   // and more at its left edge, where the toolbar stands
 
   // The factor that fits a rectangle laid out around `anchor` (reference pixels from the
   // canvas's bottom-left, offsets `low` and `high` of its edges from there) inside a canvas
-  // of `canvas` size: at most 1.
-  static float FitFactor(ry::Vec2 canvas, ry::Vec2 anchor, ry::Vec2 low, ry::Vec2 high, float margin);
+  // of `canvas` size, `left` pixels kept free on the left and `margin` on every side: at
+  // most 1.
+  static float FitFactor(ry::Vec2 canvas, ry::Vec2 anchor, ry::Vec2 low, ry::Vec2 high, float margin, float left);
 
   void OnEnable() override { Fit(); }
   void Update() override { Fit(); }

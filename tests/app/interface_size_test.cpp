@@ -1,5 +1,5 @@
 // The interface size end to end: at every size its control allows, on a desktop window and
-// a phone-sized one, every control stays on screen (the options list scrolls to the last);
+// a phone-sized one and a 4:3 one, every control stays on screen (the options list scrolls to the last);
 // and the control reads the right way round.
 #include <gtest/gtest.h>
 
@@ -39,13 +39,13 @@ void StoreSize(const TempDir& dir, float multiplier) {
 }
 }  // namespace
 
-TEST(InterfaceSize, EveryAllowedSizeKeepsEveryControlOnScreenOnADesktopAndAPhoneWindow) {
+TEST(InterfaceSize, EveryAllowedSizeKeepsEveryControlOnScreenOnDesktopAndPhoneWindows) {
   struct Window {
     int w, h;
   };
   // The stored multipliers at the control's two ends (130% and 50%) and in between.
   for (float multiplier : {100.0f / 130.0f, 1.0f, 2.0f})
-    for (Window win : {Window{1280, 720}, Window{800, 450}}) {
+    for (Window win : {Window{1280, 720}, Window{800, 450}, Window{1024, 768}}) {
       SCOPED_TRACE("multiplier " + std::to_string(multiplier) + " in " + std::to_string(win.w) + "x" +
                    std::to_string(win.h));
       TempDir dir;
@@ -73,6 +73,9 @@ TEST(InterfaceSize, EveryAllowedSizeKeepsEveryControlOnScreenOnADesktopAndAPhone
         ASSERT_FALSE(r.is_null()) << b;
         EXPECT_TRUE(Inside(r, 0, 0, W, H)) << b << " " << r.dump();
       }
+      json bar = Rect(top, "Left Panel"), panel = Rect(top, "Options Panel");
+      EXPECT_GE(panel[0].get<double>(), bar[0].get<double>() + bar[2].get<double>())
+          << "the panel leaves the toolbar clear: " << panel.dump() << " beside " << bar.dump();
       json bottom = ReadJson(dir / "bottom.json");
       json list = Rect(bottom, "Options List");
       json size = Rect(bottom, "UISizeMultiplier Slider");
