@@ -6,6 +6,7 @@
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "creatures/human.h"
+#include "interaction/grabber.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
 #include "platform/ui/ui_query.h"
@@ -94,6 +95,10 @@ json DumpScene(Scene& scene) {
       if (g->activeInHierarchy() && g->layer() == garbageLayer) ++garbage;
     });
   out["counts"] = {{"stains", scene.FindAllWithTag("Splat").size()}, {"garbage", garbage}, {"sounds", 0}};
+  // What the grab tool holds: whether any finger holds a body, and the most recent grab.
+  GameObject* grabbed = Grabber::GrabbedObject();
+  out["grab"] = {{"holding", Grabber::HasGrabbedSomething()},
+                 {"object", grabbed ? json(grabbed->name()) : json(nullptr)}};
   json options = json::object();
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {
     if (o.type == OptionsPanel::Type::Bool) options[o.name] = *o.boolValue;
