@@ -6,6 +6,7 @@
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "creatures/human.h"
+#include "interaction/grabber.h"
 #include "objects/audio.h"
 #include "platform/audio/audio.h"
 #include "options/options_panel.h"
@@ -104,6 +105,10 @@ json DumpScene(Scene& scene) {
                         {"volume", s->volume()}, {"pitch", s->pitch()}, {"playing", s->isPlaying()}});
     }
   out["sounds"] = std::move(sounds);
+  // What the grab tool holds: whether any finger holds a body, and the most recent grab.
+  GameObject* grabbed = Grabber::GrabbedObject();
+  out["grab"] = {{"holding", Grabber::HasGrabbedSomething()},
+                 {"object", grabbed ? json(grabbed->name()) : json(nullptr)}};
   json options = json::object();
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {
     if (o.type == OptionsPanel::Type::Bool) options[o.name] = *o.boolValue;

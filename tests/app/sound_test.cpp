@@ -98,7 +98,7 @@ TEST(Sound, ACrateOnTheLeftAndAPersonFlungIntoTheRightWallAreHeardWhereAndWhenTh
     }
     line(507, R"("do": "mouse", "button": "up", "world": [9.3, 4.4])");
     for (int f = 500; f < 560; ++f) dump(f, "p" + std::to_string(f) + ".json");
-    line(1100, R"("do": "quit")");
+    line(1500, R"("do": "quit")");
   }
   ASSERT_EQ(RunGame("--headless --script " + (dir / "play.jsonl") + " --data-dir " + (dir / "data") +
                         " --record-audio " + (dir / "run.wav") + " --dump " + (dir / "end.json"),
@@ -108,7 +108,7 @@ TEST(Sound, ACrateOnTheLeftAndAPersonFlungIntoTheRightWallAreHeardWhereAndWhenTh
   Recording rec = Recording::Read(dir / "run.wav");
   EXPECT_EQ(rec.channels, 2);
   EXPECT_EQ(rec.rate, 44100);
-  EXPECT_EQ(rec.videoFrames(), 1100) << "every frame of the run, at the device's rate";
+  EXPECT_EQ(rec.videoFrames(), 1500) << "every frame of the run, at the device's rate";
 
   // The crate: silent while it falls, heard in the frame it lands, louder on the left.
   int landed = FirstFrame(dir, "c", 322, 420, [](const json& d) {
@@ -141,10 +141,11 @@ TEST(Sound, ACrateOnTheLeftAndAPersonFlungIntoTheRightWallAreHeardWhereAndWhenTh
   EXPECT_TRUE(HasSound(atBreak, "bone_crack_")) << atBreak["sounds"].dump();
   EXPECT_GT(rec.Level(broke - 1, broke + 3), -30);
 
-  // Everything has come to rest long before the end: no sound objects are left.
+  // The yank throws the person high; it has landed and come to rest long before the end, and
+  // no sound objects are left.
   EXPECT_GT(ReadJson(dir / "p520.json")["counts"]["sounds"].get<int>(), 0);
   EXPECT_EQ(ReadJson(dir / "end.json")["counts"]["sounds"], 0);
-  EXPECT_LT(rec.Level(1040, 1100), kSilence);
+  EXPECT_LT(rec.Level(1440, 1500), kSilence);
 }
 
 TEST(Sound, TheBackgroundTracksPlayUnlessTurnedDown) {
