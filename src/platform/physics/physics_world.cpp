@@ -340,7 +340,9 @@ void PhysicsWorld::FixedStep() {
   const float dt = Time::fixedDeltaTime();
   for (Rigidbody2D* rb : bodies_) rb->BeforeStep(dt);
   stepping_ = true;
+  auto box2dStarted = std::chrono::steady_clock::now();
   world_->Step(dt, velocityIterations, positionIterations);
+  box2dSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - box2dStarted).count();
   stepping_ = false;
   for (Rigidbody2D* rb : bodies_) rb->AfterStep();
   WriteTransforms();

@@ -102,7 +102,9 @@ class PhysicsWorld : public SceneService {
 
   // Real time spent stepping the world (Sync, Box2D, joint breaks, contact events), for benchmarks.
   double stepSeconds() const { return stepSeconds_; }
-  void ResetStepSeconds() { stepSeconds_ = 0; }
+  // Of that, the time inside b2World::Step alone: what the physics itself costs.
+  double box2dSeconds() const { return box2dSeconds_; }
+  void ResetStepSeconds() { stepSeconds_ = box2dSeconds_ = 0; }
 
   // --- SceneService
   void FixedStep() override;
@@ -170,6 +172,7 @@ class PhysicsWorld : public SceneService {
   uint64_t lastColliderId_ = 0;
   bool stepping_ = false;
   double stepSeconds_ = 0;
+  double box2dSeconds_ = 0;
   std::vector<Rigidbody2D*> drawnBetweenSteps_;
   bool dispatching_ = false;
 };
