@@ -85,6 +85,14 @@ Figures Run(Layout layout, int people, int frames) {
                    people, f, ms, physicsMs[static_cast<size_t>(f)]);
     }
   }
+  if (std::getenv("RAGYARD_BENCH_TRACE")) {
+    for (int f0 = 0; f0 < frames; f0 += 100) {
+      double s = 0, b = 0;
+      int n = std::min(frames, f0 + 100) - f0;
+      for (int f = f0; f < f0 + n; ++f) s += frameMs[static_cast<size_t>(f)], b += physicsMs[static_cast<size_t>(f)];
+      std::fprintf(stderr, "  frames %d-%d: mean %.2f ms (physics %.2f)\n", f0, f0 + n - 1, s / n, b / n);
+    }
+  }
   std::vector<double> sorted = frameMs;
   std::sort(sorted.begin(), sorted.end());
   double sum = 0;
@@ -102,10 +110,13 @@ void Print(const std::string& name, const Figures& f) {
 
 }  // namespace
 
-// Optional arguments: frames per scene (default 600), then "pile" or "spread" for one kind only.
+// Optional arguments: frames per scene (default 600), "pile" or "spread" for one kind only,
+// then one size only.
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::max(60, std::atoi(argv[1])) : 600;
   std::string only = argc > 2 ? argv[2] : "";
+  int onlySize = argc > 3 ? std::atoi(argv[3]) : 0;  // one size only (profiling)
+  auto wanted = [&](int n) { return onlySize == 0 || onlySize == n; };
   Log::SetConsoleLevel(LogLevel::Error);
   Renderer::SetHeadless(true);
   content::LoadAssets(content::AssetFolder(), false);
@@ -113,6 +124,7 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "pile") {
     double perPersonAt10 = 0;
     for (int n : {10, 25, 50, 100}) {
+      if (!wanted(n)) continue;
       Figures f = Run(Layout::Pile, n, frames);
       Print("pile" + std::to_string(n), f);
       if (n <= 50) {  // the earlier names of the same figures
@@ -129,6 +141,7 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "spread") {
     double perPersonAt25 = 0;
     for (int n : {25, 50, 100, 200}) {
+      if (!wanted(n)) continue;
       Figures f = Run(Layout::Spread, n, frames);
       Print("spread" + std::to_string(n), f);
       double perPerson = f.meanFrameMs / n;

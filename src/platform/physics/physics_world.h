@@ -145,6 +145,7 @@ class PhysicsWorld : public SceneService {
   };
   void CollectContact(b2Contact* c, bool begin);
   void SyncTransforms();
+  void ResolveReattachedJoints();
   void SyncBodyPose(Rigidbody2D* rb);
   void SyncCollider(Collider2D* c);
   void WriteTransforms();
@@ -168,6 +169,7 @@ class PhysicsWorld : public SceneService {
   std::unordered_set<Collider2D*> colliders_;
   OrderedSet<Joint2D> dirtyJoints_;
   OrderedSet<Joint2D> joints_;
+  std::unordered_set<Rigidbody2D*> reattachBodies_;  // bodies whose joints need rebuilding
   std::vector<PendingContact> pending_;
   uint64_t lastColliderId_ = 0;
   bool stepping_ = false;
