@@ -352,7 +352,22 @@ void PhysicsWorld::FixedStep() {
   } timer{started, stepSeconds_};
   Sync();
   const float dt = Time::fixedDeltaTime();
-  for (Rigidbody2D* rb : bodies_) rb->BeforeStep(dt);
+  // Box2D sweeps every moving body against the static ones while continuous physics is on;
+  // in a heap of people, where nothing moves fast, those sweeps cost hundreds of
+  // milliseconds a step. They run only in steps where they can matter: a continuous body
+  // (a held one, a bullet) is in the world, or some body is fast enough to cover a tenth
+  // of a unit in the step (about a hand's width: it would sink visibly into the floor).
+  const float sweptSpeed = 0.1f / dt;
+  bool continuous = false;
+  for (Rigidbody2D* rb : bodies_) {
+    rb->BeforeStep(dt);
+    if (continuous || !rb->body_) continue;
+    const b2Body& b = *rb->body_;
+    continuous = rb->cdm_ == CollisionDetectionMode::Continuous ||
+                 (b.GetType() == b2_dynamicBody && b.IsAwake() &&
+                  b.GetLinearVelocity().LengthSquared() > sweptSpeed * sweptSpeed);
+  }
+  world_->SetContinuousPhysics(continuous);
   stepping_ = true;
   auto box2dStarted = std::chrono::steady_clock::now();
   world_->Step(dt, velocityIterations, positionIterations);
