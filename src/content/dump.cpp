@@ -6,6 +6,7 @@
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "creatures/human.h"
+#include "interaction/grabber.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
 #include "platform/ui/ui_query.h"
@@ -63,7 +64,7 @@ json DumpScene(Scene& scene) {
     p["name"] = h->name();
     p["alive"] = !h->IsDead;
     p["blood"] = h->CurrentBlood;
-    p["initialBlood"] = h->_initialAmountOfBlood;
+    p["initialBlood"] = h->initialAmountOfBlood();
     json torn = json::array(), broken = json::array();
     for (BodyPart* part : h->GetComponentsInChildren<BodyPart>(true)) {
       if (part->IsTornOff) torn.push_back(part->name());
@@ -77,8 +78,8 @@ json DumpScene(Scene& scene) {
       Vec3 v = g ? g->transform()->position() : Vec3{};
       return json::array({v.x, v.y});
     };
-    p["head"] = at(h->Head.get());
-    p["hips"] = at(h->_hipsJointBreaker ? h->_hipsJointBreaker->gameObject() : nullptr);
+    p["head"] = at(h->Head());
+    p["hips"] = at(h->hips() ? h->hips()->gameObject() : nullptr);
     p["grabbedByTool"] = h->IsGrabbedByTool;
     people.push_back(std::move(p));
   }
@@ -94,6 +95,10 @@ json DumpScene(Scene& scene) {
       if (g->activeInHierarchy() && g->layer() == garbageLayer) ++garbage;
     });
   out["counts"] = {{"stains", scene.FindAllWithTag("Splat").size()}, {"garbage", garbage}, {"sounds", 0}};
+  // What the grab tool holds: whether any finger holds a body, and the most recent grab.
+  GameObject* grabbed = Grabber::GrabbedObject();
+  out["grab"] = {{"holding", Grabber::HasGrabbedSomething()},
+                 {"object", grabbed ? json(grabbed->name()) : json(nullptr)}};
   json options = json::object();
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {
     if (o.type == OptionsPanel::Type::Bool) options[o.name] = *o.boolValue;

@@ -4,7 +4,7 @@
 
 #include "creatures/body_part.h"
 #include "creatures/human.h"
-#include "options/options_panel.h"
+#include "options/option_values.h"
 #include "platform/core/core.h"
 
 using namespace ry;
@@ -52,10 +52,10 @@ void RotateToSurface::FixedUpdate() {
   if (creature && (creature->IsGrabbedByTool || !creature->CreaturesGrabbedBy.empty())) return;
   Rigidbody2D* rb = _rigidbody2D.get();
   if (!rb) return;
-  RaycastHit2D hit = PhysicsWorld::Of(scene()).Raycast(transform()->position().xy(), {0, -1}, _rayDistance);
+  RaycastHit2D hit = PhysicsWorld::Of(scene()).Raycast(transform()->position().xy(), {0, -1}, _def._rayDistance);
   if (!hit) return;
   float angle = Vec2::SignedAngle({0, 1}, hit.normal);
-  if (-_maxAngle < angle && angle < _maxAngle) rb->MoveRotation(angle);
+  if (-_def._maxAngle < angle && angle < _def._maxAngle) rb->MoveRotation(angle);
 }
 
 // ---------------------------------------------------------------- IgnoreCollisionBetweenChildren
@@ -92,7 +92,7 @@ void RigidBody::Awake() {
   for (Rigidbody2D* rb : GetComponentsInChildren<Rigidbody2D>()) {
     _rigidBodies.emplace_back(rb);
     rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
-    bool continuous = OptionsPanel::AllRigidBodiesContinous || IsBullet;
+    bool continuous = OptionValues::AllRigidBodiesContinous || IsBullet;
     rb->SetCollisionDetectionMode(continuous ? CollisionDetectionMode::Continuous : CollisionDetectionMode::Discrete);
   }
 }

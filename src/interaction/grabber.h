@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -46,9 +47,15 @@ class Grabber : public ry::Component {
   void Release(int slot);
   void ReleaseAll();
 
-  std::array<ry::Ref<ry::TargetJoint2D>, kSlots> _targetJoints{};
-  std::array<bool, kSlots> _savedMode{};
-  std::array<ry::CollisionDetectionMode, kSlots> _collisionDetectionModes{};
+  // What one finger holds: its spring, and the collision mode its grab switched away
+  // from (none when the body was already continuous).
+  struct Slot {
+    ry::Ref<ry::TargetJoint2D> targetJoint;
+    std::optional<ry::CollisionDetectionMode> savedCollisionDetectionMode;
+  };
+  Slot& SlotAt(int slot) { return _slots[static_cast<size_t>(slot)]; }
+
+  std::array<Slot, kSlots> _slots{};
   ry::Vec2 _zeroTimeScaleDragOffset;
 
   static inline ry::Ref<ry::GameObject> _grabbedObject;
