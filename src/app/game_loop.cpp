@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -36,6 +37,11 @@ const char* kWindowWidthKey = "Window Width";
 const char* kWindowHeightKey = "Window Height";
 
 using Clock = std::chrono::steady_clock;
+
+// Asked to stop (SIGTERM, Ctrl+C): the run ends after the frame in hand, as if quit, so
+// it still writes its dump and saves the preferences.
+volatile std::sig_atomic_t g_stopAsked = 0;
+void OnStopAsked(int) { g_stopAsked = 1; }
 
 // The data folder of a run: the preference store and the analytics log, open while this lives.
 class DataFolder {
@@ -112,6 +118,9 @@ int Session::Open() {
   InputDevice::SetMobile(o_.touch);
   // Only a player's own press opens a web page: never a run without a window or the monkey.
   Browser::SetAllowed(!o_.headless && !o_.monkey);
+  g_stopAsked = 0;
+  std::signal(SIGTERM, OnStopAsked);
+  std::signal(SIGINT, OnStopAsked);
 
   if (int rc = OpenInput()) return rc;
   if (int rc = OpenWindow()) return rc;
@@ -296,6 +305,10 @@ void Session::Play() {
     FaultReport::SetFrame(frame_);
     auto frameStart = Clock::now();
     RunCommands();
+    if (g_stopAsked) {
+      Log::Info("Asked to stop at frame " + std::to_string(frame_));
+      break;
+    }
     if (quit_) break;
     if (window_ && !sdlInput_) PumpWindowEvents();
     InputDevice::Sample(Input());

@@ -63,6 +63,12 @@ void Monkey::Sample(InputState& next) {
 
 // --- what is on screen
 
+bool Monkey::SeesNewControl() {
+  for (const Control& c : Controls())
+    if (PressCount(c.name) == 0) return true;
+  return false;
+}
+
 std::vector<Monkey::Control> Monkey::Controls() const {
   std::vector<Control> out;
   UiSystem* ui = scene_ ? scene_->FindService<UiSystem>() : nullptr;
@@ -300,6 +306,8 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
         StartGesture(false, c + Vec2(spread, 0), std::move(b), out, "pinch");
     } else if (!busy && Chance(0.04f)) {
       PressControl(out, {});
+    } else if (!busy && Chance(0.1f) && SeesNewControl()) {
+      PressControl(out, {});  // a panel just opened: try what it shows
     }
   }
 

@@ -75,6 +75,7 @@ class Monkey : public ry::InputBackend {
   void Advance(ry::InputState& next, std::vector<ry::ScriptEvent>& out);
   void Decide(std::vector<ry::ScriptEvent>& out);
   std::vector<Control> Controls() const;
+  bool SeesNewControl();  // a visible control it never pressed
   std::vector<ry::Vec2> Targets() const;  // screen points of people and objects
   ry::Vec2 SomewhereToPress();
   ry::Vec2 AnyPoint();

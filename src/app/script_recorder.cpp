@@ -88,6 +88,8 @@ void ScriptRecorder::Sample(InputState& next) {
   // changes the frame held back, which the replay holds back the same way.
   for (const Touch& t : next.touches) {
     const Touch* old = before.FindTouch(t.fingerId);
+    // Unchanged since the carry-over (which also applies last frame's held-back changes).
+    if (old && old->phase == t.phase && old->position == t.position && old->deltaPosition == t.deltaPosition) continue;
     ScriptPoint at = ScriptPoint::Screen(t.position.x, t.position.y);
     switch (t.phase) {
       case TouchPhase::Began:
@@ -105,7 +107,8 @@ void ScriptRecorder::Sample(InputState& next) {
         break;
     }
   }
-  for (const TouchEvent& d : next.deferredTouches) {
+  for (size_t i = before.deferredTouches.size(); i < next.deferredTouches.size(); ++i) {
+    const TouchEvent& d = next.deferredTouches[i];
     std::optional<ScriptPoint> at;
     if (d.position) at = ScriptPoint::Screen(d.position->x, d.position->y);
     put(ScriptEvent::Touch(d.fingerId, d.phase, at));
