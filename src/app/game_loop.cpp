@@ -242,6 +242,7 @@ std::vector<std::string> Session::ReplayHeader() const {
   else header.push_back("Input recorded from a Ragyard session");
   header.push_back("Replay from a data folder like the one it started with (an empty one for monkey runs):");
   header.push_back("  ragyard " + flags + " --script THIS_FILE");
+  header.push_back("A run cut short by a crash ends without a quit line: add --frames N past its last frame.");
   return header;
 }
 

@@ -73,7 +73,8 @@ std::vector<Monkey::Control> Monkey::Controls() const {
   std::vector<Control> out;
   UiSystem* ui = scene_ ? scene_->FindService<UiSystem>() : nullptr;
   if (!ui) return out;
-  ui->Layout();
+  // As laid out for the last frame: laying the interface out here, between frames, would
+  // change what the game does and the replay would not match.
   const UiRect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
   for (const UiSystem::Element& e : ui->elements()) {
     RectTransform* rt = e.rect.get();

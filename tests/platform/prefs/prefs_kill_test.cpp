@@ -54,13 +54,14 @@ TEST(PrefsKill, KilledAtAnyMomentTheFileLoadsWithTheLastOrTheValueBeingWritten) 
       WriteForever(dir.string(), fds[1], last + 1);
     }
     ::close(fds[1]);
-    // Let it write for a while: long enough for several saves, at a random point in one.
-    ::usleep(std::uniform_int_distribution<useconds_t>(2000, 30000)(rng));
+    // Once it has saved, let it write for a while: several saves, killed at a random point in one.
+    int saved = last, v = 0;
+    ASSERT_EQ(::read(fds[0], &saved, sizeof saved), static_cast<ssize_t>(sizeof saved)) << "the writer saved once";
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(rng));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ran until killed";
-    int saved = last, v = 0;
     while (::read(fds[0], &v, sizeof v) == sizeof v) saved = v;
     ::close(fds[0]);
 
