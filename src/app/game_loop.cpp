@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -130,6 +131,11 @@ int Session::Open() {
 
   const std::string& recordTo = o_.monkey ? o_.monkeyScript : o_.recordScript;
   if (!recordTo.empty()) {
+    std::error_code ec;
+    if (!o_.script.empty() && std::filesystem::equivalent(o_.script, recordTo, ec)) {
+      Log::Error(recordTo + ": recording would write over the script being played; record to another file");
+      return 2;
+    }
     recorder_ = std::make_unique<ScriptRecorder>(script_ ? static_cast<InputBackend&>(*script_)
                                                  : monkey_ ? static_cast<InputBackend&>(*monkey_)
                                                  : sdlInput_ ? static_cast<InputBackend&>(*sdlInput_)

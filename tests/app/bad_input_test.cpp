@@ -45,6 +45,7 @@ TEST(BadInput, EachIsRefusedOrSetAsideWithAShortMessage) {
       {"--monkey with a script", [](const TempDir&) { return std::string("--headless --frames 5 --monkey 1 --script x"); }, 2, "leave out --script"},
       {"--monkey-script alone", [](const TempDir& d) { return "--headless --frames 5 --monkey-script " + (d / "m"); }, 2, "needs --monkey"},
       {"--headless --monkey without an end", [](const TempDir&) { return std::string("--headless --monkey 1"); }, 2, "needs --frames"},
+      {"recording over the script it plays", [](const TempDir& d) { Write(d / "s", "{\"frame\":3,\"do\":\"quit\"}\n"); return "--headless --script " + (d / "s") + " --record-script " + d.path.string() + "/./s"; }, 2, "write over the script"},
       {"--monkey-script in a missing folder", [](const TempDir& d) { return "--headless --frames 5 --monkey 1 --monkey-script " + (d / "no/such/m"); }, 2, "cannot write the script"},
   };
   for (const Case& c : cases) {
