@@ -50,9 +50,6 @@ class Monkey : public ry::InputBackend {
   // What it did this frame, in words (for the script's comments); cleared by the call.
   std::vector<std::string> TakeNotes();
 
-  // How often it pressed each control by name (tests check it reached them all).
-  const std::vector<std::pair<std::string, int>>& presses() const { return presses_; }
-
  private:
   struct Gesture {
     bool mouse = true;
@@ -94,7 +91,7 @@ class Monkey : public ry::InputBackend {
   int frame_ = 0;
   std::vector<Gesture> gestures_;
   std::vector<std::string> notes_;
-  std::vector<std::pair<std::string, int>> presses_;
+  std::vector<std::pair<std::string, int>> presses_;  // how often each control was pressed, by name
   int typingFrames_ = 0;   // a text field was just pressed: type into it
   int afterFling_ = 0;     // frames since a fling was let go (pause then)
   int pausedFrames_ = 0;   // frames in a row with time stopped
