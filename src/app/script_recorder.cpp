@@ -22,6 +22,7 @@ void Edges(bool heldBefore, bool down, bool up, bool held, Emit emit) {
   if (heldBefore) {
     if (up) emit(false);
     if (down) emit(true);
+    if (down && up && !held) emit(false);
   } else {
     if (down) emit(true);
     if (up) emit(false);

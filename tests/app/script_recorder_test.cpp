@@ -86,10 +86,13 @@ TEST(ScriptRecorder, RecordedEventsReplayAsTheSameFrames) {
   const Frames frames = {
       [] { Motion(10, 20); },
       [] { Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 11, 21); },
+      [] { Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 11, 21); Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 11, 21); },
       [] { Motion(40, 50); Motion(45, 52); Wheel(1.25f); },
       [] { Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 45, 52); Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 45, 52); },
-      [] { Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 45, 52); Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 45, 52);
-           Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 45, 52); },
+      [] { Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 45, 52); Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 58, 225);
+           Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 58, 225); },  // a drag let go and a click, in one frame
+      [] { Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 600, 400); Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 600, 400);
+           Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 45, 52); Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 45, 52); },
       [] { Key(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT); Key(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q); Text("Q"); },
       [] { Key(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, true); Key(SDL_KEYUP, SDLK_q, SDL_SCANCODE_Q); Text("ÿ漢"); },
       [] { Key(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT); Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
@@ -140,25 +143,44 @@ TEST(ScriptRecorder, RecordedEventsReplayAsTheSameFrames) {
   EXPECT_EQ(end[0].frame, static_cast<int>(frames.size()) - 1) << "the frame the player quit in is not played";
 }
 
-// A windowed session with the real clock (frames of uneven length) replays, headless,
-// to the same scene.
+// A windowed session with the real clock (frames of uneven length) and, where xdotool is
+// installed, real X input (a drag, toolbar and scene clicks, keys, the wheel) replays,
+// headless, to the same scene.
 TEST(ScriptRecorder, ARecordedWindowedSessionReplaysToTheSameDump) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const bool player = std::system("command -v xdotool >/dev/null 2>&1") == 0;
   TempDir dir;
-  int rc = RunGame("--frames 150 --windowed 640 360 --record-script " + (dir / "rec.jsonl") + " --data-dir " +
+  {
+    std::ofstream drive(dir / "drive.sh");
+    drive << "#!/bin/sh\n\"$@\" &\ngame=$!\n";
+    if (player) {
+      drive << "xdotool search --sync --onlyvisible --name Ragyard >/dev/null\nsleep 0.5\n"
+               "xdotool mousemove 640 300 mousedown 1 sleep 0.2 mousemove 700 250 sleep 0.1 mousemove 800 200 mouseup 1\n"
+               "xdotool mousemove 58 225 click 1 sleep 0.3 mousemove 600 400 click 1 sleep 0.3\n"
+               "xdotool key space sleep 0.3 key space click 4 click 5 click 5\n";
+    }
+    drive << "wait $game\n";
+  }
+  std::filesystem::permissions(dir.path / "drive.sh", std::filesystem::perms::owner_all);
+  int rc = RunGame("--frames 420 --windowed 1280 720 --record-script " + (dir / "rec.jsonl") + " --data-dir " +
                        (dir / "a") + " --dump " + (dir / "session.json"),
-                   dir / "log", "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' ");
+                   dir / "log",
+                   "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" + (dir / "drive.sh") + "' ");
   ASSERT_EQ(rc, 0) << ReadText(dir / "log");
   std::string script = ReadText(dir / "rec.jsonl");
   size_t steps = 0;
   for (size_t at = script.find("\"do\":\"dt\""); at != std::string::npos; at = script.find("\"do\":\"dt\"", at + 1)) ++steps;
   EXPECT_GT(steps, 10u) << "the frames took uneven times, each written down: " << script.substr(0, 2000);
-  rc = RunGame("--headless --windowed 640 360 --script " + (dir / "rec.jsonl") + " --data-dir " + (dir / "b") +
-                   " --dump " + (dir / "replay.json"),
+  if (player) {
+    EXPECT_NE(script.find("\"button\":\"down\""), std::string::npos) << script.substr(0, 3000);
+    EXPECT_NE(script.find("\"do\":\"wheel\""), std::string::npos) << script.substr(0, 3000);
+  }
+  rc = RunGame("--headless --script " + (dir / "rec.jsonl") + " --data-dir " + (dir / "b") + " --dump " +
+                   (dir / "replay.json"),
                dir / "log2");
   ASSERT_EQ(rc, 0) << ReadText(dir / "log2");
   nlohmann::json a = ReadJson(dir / "session.json"), b = ReadJson(dir / "replay.json");
-  EXPECT_EQ(a["frame"], 150);
+  EXPECT_EQ(a["frame"], 420);
   EXPECT_EQ(a, b) << "session:\n" << a.dump().substr(0, 1500) << "\nreplay:\n" << b.dump().substr(0, 1500);
 }
 
