@@ -80,8 +80,11 @@ class Session {
  private:
   int OpenInput();
   int OpenWindow();
+  int OpenRecorder();
+  void ReportFaults();
   void BuildScene();
-  InputBackend& Input();
+  InputBackend& Input();   // what the frame loop samples: the source, through the recorder if any
+  InputBackend& Source();  // the script, the monkey, the real devices or nothing
   void PumpWindowEvents();
   void RunCommands();
   float FrameTime(Clock::time_point frameStart, Clock::time_point last);
@@ -129,23 +132,32 @@ int Session::Open() {
   audio_ = std::make_unique<AudioDevice>(o_.headless ? AudioOutput::Null : AudioOutput::System);
   realTime_ = window_ && !script_ && !monkey_ && (!o_.frames || !o_.recordScript.empty());
 
+  if (int rc = OpenRecorder()) return rc;
+  ReportFaults();
+  BuildScene();
+  return 0;
+}
+
+// The monkey's input (--monkey-script) or the session's (--record-script), written as it is played.
+int Session::OpenRecorder() {
   const std::string& recordTo = o_.monkey ? o_.monkeyScript : o_.recordScript;
-  if (!recordTo.empty()) {
-    std::error_code ec;
-    if (!o_.script.empty() && std::filesystem::equivalent(o_.script, recordTo, ec)) {
-      Log::Error(recordTo + ": recording would write over the script being played; record to another file");
-      return 2;
-    }
-    recorder_ = std::make_unique<ScriptRecorder>(script_ ? static_cast<InputBackend&>(*script_)
-                                                 : monkey_ ? static_cast<InputBackend&>(*monkey_)
-                                                 : sdlInput_ ? static_cast<InputBackend&>(*sdlInput_)
-                                                             : static_cast<InputBackend&>(idle_));
-    std::string error;
-    if (!recorder_->Open(recordTo, ReplayHeader(), &error)) {
-      Log::Error(error);
-      return 2;
-    }
+  if (recordTo.empty()) return 0;
+  std::error_code ec;
+  if (!o_.script.empty() && std::filesystem::equivalent(o_.script, recordTo, ec)) {
+    Log::Error(recordTo + ": recording would write over the script being played; record to another file");
+    return 2;
   }
+  recorder_ = std::make_unique<ScriptRecorder>(Source());
+  std::string error;
+  if (!recorder_->Open(recordTo, ReplayHeader(), &error)) {
+    Log::Error(error);
+    return 2;
+  }
+  return 0;
+}
+
+// A crash names its frame, the monkey's seed and where the input so far is.
+void Session::ReportFaults() {
   std::string context = o_.monkey ? "monkey seed " + std::to_string(*o_.monkey) : std::string();
   if (recorder_) context += (context.empty() ? "" : "; ") + std::string("input so far in ") + recorder_->path();
   FaultReport::Install(context);
@@ -153,8 +165,6 @@ int Session::Open() {
     std::printf("monkey seed %u\n", *o_.monkey);
     std::fflush(stdout);
   }
-  BuildScene();
-  return 0;
 }
 
 int Session::OpenInput() {
@@ -252,8 +262,9 @@ std::vector<std::string> Session::ReplayHeader() const {
   return header;
 }
 
-InputBackend& Session::Input() {
-  if (recorder_) return *recorder_;
+InputBackend& Session::Input() { return recorder_ ? static_cast<InputBackend&>(*recorder_) : Source(); }
+
+InputBackend& Session::Source() {
   if (script_) return *script_;
   if (monkey_) return *monkey_;
   if (sdlInput_) return *sdlInput_;
