@@ -63,7 +63,7 @@ json DumpScene(Scene& scene) {
     p["name"] = h->name();
     p["alive"] = !h->IsDead;
     p["blood"] = h->CurrentBlood;
-    p["initialBlood"] = h->_initialAmountOfBlood;
+    p["initialBlood"] = h->initialAmountOfBlood();
     json torn = json::array(), broken = json::array();
     for (BodyPart* part : h->GetComponentsInChildren<BodyPart>(true)) {
       if (part->IsTornOff) torn.push_back(part->name());
@@ -77,8 +77,8 @@ json DumpScene(Scene& scene) {
       Vec3 v = g ? g->transform()->position() : Vec3{};
       return json::array({v.x, v.y});
     };
-    p["head"] = at(h->Head.get());
-    p["hips"] = at(h->_hipsJointBreaker ? h->_hipsJointBreaker->gameObject() : nullptr);
+    p["head"] = at(h->Head());
+    p["hips"] = at(h->hips() ? h->hips()->gameObject() : nullptr);
     p["grabbedByTool"] = h->IsGrabbedByTool;
     people.push_back(std::move(p));
   }

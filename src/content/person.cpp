@@ -1,7 +1,9 @@
 #include "content/person.h"
 
+#include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "content/assets.h"
@@ -25,11 +27,13 @@ namespace content {
 namespace {
 
 enum class Shape { Capsule, Box, Circle };
+using P = PersonPart;
+constexpr bool kNearSide = false, kFarSide = true;
 
 struct PartSpec {
-  const char* name;
+  P part;
   const char* art;         // person_<art>, and its clothes
-  int parent;              // index into the list, -1 for the hips
+  std::optional<P> parent; // none for the hips, the root of the body
   const char* attachAt;    // the parent's sprite point this part's pivot sits on
   float lower, upper;      // joint limits, degrees (facing right: positive turns forward)
   bool vital, breakable;
@@ -39,26 +43,30 @@ struct PartSpec {
   const char* clothes;     // clothes sprite over the skin, or null
 };
 
+// Only the head is vital: an arm or a leg torn off leaves wounds on the chest or the hips
+// that bleed the person out over a while, a lost or wounded head kills at once.
 // Drawing order back to front: far arm, far leg, hips, navel, chest, near leg, head, near arm.
-const PartSpec kParts[] = {
-    {"Hips", "hips", -1, nullptr, -10, 10, false, false, Shape::Box, 300, false, "pants_hips"},
-    {"Navel", "navel", 0, "navel", -15, 25, false, false, Shape::Box, 400, false, "shirt_navel"},
-    {"Chest", "chest", 1, "chest", -15, 25, true, false, Shape::Box, 500, false, "shirt_chest"},
-    {"Head", "head", 2, "neck", -40, 40, true, false, Shape::Circle, 700, false, nullptr},
-    {"Front Upper Arm", "upper_arm", 2, "shoulder", -60, 170, false, true, Shape::Capsule, 800, false, "shirt_upper_arm"},
-    {"Front Forearm", "forearm", 4, "elbow", 0, 150, false, true, Shape::Capsule, 810, false, "shirt_forearm"},
-    {"Front Hand", "hand", 5, "wrist", -60, 60, false, true, Shape::Circle, 820, false, nullptr},
-    {"Back Upper Arm", "upper_arm", 2, "shoulder", -60, 170, false, true, Shape::Capsule, 100, true, "shirt_upper_arm"},
-    {"Back Forearm", "forearm", 7, "elbow", 0, 150, false, true, Shape::Capsule, 110, true, "shirt_forearm"},
-    {"Back Hand", "hand", 8, "wrist", -60, 60, false, true, Shape::Circle, 120, true, nullptr},
-    {"Front Thigh", "thigh", 0, "thigh", -30, 120, false, true, Shape::Capsule, 600, false, "pants_thigh"},
-    {"Front Shin", "shin", 10, "knee", -150, 0, false, true, Shape::Capsule, 610, false, "pants_shin"},
-    {"Front Foot", "foot", 11, "ankle", -30, 30, false, true, Shape::Box, 620, false, "shoe_foot"},
-    {"Back Thigh", "thigh", 0, "thigh", -30, 120, false, true, Shape::Capsule, 200, true, "pants_thigh"},
-    {"Back Shin", "shin", 13, "knee", -150, 0, false, true, Shape::Capsule, 210, true, "pants_shin"},
-    {"Back Foot", "foot", 14, "ankle", -30, 30, false, true, Shape::Box, 220, true, "shoe_foot"},
+const PartSpec kParts[kPersonPartCount] = {
+    {P::Hips, "hips", std::nullopt, nullptr, -10, 10, false, false, Shape::Box, 300, kNearSide, "pants_hips"},
+    {P::Navel, "navel", P::Hips, "navel", -15, 25, false, false, Shape::Box, 400, kNearSide, "shirt_navel"},
+    {P::Chest, "chest", P::Navel, "chest", -15, 25, false, false, Shape::Box, 500, kNearSide, "shirt_chest"},
+    {P::Head, "head", P::Chest, "neck", -40, 40, true, false, Shape::Circle, 700, kNearSide, nullptr},
+    {P::FrontUpperArm, "upper_arm", P::Chest, "shoulder", -60, 170, false, true, Shape::Capsule, 800, kNearSide, "shirt_upper_arm"},
+    {P::FrontForearm, "forearm", P::FrontUpperArm, "elbow", 0, 150, false, true, Shape::Capsule, 810, kNearSide, "shirt_forearm"},
+    {P::FrontHand, "hand", P::FrontForearm, "wrist", -60, 60, false, true, Shape::Circle, 820, kNearSide, nullptr},
+    {P::BackUpperArm, "upper_arm", P::Chest, "shoulder", -60, 170, false, true, Shape::Capsule, 100, kFarSide, "shirt_upper_arm"},
+    {P::BackForearm, "forearm", P::BackUpperArm, "elbow", 0, 150, false, true, Shape::Capsule, 110, kFarSide, "shirt_forearm"},
+    {P::BackHand, "hand", P::BackForearm, "wrist", -60, 60, false, true, Shape::Circle, 120, kFarSide, nullptr},
+    {P::FrontThigh, "thigh", P::Hips, "thigh", -30, 120, false, true, Shape::Capsule, 600, kNearSide, "pants_thigh"},
+    {P::FrontShin, "shin", P::FrontThigh, "knee", -150, 0, false, true, Shape::Capsule, 610, kNearSide, "pants_shin"},
+    {P::FrontFoot, "foot", P::FrontShin, "ankle", -30, 30, false, true, Shape::Box, 620, kNearSide, "shoe_foot"},
+    {P::BackThigh, "thigh", P::Hips, "thigh", -30, 120, false, true, Shape::Capsule, 200, kFarSide, "pants_thigh"},
+    {P::BackShin, "shin", P::BackThigh, "knee", -150, 0, false, true, Shape::Capsule, 210, kFarSide, "pants_shin"},
+    {P::BackFoot, "foot", P::BackShin, "ankle", -30, 30, false, true, Shape::Box, 220, kFarSide, "shoe_foot"},
 };
-constexpr int kPartCount = sizeof(kParts) / sizeof(kParts[0]);
+
+constexpr int Index(P p) { return static_cast<int>(p); }
+const PartSpec& SpecOf(P p) { return kParts[Index(p)]; }
 
 const Color kSkin{1.0f, 0.84f, 0.72f, 1};
 const Color kSkinFar{0.86f, 0.71f, 0.6f, 1};
@@ -75,7 +83,12 @@ Vec2 SpriteCentre(const Sprite* s) {
   return {(0.5f - s->pivot().x) * size.x, (0.5f - s->pivot().y) * size.y};
 }
 
-constexpr float kFleshDensity = 1.5f;
+// Light flesh (a person weighs about 0.6): what a joint carries to move or hold up the body
+// grows with its weight, so a drag at a player's ordinary speed and a heap of twenty stay
+// under the tear-off force, while a violent yank still tears a limb.
+constexpr float kFleshDensity = 0.5f;
+constexpr float kFootSensorRay = 0.3f;
+constexpr float kHandSensorRay = 0.3f;
 
 void AddCollider(GameObject* go, const Sprite* s, Shape shape) {
   Vec2 size = s->size(), c = SpriteCentre(s);
@@ -144,155 +157,216 @@ std::shared_ptr<AnimatorController> MakePoses() {
   return controller;
 }
 
-}  // namespace
+// The template while it is put together: its objects by part, and what later steps link.
+struct PersonBuild {
+  explicit PersonBuild(Scene& s) : scene(s) {}
+  Scene& scene;
+  GameObject* root = nullptr;
+  GameObject* pose = nullptr;  // the pose skeleton's root
+  GameObject* body = nullptr;  // the body parts' root
+  std::array<GameObject*, kPersonPartCount> objects{};
+  std::array<GameObject*, kPersonPartCount> bones{};
+  std::array<BodyPart*, kPersonPartCount> parts{};
+  RandomColorDef clothes;
+  HumanDef human;
 
-GameObject* MakePersonTemplate(Scene& scene) {
-  GameObject* root = scene.CreateTemplate("Person");
-  // Children: [0] the pose skeleton, [1] the body (crushed parts' children escape under it).
-  GameObject* pose = scene.CreateObject("Pose", root->transform());
-  GameObject* body = scene.CreateObject("Body", root->transform());
+  GameObject* object(P p) const { return objects[static_cast<size_t>(Index(p))]; }
+  GameObject* bone(P p) const { return bones[static_cast<size_t>(Index(p))]; }
+  BodyPart* part(P p) const { return parts[static_cast<size_t>(Index(p))]; }
+};
 
-  GameObject* parts[kPartCount] = {};
-  GameObject* bones[kPartCount] = {};
-  BodyPart* bp[kPartCount] = {};
-  std::vector<Ref<SpriteRenderer>> frontShirt, shirt, backShirt, frontPants, backPants;
-  Ref<SpriteRenderer> frontBoot, backBoot;
+// Where a part's pivot sits on its parent's sprite (the hips sit at the body's origin).
+Vec2 AttachPoint(const PartSpec& p) {
+  if (!p.parent) return {};
+  return SpritePoint(std::string("person_") + SpecOf(*p.parent).art, p.attachAt);
+}
 
-  for (int i = 0; i < kPartCount; ++i) {
-    const PartSpec& p = kParts[i];
-    const Sprite* skin = Art(std::string("person_") + p.art);
-    Vec2 at{};
-    if (p.parent >= 0) at = SpritePoint(std::string("person_") + kParts[p.parent].art, p.attachAt);
-    Transform* parentT = p.parent >= 0 ? parts[p.parent]->transform() : body->transform();
-    Transform* parentBone = p.parent >= 0 ? bones[p.parent]->transform() : pose->transform();
+// The pose skeleton: one bone per part in the same placement, drawn only by pose previews,
+// turned by the animator's poses; invisible in play.
+void AddPoseSkeleton(PersonBuild& b) {
+  for (const PartSpec& p : kParts) {
+    Transform* parent = p.parent ? b.bone(*p.parent)->transform() : b.pose->transform();
+    GameObject* bone = b.scene.CreateObject(PartName(p.part), parent);
+    Vec2 at = AttachPoint(p);
+    bone->transform()->SetLocalPosition({at.x, at.y, 0});
+    Draw(bone, Art(std::string("person_") + p.art), p.order, kSkin);
+    b.bones[static_cast<size_t>(Index(p.part))] = bone;
+  }
+  auto* animator = b.pose->AddComponent<Animator>(MakePoses());
+  animator->updateMode = AnimatorUpdateMode::Normal;
+  b.pose->AddComponent<PoseGhost>();
+}
 
-    GameObject* go = scene.CreateObject(p.name, parentT);
+// The skin of a part, its hair or clothes over it; clothes are listed for their colours.
+void DressPart(PersonBuild& b, GameObject* go, const PartSpec& p) {
+  Draw(go, Art(std::string("person_") + p.art), p.order, p.back ? kSkinFar : kSkin);
+  if (p.part == P::Head) {
+    GameObject* hair = b.scene.CreateObject("Hair", go->transform());
+    Draw(hair, Art("person_hair"), p.order + 50, kHair);
+  }
+  if (!p.clothes) return;
+  GameObject* c = b.scene.CreateObject("Clothes", go->transform());
+  SpriteRenderer* r = Draw(c, Art(p.clothes), p.order + 40, {1, 1, 1, 1});
+  std::string cl = p.clothes;
+  RandomColorDef& d = b.clothes;
+  if (cl.rfind("shirt_", 0) == 0) {
+    bool arm = cl.find("arm") != std::string::npos;
+    (arm ? (p.back ? d._backShirtSpriteRenderers : d._frontShirtSpriteRenderers) : d._shirtSpriteRenderers)
+        .emplace_back(r);
+  } else if (cl.rfind("pants_", 0) == 0) {
+    (p.back ? d._backPantsSpriteRenderers : d._frontPantsSpriteRenderers).emplace_back(r);
+  } else {
+    (p.back ? d._backBootSpriteRenderer : d._frontBootSpriteRenderer) = r;
+  }
+}
+
+// What a body part does when hurt, as the person's template decides it.
+BodyPartDef BodyPartDefOf(const PartSpec& p, GameObject* bone) {
+  BodyPartDef d;
+  d.IsVital = p.vital;
+  d.IsBreakable = p.breakable;
+  d.SetNewLimitsOnBreak = p.breakable;
+  d._reference = bone;
+  d._boneBreakSounds = {"bone_crack_0", "bone_crack_1", "bone_crack_2"};
+  d._limbTearOffSound = (Index(p.part) % 2) ? "tear_off_0" : "tear_off_1";
+  d._losingInfluenceCurve = AnimationCurve({{0, 0.9f, 0, 0}, {0.5f, 0.985f, 0, 0}, {1, 0.998f, 0, 0}});
+  return d;
+}
+
+// The sixteen body parts: each a tagged rigid body with its collider, skin and clothes, on
+// a hinge joint to its parent with the joint's limits, and its BodyPart.
+void AddParts(PersonBuild& b) {
+  for (const PartSpec& p : kParts) {
+    Transform* parent = p.parent ? b.object(*p.parent)->transform() : b.body->transform();
+    GameObject* go = b.scene.CreateObject(PartName(p.part), parent);
     go->SetTag("Creature");
     go->SetLayer(Layers::kCreature);
+    Vec2 at = AttachPoint(p);
     go->transform()->SetLocalPosition({at.x, at.y, 0});
-    Draw(go, skin, p.order, p.back ? kSkinFar : kSkin);
-    if (i == 3) {  // the hair cap over the head
-      GameObject* hair = scene.CreateObject("Hair", go->transform());
-      Draw(hair, Art("person_hair"), p.order + 50, kHair);
-    }
-    if (p.clothes) {
-      GameObject* c = scene.CreateObject("Clothes", go->transform());
-      SpriteRenderer* r = Draw(c, Art(p.clothes), p.order + 40, {1, 1, 1, 1});
-      std::string cl = p.clothes;
-      if (cl.rfind("shirt_", 0) == 0) {
-        bool arm = cl.find("arm") != std::string::npos;
-        (arm ? (p.back ? backShirt : frontShirt) : shirt).emplace_back(r);
-      } else if (cl.rfind("pants_", 0) == 0) {
-        (p.back ? backPants : frontPants).emplace_back(r);
-      } else {
-        (p.back ? backBoot : frontBoot) = r;
-      }
-    }
-    // Light parts, weighed by their size: a person lands from a fall without coming apart
-    // but loses limbs when flung hard against a wall.
+    DressPart(b, go, p);
+    // Parts weighed by their size (see kFleshDensity).
     auto* rb = go->AddComponent<Rigidbody2D>();
     rb->SetAngularDrag(0.5f);
     rb->SetUseAutoMass(true);
-    AddCollider(go, skin, p.shape);
+    AddCollider(go, Art(std::string("person_") + p.art), p.shape);
     auto* hinge = go->AddComponent<HingeJoint2D>();
-    if (p.parent >= 0) hinge->SetConnectedBody(parts[p.parent]->GetComponent<Rigidbody2D>());
+    if (p.parent) hinge->SetConnectedBody(b.object(*p.parent)->GetComponent<Rigidbody2D>());
     hinge->SetUseLimits(true);
     hinge->SetLimits({p.lower, p.upper});
-    if (p.parent < 0) {
-      // The hips are the root of the body: their joint only carries limits and an anchor.
-      hinge->SetEnabled(false);
-    }
-    auto* part = go->AddComponent<BodyPart>();
-    part->IsVital = p.vital;
-    part->IsBreakable = p.breakable;
-    part->SetNewLimitsOnBreak = p.breakable;
-    part->_boneBreakSounds = {"bone_crack_0", "bone_crack_1", "bone_crack_2"};
-    part->_limbTearOffSound = (i % 2) ? "tear_off_0" : "tear_off_1";
-    part->_losingInfluenceCurve = AnimationCurve({{0, 0.9f, 0, 0}, {0.5f, 0.985f, 0, 0}, {1, 0.998f, 0, 0}});
-    parts[i] = go;
-    bp[i] = part;
-
-    // Its bone in the pose skeleton: the same placement, drawn only by pose previews.
-    GameObject* bone = scene.CreateObject(p.name, parentBone);
-    bone->transform()->SetLocalPosition({at.x, at.y, 0});
-    Draw(bone, skin, p.order, kSkin);
-    bones[i] = bone;
-    part->_reference = bone;
+    // The hips are the root of the body: their joint only carries limits and an anchor.
+    if (!p.parent) hinge->SetEnabled(false);
+    size_t i = static_cast<size_t>(Index(p.part));
+    b.objects[i] = go;
+    b.parts[i] = go->AddComponent<BodyPart>(BodyPartDefOf(p, b.bones[i]));
   }
-  // A part torn off takes itself and what hangs below it out of the person's control and
-  // out of its blood count.
-  auto copycats = [&](int i, std::initializer_list<int> below) {
-    bp[i]->_rotationCopycatsToDisableOnTearOff.emplace_back(bp[i]);
-    for (int j : below) bp[i]->_rotationCopycatsToDisableOnTearOff.emplace_back(bp[j]);
+}
+
+// A part torn off takes itself and what hangs below it out of the person's control and out
+// of its blood count. The torso torn in two takes the head with it, so the person dies.
+void LinkTearOffGroups(PersonBuild& b) {
+  auto group = [&](P p, std::initializer_list<P> below, std::optional<P> together = std::nullopt) {
+    std::vector<Ref<BodyPart>> copycats{b.part(p)};
+    for (P q : below) copycats.emplace_back(b.part(q));
+    b.part(p)->SetTearOffGroup(std::move(copycats), together ? Ref<BodyPart>(b.part(*together)) : nullptr);
   };
-  copycats(0, {10, 11, 12, 13, 14, 15});
-  copycats(1, {2, 3, 4, 5, 6, 7, 8, 9});
-  copycats(2, {3, 4, 5, 6, 7, 8, 9});
-  copycats(4, {5, 6});
-  copycats(5, {6});
-  copycats(7, {8, 9});
-  copycats(8, {9});
-  copycats(10, {11, 12});
-  copycats(11, {12});
-  copycats(13, {14, 15});
-  copycats(14, {15});
-  for (int i : {3, 6, 9, 12, 15}) copycats(i, {});
-  bp[2]->_bodyPartsToMoveOutsideOfParentOnPressureDestroy = {parts[3], parts[4], parts[7]};
-  bp[1]->_bodyPartsToMoveOutsideOfParentOnPressureDestroy = {parts[2]};
+  group(P::Hips, {P::FrontThigh, P::FrontShin, P::FrontFoot, P::BackThigh, P::BackShin, P::BackFoot});
+  group(P::Navel, {P::Chest, P::Head, P::FrontUpperArm, P::FrontForearm, P::FrontHand, P::BackUpperArm,
+                   P::BackForearm, P::BackHand},
+        P::Head);
+  group(P::Chest, {P::Head, P::FrontUpperArm, P::FrontForearm, P::FrontHand, P::BackUpperArm, P::BackForearm,
+                   P::BackHand},
+        P::Head);
+  group(P::FrontUpperArm, {P::FrontForearm, P::FrontHand});
+  group(P::FrontForearm, {P::FrontHand});
+  group(P::BackUpperArm, {P::BackForearm, P::BackHand});
+  group(P::BackForearm, {P::BackHand});
+  group(P::FrontThigh, {P::FrontShin, P::FrontFoot});
+  group(P::FrontShin, {P::FrontFoot});
+  group(P::BackThigh, {P::BackShin, P::BackFoot});
+  group(P::BackShin, {P::BackFoot});
+  for (P p : {P::Head, P::FrontHand, P::BackHand, P::FrontFoot, P::BackFoot}) group(p, {});
+}
 
-  // Contact sensors on the feet and hands.
-  RotateToSurface* sensors[4];
-  int sensorParts[4] = {12, 15, 6, 9};
-  for (int k = 0; k < 4; ++k) sensors[k] = parts[sensorParts[k]]->AddComponent<RotateToSurface>();
+// A crushed chest lets the head and arms go; a crushed navel the chest.
+void LinkPressureEscapes(PersonBuild& b) {
+  auto escape = [&](P p, std::initializer_list<P> children) {
+    std::vector<Ref<GameObject>> objects;
+    for (P c : children) objects.emplace_back(b.object(c));
+    b.part(p)->SetPressureEscapes(std::move(objects));
+  };
+  escape(P::Chest, {P::Head, P::FrontUpperArm, P::BackUpperArm});
+  escape(P::Navel, {P::Chest});
+}
 
-  auto* animator = pose->AddComponent<Animator>(MakePoses());
-  animator->updateMode = AnimatorUpdateMode::Normal;
-  pose->AddComponent<PoseGhost>();
+// Contact sensors on the feet and hands. The ray from a limb's pivot reaches past its sole
+// (a foot's pivot sits at the ankle, 0.11 above it; a hand's at the wrist) even when the
+// limb still lies at a slant on a steep slope.
+void AddContactSensors(PersonBuild& b) {
+  auto sensor = [&](P p, float rayDistance) {
+    return Ref<RotateToSurface>(b.object(p)->AddComponent<RotateToSurface>(RotateToSurfaceDef{45, rayDistance}));
+  };
+  b.human._frontFoot = sensor(P::FrontFoot, kFootSensorRay);
+  b.human._backFoot = sensor(P::BackFoot, kFootSensorRay);
+  b.human._frontHand = sensor(P::FrontHand, kHandSensorRay);
+  b.human._backHand = sensor(P::BackHand, kHandSensorRay);
+}
 
-  root->AddComponent<IgnoreCollisionBetweenChildren>();
-  root->AddComponent<RigidBody>();
-  auto* human = root->AddComponent<Human>();
-  human->Head = parts[3];
-  human->_pose = pose;
-  human->_hipsJointBreaker = bp[0];
-  human->_navelJointBreaker = bp[1];
-  human->_chestJointBreaker = bp[2];
-  human->_frontFoot = sensors[0];
-  human->_backFoot = sensors[1];
-  human->_frontHand = sensors[2];
-  human->_backHand = sensors[3];
+// The person as a whole: its own colliders ignore each other, smooth bodies, the Human with
+// its skeleton, torso, sensors and blood effects, and random clothes colours.
+void AddHuman(PersonBuild& b, const EffectTemplates& fx) {
+  b.root->AddComponent<IgnoreCollisionBetweenChildren>();
+  b.root->AddComponent<RigidBody>();
+  HumanDef& d = b.human;
+  d.Head = b.object(P::Head);
+  d._pose = b.pose;
+  d._hipsJointBreaker = b.part(P::Hips);
+  d._navelJointBreaker = b.part(P::Navel);
+  d._chestJointBreaker = b.part(P::Chest);
   // The uprighting ray looks for the ground under the person, not the person's own legs.
-  human->_stabilizerLayerMask = Layers::kDefaultRaycast & ~Layers::Bit(Layers::kGarbage) & ~Layers::Bit(Layers::kCreature);
+  d._stabilizerLayerMask = Layers::kDefaultRaycast & ~Layers::Bit(Layers::kGarbage) & ~Layers::Bit(Layers::kCreature);
   // Slow to start uprighting, then quick: a person lands, finds its feet, stands.
-  human->_rotationTowardsPoseCurve = AnimationCurve({{0, 0, 0, 0}, {0.5f, 0.0008f, 0, 0}, {1, 0.004f, 0, 0}});
+  d._rotationTowardsPoseCurve = AnimationCurve({{0, 0, 0, 0}, {0.5f, 0.0008f, 0, 0}, {1, 0.004f, 0, 0}});
+  d.BloodTemplate = fx.bloodStream;
+  d.PopBloodTemplate = fx.bloodBurst;
+  b.root->AddComponent<Human>(d);
+  b.clothes._difference = 0.1f;
+  b.root->AddComponent<RandomColor>(b.clothes);
+}
 
-  auto* colors = root->AddComponent<RandomColor>();
-  colors->_difference = 0.1f;
-  colors->_frontShirtSpriteRenderers = frontShirt;
-  colors->_shirtSpriteRenderers = shirt;
-  colors->_backShirtSpriteRenderers = backShirt;
-  colors->_frontPantsSpriteRenderers = frontPants;
-  colors->_backPantsSpriteRenderers = backPants;
-  colors->_frontBootSpriteRenderer = frontBoot;
-  colors->_backBootSpriteRenderer = backBoot;
-
-  // Wounds and blood: hidden bruise, meat and bone layers over every part's skin, opened
-  // by wound masks at hard impacts; stains on the skin; the streams and bursts of blood.
-  EffectTemplates fx = MakeEffectTemplates(scene);
-  for (int i = 0; i < kPartCount; ++i) {
-    auto* layers = parts[i]->AddComponent<LayerDisclosure>();
-    layers->IsFoot = (i == 12 || i == 15);
+// Wounds and blood: hidden bruise, meat and bone layers over every part's skin, opened by
+// wound masks at hard impacts; stains on the skin.
+void AddWoundLayers(PersonBuild& b, const EffectTemplates& fx) {
+  for (const PartSpec& p : kParts) {
+    GameObject* go = b.object(p.part);
+    auto* layers = go->AddComponent<LayerDisclosure>();
+    layers->IsFoot = p.part == P::FrontFoot || p.part == P::BackFoot;
     // Each part's stains and wound layers form a group of their own, drawn in the body's
     // order (far arm behind the hips) although parts hang below one another.
-    parts[i]->AddComponent<SortingGroup>(kParts[i].order)->sortOutsideParentGroups = true;
-    AddSplatter(parts[i], kParts[i].order);
+    go->AddComponent<SortingGroup>(p.order)->sortOutsideParentGroups = true;
+    AddSplatter(go, p.order);
   }
-  auto* adder = root->AddComponent<LayerDisclosureAdder>();
+  auto* adder = b.root->AddComponent<LayerDisclosureAdder>();
   adder->DiscloseMaskTemplate = fx.woundMask;
   adder->AddLayers();
-  human->BloodTemplate = fx.bloodStream;
-  human->PopBloodTemplate = fx.bloodBurst;
-  return root;
+}
+
+}  // namespace
+
+GameObject* MakePersonTemplate(Scene& scene) {
+  PersonBuild b(scene);
+  b.root = scene.CreateTemplate("Person");
+  // Children: [0] the pose skeleton, [1] the body (crushed parts' children escape under it).
+  b.pose = scene.CreateObject("Pose", b.root->transform());
+  b.body = scene.CreateObject("Body", b.root->transform());
+  AddPoseSkeleton(b);
+  AddParts(b);
+  LinkTearOffGroups(b);
+  LinkPressureEscapes(b);
+  AddContactSensors(b);
+  EffectTemplates fx = MakeEffectTemplates(scene);
+  AddHuman(b, fx);
+  AddWoundLayers(b, fx);
+  return b.root;
 }
 
 }  // namespace content

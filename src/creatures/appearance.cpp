@@ -14,16 +14,17 @@ void Paint(const std::vector<Ref<SpriteRenderer>>& list, Color c) {
 }  // namespace
 
 void RandomColor::Awake() {
+  const float d = _def._difference;
   Color shirt = Random::ColorHSV(0, 1, 0, 1, 0, 1);
-  Paint(_frontShirtSpriteRenderers, shirt);
-  Paint(_shirtSpriteRenderers, Minus(shirt, _difference));
-  Paint(_backShirtSpriteRenderers, Minus(Minus(shirt, _difference), _difference));
+  Paint(_def._frontShirtSpriteRenderers, shirt);
+  Paint(_def._shirtSpriteRenderers, Minus(shirt, d));
+  Paint(_def._backShirtSpriteRenderers, Minus(Minus(shirt, d), d));
   Color trousers = Random::ColorHSV(0, 1, 0, 1, 0, 1);
-  Paint(_frontPantsSpriteRenderers, trousers);
-  Paint(_backPantsSpriteRenderers, Minus(trousers, _difference));
+  Paint(_def._frontPantsSpriteRenderers, trousers);
+  Paint(_def._backPantsSpriteRenderers, Minus(trousers, d));
   Color boots = Random::ColorHSV(0, 1, 0, 1, 0, 1);
-  if (SpriteRenderer* s = _frontBootSpriteRenderer.get()) s->color = boots;
-  if (SpriteRenderer* s = _backBootSpriteRenderer.get()) s->color = Minus(boots, _difference);
+  if (SpriteRenderer* s = _def._frontBootSpriteRenderer.get()) s->color = boots;
+  if (SpriteRenderer* s = _def._backBootSpriteRenderer.get()) s->color = Minus(boots, d);
 }
 
 void PoseGhost::Awake() {

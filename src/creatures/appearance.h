@@ -1,5 +1,6 @@
 // How a person looks: random clothes colours, and the invisible pose skeleton.
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -7,9 +8,8 @@
 #include "platform/core/object.h"
 #include "platform/render/sprite_renderer.h"
 
-class RandomColor : public ry::Component {
-  RY_COMPONENT(RandomColor)
- public:
+// The clothes pieces of a person, near side to far side.
+struct RandomColorDef {
   float _difference = 10;  // per channel, each farther layer
   std::vector<ry::Ref<ry::SpriteRenderer>> _frontShirtSpriteRenderers;
   std::vector<ry::Ref<ry::SpriteRenderer>> _shirtSpriteRenderers;
@@ -18,15 +18,28 @@ class RandomColor : public ry::Component {
   std::vector<ry::Ref<ry::SpriteRenderer>> _backPantsSpriteRenderers;
   ry::Ref<ry::SpriteRenderer> _frontBootSpriteRenderer;
   ry::Ref<ry::SpriteRenderer> _backBootSpriteRenderer;
+};
+
+class RandomColor : public ry::Component {
+  RY_COMPONENT(RandomColor)
+ public:
+  RandomColor() = default;
+  explicit RandomColor(RandomColorDef def) : _def(std::move(def)) {}
+  const RandomColorDef& definition() const { return _def; }
   void Awake() override;
+
+ private:
+  RandomColorDef _def;
 };
 
 class PoseGhost : public ry::Component {
   RY_COMPONENT(PoseGhost)
  public:
-  ry::Color _color{1, 1, 1, 1};
+  PoseGhost() = default;
+  explicit PoseGhost(ry::Color color) : _color(color) {}
   void Awake() override;
 
  private:
+  ry::Color _color{1, 1, 1, 1};
   std::vector<ry::Ref<ry::SpriteRenderer>> _spriteRenderers;
 };

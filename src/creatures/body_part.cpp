@@ -1,6 +1,7 @@
 #include "creatures/body_part.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "creatures/human.h"
 #include "creatures/wound_hooks.h"
@@ -21,6 +22,11 @@ void BodyPart::Awake() {
   _tearOffLimit = OptionsPanel::MinForceNeededToTearOffBodyPart;
   if (HingeJoint2D* j = _hingeJoint.get()) j->SetBreakForce(_tearOffLimit);
   _losingInfluenceTime = _losingInfluenceTimer = OptionsPanel::BodyPartMovementDurationAfterTearOff;
+}
+
+void BodyPart::SetTearOffGroup(std::vector<Ref<BodyPart>> copycats, Ref<BodyPart> together) {
+  _rotationCopycatsToDisableOnTearOff = std::move(copycats);
+  _jointBreakerToTearOffOnTearOff = together;
 }
 
 void BodyPart::Start() {
@@ -47,11 +53,11 @@ void BodyPart::SubscribeToDisclosure(bool on) {
 void BodyPart::FixedUpdate() {
   Human* h = Creature.get();
   if (Influence == 0 || !CopyPoseReferenceRotation || !h) return;
-  GameObject* pose = h->_pose.get();
+  GameObject* pose = h->pose();
   if (!pose || !pose->activeInHierarchy()) return;
   if (!IsTornOff && h->IsDead) return;
-  if (!_rotateToEmptyPoseReference && h->HasEmptyPose()) return;
-  GameObject* bone = _reference.get();
+  if (!_def._rotateToEmptyPoseReference && h->HasEmptyPose()) return;
+  GameObject* bone = _def._reference.get();
   Rigidbody2D* rb = _rigidBody.get();
   if (!bone || !rb) return;
   float f = Influence;
@@ -71,31 +77,34 @@ void BodyPart::Update() {
   if (!IsTornOff && !IsBroken) {
     if (_secondsAfterFlip > 0) {
       _secondsAfterFlip -= dt;
-    } else if (HingeJoint2D* j = _hingeJoint.get(); j && j->useLimits() && IsBreakable && j->joint()) {
+    } else if (HingeJoint2D* j = _hingeJoint.get(); j && j->useLimits() && _def.IsBreakable && j->joint()) {
       float a = j->jointAngle();
       JointAngleLimits2D l = j->limits();
-      if (a < l.min - _boneAngleFault) Break();
-      else if (a > l.max + _boneAngleFault) Break();
+      if (a < l.min - _def._boneAngleFault) Break();
+      else if (a > l.max + _def._boneAngleFault) Break();
     }
   }
-  Human* h = Creature.get();
+  FollowInfluence(Creature.get(), dt);
+  Influence = mathf::Clamp01(Influence);
+}
+
+// How strongly the part follows its bone: it sinks while the person is held, follows the
+// person's pose strength scaled by the part's blood while a hand or foot touches something,
+// and fades out once the part is cut off from the head.
+void BodyPart::FollowInfluence(Human* h, float dt) {
   if (!DisconnectedFromHead && h) {
-    auto touches = [](const Ref<RotateToSurface>& r) { return r && r->IsTouchingSomething; };
-    bool oneFootFree = !touches(h->_frontFoot) || !touches(h->_backFoot);
-    bool anyTouch = touches(h->_frontFoot) || touches(h->_backFoot) || touches(h->_frontHand) || touches(h->_backHand);
-    if (h->IsGrabbedByTool || (!h->CreaturesGrabbedBy.empty() && oneFootFree)) {
-      if (Influence > OptionsPanel::BodyPartMovementWhenGrabbed) Influence -= h->_influenceChangeSpeed * dt;
-    } else if (anyTouch) {
+    if (h->IsGrabbedByTool || (!h->CreaturesGrabbedBy.empty() && !h->BothFeetTouch())) {
+      if (Influence > OptionsPanel::BodyPartMovementWhenGrabbed) Influence -= h->influenceChangeSpeed() * dt;
+    } else if (h->AnySensorTouches()) {
       float target = h->PoseInfluence * (_initialAmountOfBlood > 0 ? _blood / _initialAmountOfBlood : 0);
-      Influence = mathf::MoveTowards(Influence, target, h->_influenceChangeSpeed * dt);
+      Influence = mathf::MoveTowards(Influence, target, h->influenceChangeSpeed() * dt);
     }
   }
   if (DisconnectedFromHead && Influence > 0) {
     _losingInfluenceTimer -= dt;
     float fraction = _losingInfluenceTime > 0 ? _losingInfluenceTimer / _losingInfluenceTime : 0;
-    Influence *= _losingInfluenceCurve.Evaluate(fraction);
+    Influence *= _def._losingInfluenceCurve.Evaluate(fraction);
   }
-  Influence = mathf::Clamp01(Influence);
 }
 
 // ---------------------------------------------------------------- blood, hits, wounds
@@ -119,19 +128,19 @@ void BodyPart::Hit(int level, Vec2 point) {
   if (level >= 2) {
     Influence = 0;
     if (Human* h = Creature.get())
-      if (GameObject* pop = h->PopBloodTemplate.get()) scene().Instantiate(pop, {point.x, point.y, 0}, 0);
+      if (GameObject* pop = h->popBloodTemplate()) scene().Instantiate(pop, {point.x, point.y, 0}, 0);
   }
 }
 
 void BodyPart::AddOpenWound(GameObject* bodyPart, Vec2 point) {
   Human* h = Creature.get();
   if (_blood > 0 && h) {
-    if (GameObject* stream = h->BloodTemplate.get(); stream && bodyPart)
+    if (GameObject* stream = h->bloodTemplate(); stream && bodyPart)
       scene().Instantiate(stream, {point.x, point.y, 0}, 0, bodyPart->transform());
-    if (GameObject* pop = h->PopBloodTemplate.get()) scene().Instantiate(pop, {point.x, point.y, 0}, 0);
+    if (GameObject* pop = h->popBloodTemplate()) scene().Instantiate(pop, {point.x, point.y, 0}, 0);
   }
   ++_openWoundsCount;
-  if (IsVital && h) h->Die();
+  if (_def.IsVital && h) h->Die();
 }
 
 // ---------------------------------------------------------------- bones
@@ -140,10 +149,10 @@ void BodyPart::Break() {
   if (IsTornOff) return;
   IsBroken = true;
   if (HingeJoint2D* j = _hingeJoint.get()) {
-    if (SetNewLimitsOnBreak) j->SetLimits({_initialLimits.min - 45, _initialLimits.max + 45});
+    if (_def.SetNewLimitsOnBreak) j->SetLimits({_initialLimits.min - 45, _initialLimits.max + 45});
     else j->SetUseLimits(false);
   }
-  if (IsVital)
+  if (_def.IsVital)
     if (Human* h = Creature.get()) h->Die();
   PlayBoneBreakSound(false);
 }
@@ -168,9 +177,10 @@ void BodyPart::Flip() {
 }
 
 void BodyPart::PlayBoneBreakSound(bool reverse) {
-  if (_boneBreakSounds.empty() || !MakeSound) return;
-  int i = Random::Range(0, static_cast<int>(_boneBreakSounds.size()));
-  MakeSound(_boneBreakSounds[static_cast<size_t>(i)], gameObject(), 1, 128, reverse);
+  const auto& sounds = _def._boneBreakSounds;
+  if (sounds.empty() || !MakeSound) return;
+  int i = Random::Range(0, static_cast<int>(sounds.size()));
+  MakeSound(sounds[static_cast<size_t>(i)], gameObject(), 1, 128, reverse);
 }
 
 // ---------------------------------------------------------------- tearing off
@@ -178,7 +188,7 @@ void BodyPart::PlayBoneBreakSound(bool reverse) {
 void BodyPart::TearOff() {
   if (IsTornOff) return;
   IsTornOff = true;
-  if (MakeSound && !_limbTearOffSound.empty()) MakeSound(_limbTearOffSound, gameObject(), 1, 128, false);
+  if (MakeSound && !_def._limbTearOffSound.empty()) MakeSound(_def._limbTearOffSound, gameObject(), 1, 128, false);
   if (BodyPart* other = _jointBreakerToTearOffOnTearOff.get()) other->TearOff();
   Human* h = Creature.get();
   if (h) transform()->SetParent(h->transform(), true);
@@ -192,17 +202,14 @@ void BodyPart::TearOff() {
     if (!q) continue;
     q->DisconnectedFromHead = true;
     if (follow) follow->RemoveCameraTarget(q->gameObject());
-    if (h) {
-      auto& list = h->ConnectedBodyParts;
-      list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == q; }), list.end());
-    }
+    if (h) h->Disconnect(q);
   }
   Vec2 p = transform()->TransformPoint({_jointAnchorPoint.x, _jointAnchorPoint.y, 0}).xy();
   AddOpenWound(gameObject(), p);
   if (HingeJoint2D* j = _hingeJoint.get())
     if (Rigidbody2D* cb = j->connectedBody())
       if (BodyPart* other = cb->GetComponent<BodyPart>()) other->AddOpenWound(cb->gameObject(), p);
-  if (IsVital && h) h->Die();
+  if (_def.IsVital && h) h->Die();
 }
 
 void BodyPart::OnJointBreak2D(Joint2D* joint) {

@@ -15,40 +15,65 @@
 
 class Human;
 
+// What a person's template decides about one of its body parts, handed over once when the
+// part is made (links to other parts come afterwards: SetTearOffGroup, SetPressureEscapes).
+struct BodyPartDef {
+  bool IsVital = false;              // breaking it, tearing it off or wounding it kills
+  bool IsBreakable = false;          // the bone can break
+  bool SetNewLimitsOnBreak = false;  // a break widens the limits by 45 degrees (else frees the joint)
+  ry::AnimationCurve _losingInfluenceCurve;  // fade of the pose strength once cut off from the head
+  ry::Ref<ry::GameObject> _reference;        // this part's bone in the pose skeleton
+  bool _rotateToEmptyPoseReference = true;   // follow the bone in the "Empty" pose too
+  float _boneAngleFault = 45;                // degrees beyond a limit before the bone breaks
+  std::vector<std::string> _boneBreakSounds;  // one is played at every break and heal
+  std::string _limbTearOffSound;
+};
+
 class BodyPart : public ry::Component {
   RY_COMPONENT(BodyPart)
  public:
+  BodyPart() = default;
+  explicit BodyPart(BodyPartDef def) : _def(std::move(def)) {}
+
   // Raised every frame in which the part bleeds and its blood group has no blood left.
   ry::Callbacks<> OnBloodEnded;
 
-  bool IsVital = false;
-  bool SetNewLimitsOnBreak = false;
+  // --- state others read and set
   float Influence = 1;
-  float _losingInfluenceTime = 5;
-  float _losingInfluenceTimer = 5;
-  ry::AnimationCurve _losingInfluenceCurve;
-  ry::Ref<ry::GameObject> _reference;
-  bool _rotateToEmptyPoseReference = true;
-  bool CopyPoseReferenceRotation = true;
+  bool CopyPoseReferenceRotation = true;  // the arm switches it off while it aims
   bool IsBroken = false;
-  bool IsBreakable = false;
-  float _boneAngleFault = 45;
-  std::vector<std::string> _boneBreakSounds;
   bool IsTornOff = false;
   bool DisconnectedFromHead = false;
-  float _tearOffLimit = 250;
-  std::string _limbTearOffSound;
-  ry::Ref<BodyPart> _jointBreakerToTearOffOnTearOff;
-  std::vector<ry::Ref<BodyPart>> _rotationCopycatsToDisableOnTearOff;
-  std::vector<ry::Ref<ry::GameObject>> _bodyPartsToMoveOutsideOfParentOnPressureDestroy;
-  std::vector<ry::Ref<BodyPart>> _connectedBodyParts;
-  float _initialAmountOfBlood = 0;
-  float _blood = 0;
   ry::Ref<Human> Creature;
 
   // How sounds are played (the sound system installs it): clip name, the object the sound
   // follows, volume, priority, reversed.
   static inline std::function<void(const std::string&, ry::GameObject*, float, int, bool)> MakeSound;
+
+  // --- template data
+  const BodyPartDef& definition() const { return _def; }
+  bool isVital() const { return _def.IsVital; }
+  bool isBreakable() const { return _def.IsBreakable; }
+  ry::GameObject* reference() const { return _def._reference.get(); }
+  // Template building: `together` is torn off with this part; `copycats` (this part and what
+  // hangs below it) are cut off from the head with it.
+  void SetTearOffGroup(std::vector<ry::Ref<BodyPart>> copycats, ry::Ref<BodyPart> together = nullptr);
+  const std::vector<ry::Ref<BodyPart>>& rotationCopycatsToDisableOnTearOff() const {
+    return _rotationCopycatsToDisableOnTearOff;
+  }
+  BodyPart* jointBreakerToTearOffOnTearOff() const { return _jointBreakerToTearOffOnTearOff.get(); }
+  // Template building: child parts that survive when this part is crushed.
+  void SetPressureEscapes(std::vector<ry::Ref<ry::GameObject>> children) {
+    _bodyPartsToMoveOutsideOfParentOnPressureDestroy = std::move(children);
+  }
+
+  // --- blood
+  float blood() const { return _blood; }
+  float initialAmountOfBlood() const { return _initialAmountOfBlood; }
+  // The person's share of blood for this part (Human, on its creation).
+  void SetInitialBlood(float amount) { _initialAmountOfBlood = _blood = amount; }
+  // The part's blood group: every part LoseBlood drains.
+  const std::vector<ry::Ref<BodyPart>>& connectedBodyParts() const { return _connectedBodyParts; }
 
   // --- operations
   void Hit(int level, ry::Vec2 point);
@@ -62,6 +87,7 @@ class BodyPart : public ry::Component {
   void MakeChildrenEscapeFromPressureDestroy();
 
   int openWoundsCount() const { return _openWoundsCount; }
+  float tearOffLimit() const { return _tearOffLimit; }
   ry::HingeJoint2D* hingeJoint() const { return _hingeJoint.get(); }
   ry::Rigidbody2D* rigidBody() const { return _rigidBody.get(); }
   const ry::JointAngleLimits2D& initialLimits() const { return _initialLimits; }
@@ -78,7 +104,18 @@ class BodyPart : public ry::Component {
  private:
   void PlayBoneBreakSound(bool reverse);
   void SubscribeToDisclosure(bool on);
+  void FollowInfluence(Human* h, float dt);
 
+  BodyPartDef _def;
+  ry::Ref<BodyPart> _jointBreakerToTearOffOnTearOff;
+  std::vector<ry::Ref<BodyPart>> _rotationCopycatsToDisableOnTearOff;
+  std::vector<ry::Ref<ry::GameObject>> _bodyPartsToMoveOutsideOfParentOnPressureDestroy;
+  float _losingInfluenceTime = 5;
+  float _losingInfluenceTimer = 5;
+  float _tearOffLimit = 250;
+  std::vector<ry::Ref<BodyPart>> _connectedBodyParts;
+  float _initialAmountOfBlood = 0;
+  float _blood = 0;
   int _openWoundsCount = 0;
   ry::Ref<ry::Rigidbody2D> _rigidBody;
   ry::Ref<ry::HingeJoint2D> _hingeJoint;

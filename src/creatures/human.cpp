@@ -20,16 +20,20 @@ void Human::Awake() {
   if (Animator* a = _animator.get())
     for (const AnimationClip* c : a->clips()) _animatorStatesNames.push_back(c->name());
   ConnectedBodyParts.clear();
-  std::vector<BodyPart*> parts = GetComponentsInChildren<BodyPart>();
-  for (BodyPart* p : parts) ConnectedBodyParts.emplace_back(p);
-  // Blood goes by drawn size: the option is a density, so a larger person holds more.
-  float n = static_cast<float>(parts.size());
+  for (BodyPart* p : GetComponentsInChildren<BodyPart>()) ConnectedBodyParts.emplace_back(p);
+  ShareBlood();
+}
+
+// Blood goes by drawn size: the option is a density, so a larger person holds more.
+void Human::ShareBlood() {
+  float n = static_cast<float>(ConnectedBodyParts.size());
   float total = 0;
-  for (BodyPart* p : parts) {
+  for (auto& r : ConnectedBodyParts) {
+    BodyPart* p = r.get();
     Vec2 size{};
-    if (auto* r = p->GetComponentInChildren<SpriteRenderer>()) size = r->bounds().size();
+    if (auto* s = p->GetComponentInChildren<SpriteRenderer>()) size = s->bounds().size();
     float share = (_initialAmountOfBlood / n) * (size.x * size.y) * 16;
-    p->_initialAmountOfBlood = p->_blood = share;
+    p->SetInitialBlood(share);
     total += share;
   }
   _initialAmountOfBlood = total;
@@ -37,13 +41,22 @@ void Human::Awake() {
 }
 
 void Human::Start() {
-  if (_turnOnStart) Flip();
+  if (_def._turnOnStart) Flip();
 }
 
 GameObject* Human::GetTorsoTransformThatIsNotTornOff() const {
-  for (const Ref<BodyPart>* r : {&_hipsJointBreaker, &_navelJointBreaker, &_chestJointBreaker})
-    if (BodyPart* p = r->get(); p && !p->IsTornOff) return p->gameObject();
+  for (BodyPart* p : {hips(), navel(), chest()})
+    if (p && !p->IsTornOff) return p->gameObject();
   return nullptr;
+}
+
+namespace {
+bool Touches(const RotateToSurface* r) { return r && r->IsTouchingSomething; }
+}  // namespace
+
+bool Human::BothFeetTouch() const { return Touches(frontFoot()) && Touches(backFoot()); }
+bool Human::AnySensorTouches() const {
+  return Touches(frontFoot()) || Touches(backFoot()) || Touches(frontHand()) || Touches(backHand());
 }
 
 void Human::Update() {
@@ -51,42 +64,51 @@ void Human::Update() {
   float dt = Time::deltaTime();
   float sum = 0;
   for (auto& r : ConnectedBodyParts)
-    if (BodyPart* p = r.get()) sum += p->_blood;
+    if (BodyPart* p = r.get()) sum += p->blood();
   CurrentBlood = sum;
   if (CurrentBlood <= 0) Die();
   GameObject* torso = GetTorsoTransformThatIsNotTornOff();
-  GameObject* pose = _pose.get();
   if (!torso) {
-    if (pose) pose->SetActive(false);
+    if (GameObject* skeleton = pose()) skeleton->SetActive(false);
     return;
   }
-  if (!pose) return;
-  Transform* pt = pose->transform();
+  LayPoseOnTorso(torso, dt);
+}
+
+// The pose skeleton lies on the torso and, while the person touches the ground, turns
+// upright relative to the surface below.
+void Human::LayPoseOnTorso(GameObject* torso, float dt) {
+  GameObject* skeleton = pose();
+  if (!skeleton) return;
+  Transform* pt = skeleton->transform();
   pt->SetPositionAndRotation(torso->transform()->position(), torso->transform()->WorldAngle());
 
-  auto touching = [](const Ref<RotateToSurface>& r) { return r && r->IsTouchingSomething; };
-  bool touch = touching(_frontFoot) || touching(_backFoot) || touching(_frontHand) || touching(_backHand);
-  _rotationTowardsPoseProgress += (touch ? _poseProgressIncreaseMultiplier : -_poseProgressDecreaseMultiplier) * dt;
+  _rotationTowardsPoseProgress +=
+      (AnySensorTouches() ? _def._poseProgressIncreaseMultiplier : -_def._poseProgressDecreaseMultiplier) * dt;
   _rotationTowardsPoseProgress = mathf::Clamp01(_rotationTowardsPoseProgress);
 
-  BodyPart* hips = _hipsJointBreaker.get();
-  float distance = hips && hips->IsTornOff ? _stabilizerRayDistance * 0.5f : _stabilizerRayDistance;
+  BodyPart* hipsPart = hips();
+  float distance = hipsPart && hipsPart->IsTornOff ? _def._stabilizerRayDistance * 0.5f : _def._stabilizerRayDistance;
   RaycastHit2D hit =
-      PhysicsWorld::Of(scene()).Raycast(pt->position().xy(), {0, -1}, distance, _stabilizerLayerMask);
+      PhysicsWorld::Of(scene()).Raycast(pt->position().xy(), {0, -1}, distance, _def._stabilizerLayerMask);
   if (!hit) return;
   float a = mathf::NormalizeAngle360(Vec2::SignedAngle({0, 1}, hit.normal));
-  if (!(a < _surfaceAngleLimit || 360 - a < _surfaceAngleLimit)) return;
-  float step = _rotationTowardsPoseCurve.Evaluate(_rotationTowardsPoseProgress) * _poseRotationSpeed;
+  if (!(a < _def._surfaceAngleLimit || 360 - a < _def._surfaceAngleLimit)) return;
+  float step = _def._rotationTowardsPoseCurve.Evaluate(_rotationTowardsPoseProgress) * _def._poseRotationSpeed;
   float current = pt->WorldAngle();
   float delta = mathf::DeltaAngle(current, a);
   if (std::fabs(delta) > step) delta = delta > 0 ? step : -step;
   pt->SetRotation(current + delta);
 }
 
+void Human::Disconnect(const BodyPart* part) {
+  std::erase_if(ConnectedBodyParts, [&](const Ref<BodyPart>& x) { return x.get() == part; });
+}
+
 void Human::Die() {
   if (IsDead) return;
   IsDead = true;
-  if (GameObject* pose = _pose.get()) pose->SetActive(false);
+  if (GameObject* skeleton = pose()) skeleton->SetActive(false);
   HasDied.Raise();
 }
 
@@ -96,9 +118,9 @@ void Human::Flip() {
   IsTurnedToLeft = !IsTurnedToLeft;
   Vec3 s = torso->transform()->localScale();
   torso->transform()->SetLocalScale({-s.x, s.y, s.z});
-  if (GameObject* pose = _pose.get()) {
-    Vec3 ps = pose->transform()->localScale();
-    pose->transform()->SetLocalScale({-ps.x, ps.y, ps.z});
+  if (GameObject* skeleton = pose()) {
+    Vec3 ps = skeleton->transform()->localScale();
+    skeleton->transform()->SetLocalScale({-ps.x, ps.y, ps.z});
   }
   for (auto& r : ConnectedBodyParts)
     if (BodyPart* p = r.get()) p->Flip();

@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "creatures/body_part.h"
@@ -16,35 +17,63 @@
 
 class Arm;
 
-class Human : public ry::Component {
-  RY_COMPONENT(Human)
- public:
-  ry::Callbacks<> HasDied;  // raised once, when the person dies
-  bool IsDead = false;
-  bool IsGrabbedByTool = false;
-  std::vector<ry::Ref<Human>> CreaturesGrabbedBy;
-  bool _turnOnStart = false;
+// What a person's template decides about the whole person, handed over once.
+struct HumanDef {
+  bool _turnOnStart = false;  // face left from the start
   ry::Ref<ry::GameObject> Head;
-  float PoseInfluence = 0.5f;
-  float _influenceChangeSpeed = 1;
-  ry::Ref<ry::GameObject> _pose;
+  float _influenceChangeSpeed = 1;  // per second: how fast a part's pose strength changes
+  ry::Ref<ry::GameObject> _pose;    // root of the pose skeleton
   ry::Ref<BodyPart> _hipsJointBreaker;
   ry::Ref<BodyPart> _navelJointBreaker;
   ry::Ref<BodyPart> _chestJointBreaker;
-  ry::Ref<RotateToSurface> _frontFoot, _backFoot, _frontHand, _backHand;
-  ry::AnimationCurve _rotationTowardsPoseCurve;
+  ry::Ref<RotateToSurface> _frontFoot, _backFoot, _frontHand, _backHand;  // the contact sensors
+  ry::AnimationCurve _rotationTowardsPoseCurve;  // uprighting progress -> speed factor
   float _poseProgressIncreaseMultiplier = 10;
   float _poseProgressDecreaseMultiplier = 10;
   uint32_t _stabilizerLayerMask = ry::Layers::kDefaultRaycast;
   float _stabilizerRayDistance = 1.5f;
-  float _surfaceAngleLimit = 35;
-  float _poseRotationSpeed = 10000;
-  float _initialAmountOfBlood = 0;
+  float _surfaceAngleLimit = 35;     // degrees
+  float _poseRotationSpeed = 10000;  // degrees per frame at curve value 1
+  ry::Ref<ry::GameObject> BloodTemplate;     // the stream an open wound places
+  ry::Ref<ry::GameObject> PopBloodTemplate;  // the burst of a hit or wound
+};
+
+class Human : public ry::Component {
+  RY_COMPONENT(Human)
+ public:
+  Human() = default;
+  explicit Human(HumanDef def) : _def(std::move(def)) {}
+
+  ry::Callbacks<> HasDied;  // raised once, when the person dies
+  bool IsDead = false;
+  bool IsGrabbedByTool = false;
+  std::vector<ry::Ref<Human>> CreaturesGrabbedBy;
+  float PoseInfluence = 0.5f;
   float CurrentBlood = 0;
-  ry::Ref<ry::GameObject> BloodTemplate;
-  ry::Ref<ry::GameObject> PopBloodTemplate;
   bool IsTurnedToLeft = false;
-  std::vector<ry::Ref<BodyPart>> ConnectedBodyParts;
+  std::vector<ry::Ref<BodyPart>> ConnectedBodyParts;  // the parts still attached
+
+  // --- template data
+  const HumanDef& definition() const { return _def; }
+  ry::GameObject* Head() const { return _def.Head.get(); }
+  ry::GameObject* pose() const { return _def._pose.get(); }
+  BodyPart* hips() const { return _def._hipsJointBreaker.get(); }
+  BodyPart* navel() const { return _def._navelJointBreaker.get(); }
+  BodyPart* chest() const { return _def._chestJointBreaker.get(); }
+  RotateToSurface* frontFoot() const { return _def._frontFoot.get(); }
+  RotateToSurface* backFoot() const { return _def._backFoot.get(); }
+  RotateToSurface* frontHand() const { return _def._frontHand.get(); }
+  RotateToSurface* backHand() const { return _def._backHand.get(); }
+  float influenceChangeSpeed() const { return _def._influenceChangeSpeed; }
+  ry::GameObject* bloodTemplate() const { return _def.BloodTemplate.get(); }
+  ry::GameObject* popBloodTemplate() const { return _def.PopBloodTemplate.get(); }
+
+  // --- contact sensors
+  bool BothFeetTouch() const;
+  bool AnySensorTouches() const;
+
+  // The person's full amount of blood (the sum of the parts' shares).
+  float initialAmountOfBlood() const { return _initialAmountOfBlood; }
 
   void Die();
   void Flip();
@@ -54,6 +83,8 @@ class Human : public ry::Component {
   bool HasEmptyPose() const;
   void IgnoreCollisionWith(ry::GameObject* other);
   void UnIgnoreCollisionWith(ry::GameObject* other);
+  // Takes a part off the list of attached parts (a tear-off cuts it off from the head).
+  void Disconnect(const BodyPart* part);
 
   const std::vector<std::string>& poseNames() const { return _animatorStatesNames; }
   int currentPoseIndex() const { return currentStateIndex; }
@@ -68,7 +99,11 @@ class Human : public ry::Component {
  private:
   void HealAllBones();
   ry::GameObject* GetTorsoTransformThatIsNotTornOff() const;
+  void ShareBlood();
+  void LayPoseOnTorso(ry::GameObject* torso, float dt);
 
+  HumanDef _def;
+  float _initialAmountOfBlood = 0;
   float _rotationTowardsPoseProgress = 0;
   ry::Ref<ry::Animator> _animator;
   std::vector<std::string> _animatorStatesNames;

@@ -52,10 +52,10 @@ void RotateToSurface::FixedUpdate() {
   if (creature && (creature->IsGrabbedByTool || !creature->CreaturesGrabbedBy.empty())) return;
   Rigidbody2D* rb = _rigidbody2D.get();
   if (!rb) return;
-  RaycastHit2D hit = PhysicsWorld::Of(scene()).Raycast(transform()->position().xy(), {0, -1}, _rayDistance);
+  RaycastHit2D hit = PhysicsWorld::Of(scene()).Raycast(transform()->position().xy(), {0, -1}, _def._rayDistance);
   if (!hit) return;
   float angle = Vec2::SignedAngle({0, 1}, hit.normal);
-  if (-_maxAngle < angle && angle < _maxAngle) rb->MoveRotation(angle);
+  if (-_def._maxAngle < angle && angle < _def._maxAngle) rb->MoveRotation(angle);
 }
 
 // ---------------------------------------------------------------- IgnoreCollisionBetweenChildren

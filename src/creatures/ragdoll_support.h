@@ -12,13 +12,20 @@
 class BodyPart;
 class Human;
 
+// What a template decides about a contact sensor.
+struct RotateToSurfaceDef {
+  float _maxAngle = 45;       // degrees: steepest surface the limb lies flat on (exclusive)
+  float _rayDistance = 0.1f;  // length of the ray from the limb's pivot down to the surface
+};
+
 // The contact sensor of a foot or a hand: whether it touches anything (or another person),
 // and a touching limb laid flat on a gently sloped surface.
 class RotateToSurface : public ry::Component {
   RY_COMPONENT(RotateToSurface)
  public:
-  float _maxAngle = 45;
-  float _rayDistance = 0.1f;
+  RotateToSurface() = default;
+  explicit RotateToSurface(RotateToSurfaceDef def) : _def(def) {}
+
   bool IsTouchingOtherHuman = false;
   bool IsTouchingSomething = false;
   ry::Ref<::BodyPart> BodyPart;
@@ -28,8 +35,10 @@ class RotateToSurface : public ry::Component {
   void OnCollisionEnter2D(const ry::Collision2D& c) override;
   void OnCollisionExit2D(const ry::Collision2D& c) override;
   size_t surfaceCount() const { return _surfacesColliders.size(); }
+  const RotateToSurfaceDef& definition() const { return _def; }
 
  private:
+  RotateToSurfaceDef _def;
   ry::Ref<ry::Rigidbody2D> _rigidbody2D;
   std::vector<ry::Ref<ry::Collider2D>> _surfacesColliders;
   ry::Ref<Human> _creature;
@@ -53,15 +62,22 @@ class IgnoreCollisionBetweenChildren : public ry::Component {
 class MassCenter : public ry::Component {
   RY_COMPONENT(MassCenter)
  public:
-  ry::Vec2 _centerOfMass;
+  MassCenter() = default;
+  explicit MassCenter(ry::Vec2 centerOfMass) : _centerOfMass(centerOfMass) {}
+  ry::Vec2 centerOfMass() const { return _centerOfMass; }
   void Awake() override;
+
+ private:
+  ry::Vec2 _centerOfMass;  // in the body's own coordinates
 };
 
 // Smooth motion for every body of the object and below it, and their collision mode.
 class RigidBody : public ry::Component {
   RY_COMPONENT(RigidBody)
  public:
-  bool IsBullet = false;
+  RigidBody() = default;
+  explicit RigidBody(bool isBullet) : IsBullet(isBullet) {}
+  bool IsBullet = false;  // continuous collision for every body below, whatever the option says
   void Awake() override;
 
  private:

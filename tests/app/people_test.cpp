@@ -51,3 +51,82 @@ TEST(People, ThreePlacedOneFlungAgainstTheWallTheOthersStillStand) {
   EXPECT_EQ(hurt, 1) << end["people"].dump(1);
   EXPECT_EQ(standing, 2) << end["people"].dump(1);
 }
+
+namespace {
+// Spawns people from the spawn panel (Many mode) by tapping `taps` world points, one every
+// 20 frames from frame 24, and closes the panel; returns the frame after the last tap.
+int SpawnPeople(std::ofstream& s, const std::vector<std::pair<double, double>>& taps) {
+  s << R"({"frame": 10, "do": "click", "ui": "Spawn Button"})" << "\n"
+    << R"({"frame": 14, "do": "click", "ui": "Person Preview"})" << "\n"
+    << R"({"frame": 18, "do": "click", "ui": "Spawn Mode Button"})" << "\n";
+  int f = 24;
+  for (auto [x, y] : taps) {
+    s << R"({"frame": )" << f << R"(, "do": "mouse", "button": "down", "world": [)" << x << ", " << y << "]}\n"
+      << R"({"frame": )" << f + 1 << R"(, "do": "mouse", "button": "up", "world": [)" << x << ", " << y << "]}\n";
+    f += 20;
+  }
+  s << R"({"frame": )" << f << R"(, "do": "click", "ui": "Spawn Button"})" << "\n";
+  return f + 2;
+}
+}  // namespace
+
+TEST(People, ATwentyPersonHeapLeftAloneForAMinuteHoldsTogether) {
+  TempDir dir;
+  int settled = 0;
+  {
+    std::ofstream s(dir / "heap.jsonl");
+    settled = SpawnPeople(s, std::vector<std::pair<double, double>>(20, {0.5, 4.0}));
+    s << R"({"frame": )" << settled + 60 * 60 << R"(, "do": "quit"})" << "\n";
+  }
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "heap.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
+                        (dir / "end.json"),
+                    dir / "log"),
+            0)
+      << ReadText(dir / "log");
+  json end = ReadJson(dir / "end.json");
+  ASSERT_EQ(end["people"].size(), 20u);
+  for (auto& p : end["people"]) {
+    EXPECT_EQ(p["alive"], true) << p.dump();
+    EXPECT_TRUE(p["tornOff"].empty()) << p.dump();
+  }
+}
+
+TEST(People, APersonWhoLosesAnArmLivesOnAWhileThenBleedsToDeath) {
+  TempDir dir;
+  {
+    std::ofstream s(dir / "arm.jsonl");
+    int f = SpawnPeople(s, {{1.0, 1.2}}) + 120;
+    // A violent yank by the near hand (it hangs at hip height, in front): the pointer speeds
+    // up to 60 units a second within a tenth of a second.
+    double x = 1.05, y = 0.8, speed = 0;
+    s << R"({"frame": )" << f << R"(, "do": "mouse", "button": "down", "world": [)" << x << ", " << y << "]}\n";
+    for (int k = 1; k <= 12; ++k) {
+      speed = std::min(60.0, speed + 10);
+      x += speed / 60;
+      y += speed * 0.3 / 60;
+      s << R"({"frame": )" << f + k << R"(, "do": "mouse", "button": "move", "world": [)" << x << ", " << y << "]}\n";
+    }
+    s << R"({"frame": )" << f + 13 << R"(, "do": "mouse", "button": "up", "world": [)" << x << ", " << y << "]}\n";
+    f += 13;
+    s << R"({"frame": )" << f + 60 << R"(, "do": "dump", "file": ")" << (dir / "torn.json") << "\"}\n"
+      << R"({"frame": )" << f + 60 * 60 << R"(, "do": "dump", "file": ")" << (dir / "minute.json") << "\"}\n"
+      << R"({"frame": )" << f + 60 * 450 << R"(, "do": "quit"})" << "\n";
+  }
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "arm.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
+                        (dir / "end.json"),
+                    dir / "log"),
+            0)
+      << ReadText(dir / "log");
+  json torn = ReadJson(dir / "torn.json")["people"][0];
+  bool armLost = false;
+  for (auto& part : torn["tornOff"])
+    for (const char* arm : {"Front Upper Arm", "Front Forearm"}) armLost = armLost || part == arm;
+  ASSERT_TRUE(armLost) << torn.dump();
+  EXPECT_EQ(torn["alive"], true) << "an arm is not the head";
+  json minute = ReadJson(dir / "minute.json")["people"][0];
+  EXPECT_EQ(minute["alive"], true) << "still alive a minute later: " << minute.dump();
+  EXPECT_LT(minute["blood"].get<double>(), torn["blood"].get<double>()) << "and bleeding";
+  json end = ReadJson(dir / "end.json")["people"][0];
+  EXPECT_EQ(end["alive"], false) << "bled to death within seven and a half minutes: " << end.dump();
+  EXPECT_LE(end["blood"].get<double>(), 0.0);
+}

@@ -1,4 +1,5 @@
 // Body parts of a real person: blood, wounds, broken bones, tearing off, death.
+#include "objects/layer_disclosure.h"
 #include "person_fixture.h"
 
 using namespace ry;
@@ -12,12 +13,12 @@ TEST_F(PersonTest, BloodIsSharedBySpriteArea) {
   for (BodyPart* p : parts) {
     Vec2 s = p->GetComponentInChildren<SpriteRenderer>()->bounds().size();
     areas += s.x * s.y;
-    EXPECT_NEAR(p->_blood, 5000.0f / 16 * s.x * s.y * 16, 1e-2f) << p->name();
-    sum += p->_initialAmountOfBlood;
+    EXPECT_NEAR(p->blood(), 5000.0f / 16 * s.x * s.y * 16, 1e-2f) << p->name();
+    sum += p->initialAmountOfBlood();
   }
-  EXPECT_NEAR(h->_initialAmountOfBlood, 5000.0f / 16 * 16 * areas, 0.1f);
-  EXPECT_NEAR(sum, h->_initialAmountOfBlood, 0.1f);
-  EXPECT_NE(h->_initialAmountOfBlood, 5000) << "the option is a density";
+  EXPECT_NEAR(h->initialAmountOfBlood(), 5000.0f / 16 * 16 * areas, 0.1f);
+  EXPECT_NEAR(sum, h->initialAmountOfBlood(), 0.1f);
+  EXPECT_NE(h->initialAmountOfBlood(), 5000) << "the option is a density";
 }
 
 TEST_F(PersonTest, TwoOpenWoundsDrainFivePerSecondFromEveryPartOfTheGroup) {
@@ -27,22 +28,29 @@ TEST_F(PersonTest, TwoOpenWoundsDrainFivePerSecondFromEveryPartOfTheGroup) {
   thigh->AddOpenWound(thigh->gameObject(), At(thigh));
   thigh->AddOpenWound(thigh->gameObject(), At(thigh));
   std::map<BodyPart*, float> before;
-  for (BodyPart* p : h->GetComponentsInChildren<BodyPart>()) before[p] = p->_blood;
+  for (BodyPart* p : h->GetComponentsInChildren<BodyPart>()) before[p] = p->blood();
   Seconds(1);
-  for (auto& [p, b] : before) EXPECT_NEAR(b - p->_blood, 5.0f, 0.05f) << p->name() << ", whatever its size";
+  for (auto& [p, b] : before) EXPECT_NEAR(b - p->blood(), 5.0f, 0.05f) << p->name() << ", whatever its size";
 }
 
-TEST_F(PersonTest, NoBloodLeftKills) {
+TEST_F(PersonTest, BleedingOutThroughAWoundKillsOnceAndStopsTheStreams) {
+  OptionsPanel::BloodLossPerSecondFromOpenWound = 400;  // a quick bleed; the way is the same
   Human* h = Spawn(0);
-  int died = 0;
+  int died = 0, ended = 0;
   h->HasDied.push_back([&] { ++died; });
   Step();
-  for (BodyPart* p : h->GetComponentsInChildren<BodyPart>()) p->_blood = 0;
-  Step();
-  EXPECT_TRUE(h->IsDead);
-  EXPECT_EQ(h->CurrentBlood, 0) << "exactly 0 kills";
-  EXPECT_FALSE(h->_pose->activeSelf()) << "the pose skeleton goes";
-  Step();
+  BodyPart* thigh = Part(h, "Front Thigh");
+  thigh->OnBloodEnded.push_back([&] { ++ended; });
+  thigh->AddOpenWound(thigh->gameObject(), At(thigh));
+  EXPECT_FALSE(h->IsDead) << "a thigh is not vital";
+  Seconds(0.25f);
+  EXPECT_FALSE(h->IsDead) << "still bleeding";
+  EXPECT_LT(h->CurrentBlood, h->initialAmountOfBlood());
+  Seconds(3);
+  EXPECT_TRUE(h->IsDead) << "bled out: " << h->CurrentBlood;
+  EXPECT_LE(h->CurrentBlood, 0);
+  EXPECT_FALSE(h->pose()->activeSelf()) << "the pose skeleton goes";
+  EXPECT_GT(ended, 1) << "the blood group ran dry and says so every frame it still bleeds";
   h->Die();
   EXPECT_EQ(died, 1) << "raised once";
 }
@@ -101,8 +109,8 @@ TEST_F(PersonTest, TearingOffAnUpperArmTakesItsForearmAndHandAlong) {
   BodyPart* arm = Part(h, "Front Upper Arm");
   BodyPart* chest = Part(h, "Chest");
   float before = 0, armBlood = 0;
-  for (auto& p : h->ConnectedBodyParts) before += p->_blood;
-  for (const char* n : {"Front Upper Arm", "Front Forearm", "Front Hand"}) armBlood += Part(h, n)->_blood;
+  for (auto& p : h->ConnectedBodyParts) before += p->blood();
+  for (const char* n : {"Front Upper Arm", "Front Forearm", "Front Hand"}) armBlood += Part(h, n)->blood();
   arm->TearOff();
   EXPECT_TRUE(arm->IsTornOff && arm->DisconnectedFromHead);
   EXPECT_TRUE(Part(h, "Front Forearm")->DisconnectedFromHead);
@@ -112,10 +120,10 @@ TEST_F(PersonTest, TearingOffAnUpperArmTakesItsForearmAndHandAlong) {
   EXPECT_EQ(arm->openWoundsCount(), 1);
   EXPECT_EQ(chest->openWoundsCount(), 1) << "a wound on each side of the joint";
   float after = 0;
-  for (auto& p : h->ConnectedBodyParts) after += p->_blood;
+  for (auto& p : h->ConnectedBodyParts) after += p->blood();
   EXPECT_NEAR(after, before - armBlood, 1.0f) << "the torn-off parts no longer count";
   EXPECT_EQ(h->ConnectedBodyParts.size(), 13u);
-  EXPECT_TRUE(h->IsDead) << "the wound it leaves is on the chest, a vital part";
+  EXPECT_FALSE(h->IsDead) << "losing an arm bleeds, it does not kill at once";
 }
 
 TEST_F(PersonTest, TearingOffTheHeadKillsAfterTheWoundsAreOpened) {
@@ -147,8 +155,36 @@ TEST_F(PersonTest, ACopyOfALivePersonStartsWithoutTheOriginalsSubscribers) {
   Human* copy = scene.Instantiate(h->gameObject(), {3, 1, 0}, 0)->GetComponent<Human>();
   ASSERT_NE(copy, h);
   EXPECT_TRUE(copy->HasDied.empty());
-  copy->Die();
+  OptionsPanel::BloodLossPerSecondFromOpenWound = 1e5;  // the copy bleeds dry at once
+  BodyPart* copyChest = nullptr;
+  for (BodyPart* p : copy->GetComponentsInChildren<BodyPart>())
+    if (p->name() == "Chest") copyChest = p;
+  ASSERT_NE(copyChest, nullptr);
+  EXPECT_TRUE(copyChest->OnBloodEnded.empty());
+  copyChest->AddOpenWound(copyChest->gameObject(), At(copyChest));
+  Steps(3);
+  EXPECT_TRUE(copy->IsDead);
   EXPECT_EQ(died, 0) << "the copy's death is its own";
+  EXPECT_EQ(bled, 0) << "so is its blood running out";
   h->Die();
   EXPECT_EQ(died, 1);
+}
+
+TEST_F(PersonTest, AGradeTwoHitMakesThePartGoLimpAndItRecoversOnTheGround) {
+  Human* h = Spawn(0);
+  Seconds(2);
+  BodyPart* thigh = Part(h, "Front Thigh");
+  BodyPart* chest = Part(h, "Chest");
+  float target = h->PoseInfluence * thigh->blood() / thigh->initialAmountOfBlood();
+  ASSERT_NEAR(thigh->Influence, target, 0.01f) << "standing, it follows the pose";
+  float blood = chest->blood();
+  thigh->GetComponent<LayerDisclosure>()->OnDisclose.Raise(2, At(thigh));
+  EXPECT_EQ(thigh->Influence, 0) << "limp at once";
+  EXPECT_NEAR(chest->Influence, target, 0.02f) << "only the part that was hit";
+  EXPECT_LT(chest->blood(), blood) << "a hit costs blood from the whole blood group";
+  Seconds(0.25f);
+  EXPECT_NEAR(thigh->Influence, 0.25f, 0.03f) << "climbs back at one per second";
+  Seconds(0.5f);
+  EXPECT_NEAR(thigh->Influence, target, 0.01f) << "back to the pose strength its blood allows";
+  EXPECT_FALSE(h->IsDead);
 }

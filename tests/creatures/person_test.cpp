@@ -1,6 +1,5 @@
 // A person on the real physics world: standing, going limp when held, poses, clothes, blood.
-#include <cstdio>
-
+#include "objects/layer_disclosure.h"
 #include "person_fixture.h"
 
 using namespace ry;
@@ -9,19 +8,11 @@ using MA = ScriptEvent::MouseAction;
 
 TEST_F(PersonTest, StandsOnFlatGroundWithItsHeadAboveItsHips) {
   Human* h = Spawn(0);
-  for (int s = 0; s < 10; ++s) {
-    Seconds(1);
-    BodyPart* head = Part(h, "Head");
-    BodyPart* hips = Part(h, "Hips");
-    if (std::getenv("RAGYARD_TRACE"))
-      std::printf("t=%d head (%.2f %.2f) hips (%.2f %.2f) hipsRot %.1f feet %d %d\n", s + 1, At(head).x, At(head).y,
-                  At(hips).x, At(hips).y, hips->transform()->rotation(), h->_frontFoot->IsTouchingSomething,
-                  h->_backFoot->IsTouchingSomething);
-  }
+  Seconds(10);
   BodyPart* head = Part(h, "Head");
   BodyPart* hips = Part(h, "Hips");
   EXPECT_GT(At(head).y, At(hips).y + 0.5f) << "upright after 10 s";
-  EXPECT_TRUE(h->_frontFoot->IsTouchingSomething || h->_backFoot->IsTouchingSomething);
+  EXPECT_TRUE(h->frontFoot()->IsTouchingSomething || h->backFoot()->IsTouchingSomething);
   EXPECT_FALSE(h->IsDead);
   for (BodyPart* p : h->GetComponentsInChildren<BodyPart>()) {
     EXPECT_FALSE(p->IsBroken) << p->name();
@@ -50,18 +41,18 @@ TEST_F(PersonTest, PosesCycleThroughEmptyAndWrapBothWays) {
 TEST_F(PersonTest, ClothesDifferBetweenPeopleAndShadeOneAndTwoStepsWithinOne) {
   Human* a = Spawn(-2);
   Human* b = Spawn(2);
-  auto* ca = a->GetComponent<RandomColor>();
-  auto* cb = b->GetComponent<RandomColor>();
-  Color front = ca->_frontShirtSpriteRenderers[0]->color;
-  Color middle = ca->_shirtSpriteRenderers[0]->color;
-  Color back = ca->_backShirtSpriteRenderers[0]->color;
+  const RandomColorDef& ca = a->GetComponent<RandomColor>()->definition();
+  const RandomColorDef& cb = b->GetComponent<RandomColor>()->definition();
+  Color front = ca._frontShirtSpriteRenderers[0]->color;
+  Color middle = ca._shirtSpriteRenderers[0]->color;
+  Color back = ca._backShirtSpriteRenderers[0]->color;
   EXPECT_NEAR(front.r - middle.r, 0.1f, 1e-5f);
   EXPECT_NEAR(front.g - back.g, 0.2f, 1e-5f);
   EXPECT_EQ(back.a, 1);
-  EXPECT_NE(front, cb->_frontShirtSpriteRenderers[0]->color);
-  EXPECT_NEAR(ca->_frontPantsSpriteRenderers[0]->color.b - ca->_backPantsSpriteRenderers[0]->color.b, 0.1f, 1e-5f);
-  EXPECT_NEAR(ca->_frontBootSpriteRenderer->color.r - ca->_backBootSpriteRenderer->color.r, 0.1f, 1e-5f);
-  for (SpriteRenderer* r : a->_pose->GetComponentsInChildren<SpriteRenderer>(true))
+  EXPECT_NE(front, cb._frontShirtSpriteRenderers[0]->color);
+  EXPECT_NEAR(ca._frontPantsSpriteRenderers[0]->color.b - ca._backPantsSpriteRenderers[0]->color.b, 0.1f, 1e-5f);
+  EXPECT_NEAR(ca._frontBootSpriteRenderer->color.r - ca._backBootSpriteRenderer->color.r, 0.1f, 1e-5f);
+  for (SpriteRenderer* r : a->pose()->GetComponentsInChildren<SpriteRenderer>(true))
     EXPECT_EQ(r->color.a, 0) << "the pose skeleton is invisible";
 }
 
@@ -88,4 +79,127 @@ TEST_F(PersonTest, HeldByTheGrabToolItGoesLimpAndStandsAgainAfterRelease) {
   Seconds(6);
   EXPECT_GT(At(Part(h, "Head")).y, At(Part(h, "Hips")).y + 0.4f) << "stands again";
   EXPECT_FALSE(h->IsDead);
+}
+
+namespace {
+std::vector<std::string> Names(Human* h, bool BodyPart::*flag) {
+  std::vector<std::string> out;
+  for (BodyPart* p : h->GetComponentsInChildren<BodyPart>(true))
+    if (p->*flag) out.push_back(p->name());
+  return out;
+}
+bool Any(const std::vector<std::string>& names, std::initializer_list<const char*> of) {
+  for (const std::string& n : names)
+    for (const char* o : of)
+      if (n == o) return true;
+  return false;
+}
+}  // namespace
+
+TEST_F(PersonTest, FallsBruiseFromSixUnitsAndBreakLegsFromTheTopOfTheView) {
+  struct Case {
+    float height;
+    bool legsBroken;
+  };
+  for (Case c : {Case{6, false}, Case{16, true}, Case{40, true}}) {
+    SCOPED_TRACE(c.height);
+    Human* h = Spawn(0, 1 + c.height);
+    int hard = 0;
+    for (BodyPart* p : h->GetComponentsInChildren<BodyPart>())
+      p->GetComponent<LayerDisclosure>()->OnDisclose.Add([&](int level, Vec2) { hard += level >= 2; });
+    Seconds(4);
+    std::vector<std::string> broken = Names(h, &BodyPart::IsBroken);
+    EXPECT_GT(hard, 0) << "the landing bruises";
+    EXPECT_EQ(Any(broken, {"Front Thigh", "Back Thigh", "Front Shin", "Back Shin"}), c.legsBroken)
+        << ::testing::PrintToString(broken);
+    EXPECT_FALSE(h->IsDead);
+    EXPECT_TRUE(Names(h, &BodyPart::IsTornOff).empty());
+    scene.Destroy(h->gameObject());
+    Step();
+  }
+}
+
+TEST_F(PersonTest, AnOrdinaryDragCarriesAPersonWholeAViolentYankTearsOneLimb) {
+  creatures::InstallGrabMarks();
+  struct Case {
+    float speed;  // the pointer reaches it within a tenth of a second
+    size_t torn;
+  };
+  for (Case c : {Case{10, 0}, Case{20, 0}, Case{80, 1}}) {
+    SCOPED_TRACE(c.speed);
+    Human* h = Spawn(-6);
+    Seconds(1.5f);
+    Vec2 p = At(Part(h, "Chest")) + Vec2{0, 0.1f};
+    Mouse(MA::Down, p);
+    Step();
+    for (float v = 0; p.x < 8;) {
+      v = std::min(c.speed, v + c.speed / 6);
+      p += Vec2{v / 60, v * 0.1f / 60};
+      Mouse(MA::Move, p);
+      Step();
+    }
+    Mouse(MA::Up, p);
+    Seconds(2);
+    EXPECT_EQ(Names(h, &BodyPart::IsTornOff).size(), c.torn) << ::testing::PrintToString(Names(h, &BodyPart::IsTornOff));
+    EXPECT_FALSE(h->IsDead);
+    scene.Destroy(h->gameObject());
+    Step();
+  }
+}
+
+TEST_F(PersonTest, OnlyLosingOrWoundingTheHeadKillsAtOnce) {
+  struct Case {
+    const char* part;
+    bool tearOff;  // else an open wound
+    bool kills;
+  };
+  for (Case c : {Case{"Head", true, true}, Case{"Head", false, true}, Case{"Chest", true, true},
+                 Case{"Navel", true, true}, Case{"Chest", false, false}, Case{"Front Upper Arm", true, false},
+                 Case{"Back Thigh", true, false}}) {
+    SCOPED_TRACE(std::string(c.part) + (c.tearOff ? " torn off" : " wounded"));
+    Human* h = Spawn(0);
+    Step();
+    BodyPart* p = Part(h, c.part);
+    if (c.tearOff) p->TearOff();
+    else p->AddOpenWound(p->gameObject(), At(p));
+    Step();
+    EXPECT_EQ(h->IsDead, c.kills);
+    scene.Destroy(h->gameObject());
+    Step();
+  }
+}
+
+TEST_F(PersonTest, AHardFlingIntoAWallWoundsBleedsAndBreaksBones) {
+  creatures::InstallGrabMarks();
+  GameObject* wall = scene.CreateObject("Wall");
+  wall->SetLayer(Layers::kEnvironment);
+  wall->transform()->SetPosition({9, 5, 0});
+  wall->AddComponent<BoxCollider2D>()->SetSize({1, 12});
+  int brokenBones = 0;
+  for (float speed : {25.0f, 40.0f}) {
+    SCOPED_TRACE(speed);
+    Human* h = Spawn(-6);
+    int hard = 0;
+    for (BodyPart* p : h->GetComponentsInChildren<BodyPart>())
+      p->GetComponent<LayerDisclosure>()->OnDisclose.Add([&](int level, Vec2) { hard += level >= 2; });
+    Seconds(1.5f);
+    Vec2 p = At(Part(h, "Chest")) + Vec2{0, 0.1f};
+    Mouse(MA::Down, p);
+    Step();
+    for (float v = 0; p.x < 5;) {  // speeding up within a tenth of a second, let go 3.5 from the wall
+      v = std::min(speed, v + speed / 6);
+      p += Vec2{v / 60, v * 0.05f / 60};
+      Mouse(MA::Move, p);
+      Step();
+    }
+    Mouse(MA::Up, p);
+    Seconds(3);
+    EXPECT_GE(hard, 5) << "grade 2 and 3 impacts";
+    EXPECT_LT(h->CurrentBlood, h->initialAmountOfBlood() * 0.97f) << "bleeds";
+    EXPECT_FALSE(h->IsDead);
+    brokenBones += static_cast<int>(Names(h, &BodyPart::IsBroken).size());
+    scene.Destroy(h->gameObject());
+    Step();
+  }
+  EXPECT_GE(brokenBones, 2) << "breaks bones";
 }

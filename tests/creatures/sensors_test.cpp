@@ -1,4 +1,6 @@
 // Contact sensors: touching, touching another person, lying flat on a gentle slope.
+#include <cmath>
+
 #include "person_fixture.h"
 
 using namespace ry;
@@ -6,38 +8,40 @@ using ry::testing::PersonTest;
 
 namespace {
 struct SlopeTest : PersonTest {
-  GameObject* Slope(float degrees, Vec2 at) {
+  // A wide board turned by `degrees` whose top surface passes through (x, 0).
+  void Slope(float degrees, float x) {
     GameObject* s = scene.CreateObject("Slope");
     s->SetLayer(Layers::kEnvironment);
-    s->transform()->SetPositionAndRotation({at.x, at.y, 0}, degrees);
+    float r = degrees * kDeg2Rad;
+    s->transform()->SetPositionAndRotation({x + 0.25f * std::sin(r), -0.25f * std::cos(r), 0}, degrees);
     auto* box = s->AddComponent<BoxCollider2D>();
-    box->SetSize({4, 0.5f});
+    box->SetSize({6, 0.5f});
     box->SetFriction(1);
-    return s;
-  }
-  // A slippery round sensor: nothing but the sensor turns it.
-  RotateToSurface* Foot(Vec2 at) {
-    GameObject* f = scene.CreateObject("Foot");
-    f->transform()->SetPosition({at.x, at.y, 0});
-    f->AddComponent<Rigidbody2D>()->SetAngularDrag(5);
-    auto* c = f->AddComponent<CircleCollider2D>();
-    c->SetRadius(0.05f);
-    c->SetFriction(0);
-    return f->AddComponent<RotateToSurface>();
   }
 };
 }  // namespace
 
-TEST_F(SlopeTest, AFootLiesFlatOnAGentleSlopeButNotOnASteepOne) {
-  Slope(30, {-5, 2});
-  Slope(50, {5, 2});
-  RotateToSurface* gentle = Foot({-5, 2.35f});
-  RotateToSurface* steep = Foot({5, 2.45f});
-  Seconds(0.5f);
-  EXPECT_TRUE(gentle->IsTouchingSomething);
-  EXPECT_NEAR(mathf::DeltaAngle(gentle->transform()->rotation(), 30), 0, 2) << "turned to the surface";
-  EXPECT_TRUE(steep->IsTouchingSomething);
-  EXPECT_NEAR(mathf::DeltaAngle(steep->transform()->rotation(), 0), 0, 2) << "a surface at 45 degrees or more is left alone";
+// The real person's feet: their pivots sit at the ankles, above the soles, and the sensor's
+// ray must still reach the surface below to lay the foot flat on it.
+TEST_F(SlopeTest, ARealPersonsFeetLieFlatOnGentleAndSteepSlopes) {
+  for (float degrees : {10.0f, 40.0f, -40.0f}) {
+    SCOPED_TRACE(degrees);
+    ground->SetActive(false);
+    float x = degrees * 0.5f;
+    Slope(degrees, x);
+    Human* h = Spawn(x, 1.0f + std::fabs(std::tan(degrees * kDeg2Rad)) * 0.3f);
+    int touching = 0, flat = 0;
+    for (int i = 0; i < 30; ++i) {  // half a second: landing, before a steep slope topples it
+      Step();
+      for (RotateToSurface* foot : {h->frontFoot(), h->backFoot()}) {
+        if (!foot->IsTouchingSomething) continue;
+        ++touching;
+        if (std::fabs(mathf::DeltaAngle(foot->transform()->rotation(), degrees)) < 0.5f) ++flat;
+      }
+    }
+    EXPECT_GT(touching, 10) << "the feet stand on the slope";
+    EXPECT_GE(flat, 6) << "touching feet are turned to the surface (" << flat << " of " << touching << " steps)";
+  }
 }
 
 TEST_F(PersonTest, SensorsReportOtherPeopleAndNothingOnceDead) {
@@ -46,12 +50,12 @@ TEST_F(PersonTest, SensorsReportOtherPeopleAndNothingOnceDead) {
   bool touchingPerson = false;
   for (int i = 0; i < 90; ++i) {
     Step();
-    for (auto* r : {&b->_frontFoot, &b->_backFoot, &b->_frontHand, &b->_backHand, &a->_frontHand, &a->_backHand})
-      touchingPerson = touchingPerson || (*r)->IsTouchingOtherHuman;
+    for (RotateToSurface* r : {b->frontFoot(), b->backFoot(), b->frontHand(), b->backHand(), a->frontHand(), a->backHand()})
+      touchingPerson = touchingPerson || r->IsTouchingOtherHuman;
   }
   EXPECT_TRUE(touchingPerson) << "falling onto another person is felt";
   a->Die();
   Seconds(0.1f);
-  for (auto* s : {&a->_frontFoot, &a->_backFoot, &a->_frontHand, &a->_backHand})
-    EXPECT_FALSE((*s)->IsTouchingSomething) << "a dead person's sensors report nothing";
+  for (RotateToSurface* s : {a->frontFoot(), a->backFoot(), a->frontHand(), a->backHand()})
+    EXPECT_FALSE(s->IsTouchingSomething) << "a dead person's sensors report nothing";
 }

@@ -126,7 +126,7 @@ TEST_F(PersonTest, WhenABodyPartRunsOutOfBloodAllItsStreamsStop) {
     EXPECT_EQ(b->bodyPart(), arm);
     EXPECT_TRUE(b->particleSystem()->isEmitting());
   }
-  for (BodyPart* p : h->GetComponentsInChildren<BodyPart>()) p->_blood = 0;
+  OptionsPanel::BloodLossPerSecondFromOpenWound = 1e6f;  // the wounds drain the person dry in one frame
   Step();
   for (Blood* b : streams) EXPECT_FALSE(b->particleSystem()->isEmitting());
 }
@@ -140,5 +140,5 @@ TEST_F(PersonTest, ABleedingPersonStainsTheGround) {
   arm->AddOpenWound(arm->gameObject(), At(arm));
   Seconds(3);
   EXPECT_GT(scene.FindAllWithTag("Splat").size(), 5u);
-  EXPECT_LT(h->CurrentBlood, h->_initialAmountOfBlood);
+  EXPECT_LT(h->CurrentBlood, h->initialAmountOfBlood());
 }

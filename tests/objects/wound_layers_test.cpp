@@ -175,9 +175,9 @@ TEST_F(PersonTest, AHardHitCostsBloodAndBurstsBlood) {
   Human* h = Spawn(0);
   Step();
   BodyPart* chest = Part(h, "Chest");
-  float before = chest->_blood;
+  float before = chest->blood();
   size_t roots = scene.roots().size();
   chest->GetComponent<LayerDisclosure>()->OnDisclose.Raise(2, At(chest));
-  EXPECT_LT(chest->_blood, before);
+  EXPECT_LT(chest->blood(), before);
   EXPECT_EQ(scene.roots().size(), roots + 1) << "a blood burst at the top of the scene";
 }
