@@ -12,6 +12,7 @@
 
 #include "content/assets.h"
 #include "content/first_scene.h"
+#include "objects/game_hooks.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/gl.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
   Log::SetConsoleLevel(LogLevel::Error);
   Renderer::SetHeadless(false);
   content::LoadAssets(content::AssetFolder(), false);
+  InstallGameHooks();
 
   Print("empty", Measure(*window, 0, Motion::Standing, frames, "empty"), true);
   for (int n : {10, 30, 60}) {

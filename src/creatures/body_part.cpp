@@ -40,9 +40,9 @@ void BodyPart::OnDisable() { SubscribeToDisclosure(false); }
 
 // Hits arrive from the wound layer on the same object, when there is one.
 void BodyPart::SubscribeToDisclosure(bool on) {
-  if (on && WoundHooks::Subscribe) {
+  if (on) {
     _disclosureSubscription = WoundHooks::Subscribe(gameObject(), [this](int level, Vec2 p) { Hit(level, p); });
-  } else if (!on && _disclosureSubscription >= 0 && WoundHooks::Unsubscribe) {
+  } else if (!on && _disclosureSubscription >= 0) {
     WoundHooks::Unsubscribe(gameObject(), _disclosureSubscription);
     _disclosureSubscription = -1;
   }
@@ -178,7 +178,7 @@ void BodyPart::Flip() {
 
 void BodyPart::PlayBoneBreakSound(bool reverse) {
   const auto& sounds = _def._boneBreakSounds;
-  if (sounds.empty() || !MakeSound) return;
+  if (sounds.empty()) return;
   int i = Random::Range(0, static_cast<int>(sounds.size()));
   MakeSound(sounds[static_cast<size_t>(i)], gameObject(), 1, 128, reverse);
 }
@@ -188,7 +188,7 @@ void BodyPart::PlayBoneBreakSound(bool reverse) {
 void BodyPart::TearOff() {
   if (IsTornOff) return;
   IsTornOff = true;
-  if (MakeSound && !_def._limbTearOffSound.empty()) MakeSound(_def._limbTearOffSound, gameObject(), 1, 128, false);
+  if (!_def._limbTearOffSound.empty()) MakeSound(_def._limbTearOffSound, gameObject(), 1, 128, false);
   if (BodyPart* other = _jointBreakerToTearOffOnTearOff.get()) other->TearOff();
   Human* h = Creature.get();
   if (h) transform()->SetParent(h->transform(), true);

@@ -91,7 +91,7 @@ void Grabber::TryGrab(int slot, Vec2 p) {
     s.savedCollisionDetectionMode = CollisionDetectionMode::Discrete;
     rb->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
   }
-  if (MarkPerson) MarkPerson(go);
+  MarkPerson(go);
   if (Time::timeScale() == 0) _zeroTimeScaleDragOffset = p - joint->transform()->root()->position().xy();
 }
 
@@ -100,7 +100,7 @@ void Grabber::Release(int slot) {
   TargetJoint2D* joint = s.targetJoint.get();
   if (joint && s.savedCollisionDetectionMode)
     if (Rigidbody2D* rb = joint->attachedRigidbody()) rb->SetCollisionDetectionMode(*s.savedCollisionDetectionMode);
-  if (GameObject* held = _grabbedObject.get(); held && UnmarkPerson) UnmarkPerson(held);
+  if (GameObject* held = _grabbedObject.get(); held) UnmarkPerson(held);
   if (joint) {
     joint->SetEnabled(false);  // lets go at once; the component goes at the end of the frame
     scene().Destroy(joint);

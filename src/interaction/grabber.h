@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/core/component.h"
+#include "platform/core/hook.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/physics/rigidbody2d.h"
@@ -28,8 +29,8 @@ class Grabber : public ry::Component {
 
   // How a grab marks the person it holds; the creature code installs these. `grabbed`
   // is the object of the grabbed body.
-  static inline std::function<void(ry::GameObject* grabbed)> MarkPerson;
-  static inline std::function<void(ry::GameObject* grabbed)> UnmarkPerson;
+  static inline ry::Hook<void(ry::GameObject* grabbed)> MarkPerson{"Grabber::MarkPerson"};
+  static inline ry::Hook<void(ry::GameObject* grabbed)> UnmarkPerson{"Grabber::UnmarkPerson"};
 
   float _frequency = 50;  // spring frequency of every grab, hertz
 

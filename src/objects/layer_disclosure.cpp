@@ -25,7 +25,6 @@ void LayerDisclosure::InstallHooks() {
 }
 
 void LayerDisclosure::Awake() {
-  InstallHooks();
   _limit = static_cast<int>(OptionValues::MaxImpactStainsPerObject);
   _toughness = OptionValues::BodyPartsToughness * (IsFoot ? 10.0f : 1.0f);
 }

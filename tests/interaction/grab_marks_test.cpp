@@ -13,7 +13,6 @@ bool EndsWith(const std::string& s, const std::string& end) {
 }  // namespace
 
 TEST_F(PersonTest, GrabMarksThePersonOnlyThroughPartsStillJoinedToTheHeadAndNotByTheHand) {
-  creatures::InstallGrabMarks();
   // Seen side on, a front part covers its back twin, so a case names the kind of part
   // and grabs the front one's middle; the person of a torn-off arm is hidden but for the arm.
   struct Case {
