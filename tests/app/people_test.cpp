@@ -1,4 +1,5 @@
-// People end to end: placed from the spawn panel, one flung against the wall.
+// People end to end: placed from the spawn panel, one flung against the wall, a heap left
+// alone, a lost arm that bleeds the person to death.
 #include <gtest/gtest.h>
 
 #include "run_game.h"
