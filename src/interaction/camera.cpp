@@ -1,5 +1,8 @@
 #include "interaction/camera.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "interaction/grabber.h"
 #include "interaction/input.h"
 #include "panels/build_panel.h"
@@ -24,6 +27,7 @@ Vec3 Camera::PointerScreenPosition() const {
 }
 
 void Camera::Update() {
+  if (CameraFollow* follow = CameraFollow::Instance()) follow->SetBounds({_panAreaMin, _panAreaMax});
   bool gate = LeftPanel::CameraToolSelected && !DeletePanel::IsUsingSelector && !BuildPanel::IsBuilding &&
               !(LeftPanel::GrabToolSelected && Grabber::HasGrabbedSomething());
   if (!gate) {
@@ -55,13 +59,7 @@ void Camera::Update() {
     if (cam) {
       Vec3 current = cam->ScreenToWorldPoint(PointerScreenPosition());
       Vec3 start = cam->ScreenToWorldPoint(_inputScreenPosition);
-      Vec2 to{_cameraPositionBeforeInput.x - (current.x - start.x), _cameraPositionBeforeInput.y - (current.y - start.y)};
-      if (CameraFollow* follow = CameraFollow::Instance()) {
-        follow->MoveCameraInstantlyToPosition(to);
-      } else {
-        Vec3 p = transform()->position();
-        transform()->SetPosition({to.x, to.y, p.z});
-      }
+      MoveTo({_cameraPositionBeforeInput.x - (current.x - start.x), _cameraPositionBeforeInput.y - (current.y - start.y)});
     }
   }
   if (mobile ? InputDevice::TouchCount() == 0 : Input::Up()) _isBeingDragged = false;
@@ -79,11 +77,23 @@ void Camera::SetDragStartingPoint() {
   _cameraPositionBeforeInput = transform()->position();
 }
 
+// Within the pan area: a drag past its edge leaves the camera on the edge.
+void Camera::MoveTo(Vec2 to) {
+  if (!std::isfinite(to.x) || !std::isfinite(to.y)) return;
+  to = {std::clamp(to.x, _panAreaMin.x, _panAreaMax.x), std::clamp(to.y, _panAreaMin.y, _panAreaMax.y)};
+  if (CameraFollow* follow = CameraFollow::Instance()) {
+    follow->MoveCameraInstantlyToPosition(to);
+  } else {
+    Vec3 p = transform()->position();
+    transform()->SetPosition({to.x, to.y, p.z});
+  }
+}
+
 void Camera::Zoom(float step) {
   if (CameraFollow* follow = CameraFollow::Instance()) follow->Zoom(step, 0, EaseType::EaseInOut);
   else if (OrthoCamera* cam = SceneCamera()) cam->orthographicSize += step;
   OrthoCamera* cam = SceneCamera();
   if (!cam) return;
-  if (cam->orthographicSize < _zoomMinBound) cam->orthographicSize = _zoomMinBound;
+  if (!(cam->orthographicSize >= _zoomMinBound)) cam->orthographicSize = _zoomMinBound;  // a step that is not a number too
   if (cam->orthographicSize > _zoomMaxBound) cam->orthographicSize = _zoomMaxBound;
 }

@@ -1,4 +1,5 @@
-// The view: drag over empty scene to pan, pinch or turn the wheel to zoom, within bounds.
+// The view: drag over empty scene to pan, pinch or turn the wheel to zoom, within bounds:
+// the half-height stays between its zoom bounds and the position inside the pan area.
 // Moves and zooms through the camera-follow service on the same object, and keeps the
 // scene's main camera for everyone who converts screen positions.
 #pragma once
@@ -20,6 +21,12 @@ class Camera : public ry::Component {
 
   float _zoomMinBound = 1;
   float _zoomMaxBound = 13.5f;
+  // The region the camera's position stays in, in world units: a pan stops at its edge as
+  // the zoom stops at its bounds, and so does following. Authored; the default reaches
+  // from the ground's ends and a little below it to the tops of the walls, so the middle
+  // of the view is always over the playground.
+  ry::Vec2 _panAreaMin{-30, -5};
+  ry::Vec2 _panAreaMax{30, 24};
 
   void Awake() override;
   void Update() override;
@@ -28,6 +35,7 @@ class Camera : public ry::Component {
  private:
   void Zoom(float step);
   void SetDragStartingPoint();
+  void MoveTo(ry::Vec2 position);
   ry::Vec3 PointerScreenPosition() const;
 
   static inline ry::Ref<ry::OrthoCamera> _storedSceneCamera;

@@ -66,7 +66,14 @@ void CameraFollow::StepZooms(float dt) {
 
 // ---------------------------------------------------------------- position
 
-void CameraFollow::MoveCameraInstantlyToPosition(Vec2 position) {
+void CameraFollow::MoveCameraInstantlyToPosition(Vec2 position) { PlaceCamera(position); }
+
+void CameraFollow::PlaceCamera(Vec2 position) {
+  if (!std::isfinite(position.x) || !std::isfinite(position.y)) return;
+  if (bounds_) {
+    position.x = std::clamp(position.x, bounds_->min.x, bounds_->max.x);
+    position.y = std::clamp(position.y, bounds_->min.y, bounds_->max.y);
+  }
   Transform* t = transform();
   t->SetPosition({position.x, position.y, t->position().z});
 }
@@ -164,12 +171,11 @@ void CameraFollow::Follow(float dt) {
   }
   if (wx <= 0 && wy <= 0) return;
 
-  Transform* t = transform();
-  Vec3 pos = t->position();
+  Vec2 pos = transform()->position().xy();
   float k = smoothness > 0 ? 1 - std::exp(-dt / smoothness) : 1.0f;
   if (wx > 0) pos.x += (sum.x / wx - pos.x) * k;
   if (wy > 0) pos.y += (sum.y / wy - pos.y) * k;
-  t->SetPosition(pos);
+  PlaceCamera(pos);
 }
 
 void CameraFollow::LateUpdate() {

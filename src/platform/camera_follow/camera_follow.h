@@ -14,9 +14,11 @@
 // The service is a singleton: the first one created in play is Instance() until it is
 // destroyed.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "platform/camera_follow/ease.h"
+#include "platform/core/bounds.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -58,6 +60,10 @@ class CameraFollow : public Component {
   // Puts the camera object at (x, y), keeping its depth; nothing of a previous motion
   // carries on afterwards.
   void MoveCameraInstantlyToPosition(Vec2 position);
+  // Keeps the camera object's x and y inside `area`, whatever moves it (instant moves and
+  // following); a position that is not a number leaves it where it is.
+  void SetBounds(Bounds2D area) { bounds_ = area; }
+  std::optional<Bounds2D> bounds() const { return bounds_; }
 
   // Adds a follow target (or, for an object that is a target already, sets its values).
   // The influences are the target's weight on each axis; a duration blends them in.
@@ -95,10 +101,12 @@ class CameraFollow : public Component {
   void StepTargets(float dt);
   void Follow(float dt);
   TargetEntry* Find(const GameObject* target);
+  void PlaceCamera(Vec2 position);
 
   std::vector<ZoomTween> zooms_;
   std::vector<TargetEntry> targets_;
   bool warnedNoCamera_ = false;
+  std::optional<Bounds2D> bounds_;
 
   static inline CameraFollow* instance_ = nullptr;
 };

@@ -7,15 +7,11 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/physics/box2d_bridge.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody2d.h"
 
 namespace ry {
-
-namespace {
-Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
-b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
-}  // namespace
 
 Collider2D::Collider2D(const Collider2D& o)
     : Component(o),
@@ -33,6 +29,7 @@ Collider2D::~Collider2D() {
 }
 
 PhysicsWorld* Collider2D::world() const { return world_ ? world_ : &PhysicsWorld::Of(scene()); }
+bool Collider2D::Accepts(bool ok, const char* call) const { return ok || world()->Accept(ok, call, name()); }
 
 void Collider2D::OnEnable() {
   gameObject()->AddEngineFlags(PhysicsWorld::kPhysicsObject);
@@ -63,18 +60,22 @@ void Collider2D::SetTrigger(bool on) {
   MarkDirty();
 }
 void Collider2D::SetOffset(Vec2 o) {
+  if (!Accepts(IsFinite(o), "Collider2D::SetOffset")) return;
   offset_ = o;
   MarkDirty();
 }
 void Collider2D::SetDensity(float d) {
+  if (!Accepts(IsFinite(d), "Collider2D::SetDensity")) return;
   density_ = d;
   MarkDirty();
 }
 void Collider2D::SetFriction(float f) {
+  if (!Accepts(IsFinite(f), "Collider2D::SetFriction")) return;
   friction_ = f;
   for (b2Fixture* fx : fixtures_) fx->SetFriction(f);
 }
 void Collider2D::SetBounciness(float b) {
+  if (!Accepts(IsFinite(b), "Collider2D::SetBounciness")) return;
   bounciness_ = b;
   for (b2Fixture* fx : fixtures_) fx->SetRestitution(b);
 }
@@ -115,6 +116,7 @@ void Collider2D::DestroyFixture() {
 // Finds the body this collider belongs to and builds its fixtures there.
 void Collider2D::Rebuild() {
   DestroyFixture();
+  placementRefused_ = false;
   if (!isActiveAndEnabled()) return;
   Rigidbody2D* rb = attachedRigidbody();
   b2Body* target = nullptr;
@@ -126,7 +128,12 @@ void Collider2D::Rebuild() {
     b2BodyDef def;
     def.type = b2_staticBody;
     Vec3 p = transform()->position();
-    def.position = {p.x, p.y};
+    // Placed where no number reaches: built once it is moved somewhere real.
+    if (!Accepts(AllFinite(p.xy(), transform()->WorldAngle()), "Collider2D static body creation")) {
+      placementRefused_ = true;
+      return;
+    }
+    def.position = ToB2(p.xy());
     def.angle = transform()->WorldAngle() * kDeg2Rad;
     ownBody_ = world_->world().CreateBody(&def);
     target = ownBody_;
@@ -134,7 +141,8 @@ void Collider2D::Rebuild() {
   builtPlacement_ = PlacementInBody();
   builtLayer_ = gameObject()->layer();
   std::vector<std::unique_ptr<b2Shape>> shapes;
-  BuildShapes(builtPlacement_, shapes);
+  if (Accepts(IsFinite(builtPlacement_), "Collider2D shape placement")) BuildShapes(builtPlacement_, shapes);
+  else placementRefused_ = true;
   for (auto& s : shapes) {
     b2FixtureDef fd;
     fd.shape = s.get();
@@ -162,7 +170,7 @@ Bounds2D Collider2D::bounds() const {
     for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
       b2AABB a;
       f->GetShape()->ComputeAABB(&a, f->GetBody()->GetTransform(), i);
-      Vec2 lo = V(a.lowerBound) + Vec2{pad, pad}, hi = V(a.upperBound) - Vec2{pad, pad};
+      Vec2 lo = FromB2(a.lowerBound) + Vec2{pad, pad}, hi = FromB2(a.upperBound) - Vec2{pad, pad};
       if (first) {
         out = {lo, hi};
       } else {
@@ -176,13 +184,15 @@ Bounds2D Collider2D::bounds() const {
 }
 
 bool Collider2D::OverlapPoint(Vec2 p) const {
+  if (!Accepts(IsFinite(p), "Collider2D::OverlapPoint")) return false;
   if (isActiveAndEnabled()) world()->Sync();
   for (b2Fixture* f : fixtures_)
-    if (f->TestPoint(B(p))) return true;
+    if (f->TestPoint(ToB2(p))) return true;
   return false;
 }
 
 Vec2 Collider2D::ClosestPoint(Vec2 p) const {
+  if (!Accepts(IsFinite(p), "Collider2D::ClosestPoint")) return p;
   if (isActiveAndEnabled()) world()->Sync();
   if (fixtures_.empty()) return p;
   if (OverlapPoint(p)) return p;
@@ -191,7 +201,7 @@ Vec2 Collider2D::ClosestPoint(Vec2 p) const {
   b2CircleShape pointShape;
   pointShape.m_radius = 0;
   b2Transform px;
-  px.Set(B(p), 0);
+  px.Set(ToB2(p), 0);
   for (b2Fixture* f : fixtures_) {
     const b2Shape* s = f->GetShape();
     for (int i = 0; i < s->GetChildCount(); ++i) {
@@ -209,7 +219,7 @@ Vec2 Collider2D::ClosestPoint(Vec2 p) const {
       b2Distance(&out, &cache, &in);
       if (out.distance < best) {
         best = out.distance;
-        bestPoint = V(out.pointA);
+        bestPoint = FromB2(out.pointA);
       }
     }
   }
@@ -269,7 +279,7 @@ namespace {
 // A convex polygon from points already in body coordinates (any winding).
 std::unique_ptr<b2Shape> Polygon(const std::vector<Vec2>& pts, float radius = 0) {
   std::vector<b2Vec2> v;
-  for (Vec2 p : pts) v.push_back(B(p));
+  for (Vec2 p : pts) v.push_back(ToB2(p));
   auto s = std::make_unique<b2PolygonShape>();
   // Box2D turns a degenerate hull into a unit box; catch tiny or flat shapes first.
   float area = 0, shortest = 1e30f;
@@ -288,7 +298,7 @@ std::unique_ptr<b2Shape> Polygon(const std::vector<Vec2>& pts, float radius = 0)
   Vec2 c{};
   for (Vec2 p : pts) c += p;
   if (!pts.empty()) c = c / static_cast<float>(pts.size());
-  s->SetAsBox(0.005f, 0.005f, B(c), 0);
+  s->SetAsBox(0.005f, 0.005f, ToB2(c), 0);
   return s;
 }
 
@@ -299,17 +309,19 @@ float ScaleOf(const Affine2& m) {
 
 std::unique_ptr<b2Shape> Circle(Vec2 center, float radius) {
   auto s = std::make_unique<b2CircleShape>();
-  s->m_p = B(center);
+  s->m_p = ToB2(center);
   s->m_radius = std::max(radius, 0.001f);
   return s;
 }
 }  // namespace
 
 void BoxCollider2D::SetSize(Vec2 s) {
+  if (!Accepts(IsFinite(s), "BoxCollider2D::SetSize")) return;
   size_ = s;
   MarkDirty();
 }
 void BoxCollider2D::SetEdgeRadius(float r) {
+  if (!Accepts(IsFinite(r), "BoxCollider2D::SetEdgeRadius")) return;
   edgeRadius_ = r;
   MarkDirty();
 }
@@ -321,6 +333,7 @@ void BoxCollider2D::BuildShapes(const Affine2& m, std::vector<std::unique_ptr<b2
 }
 
 void CircleCollider2D::SetRadius(float r) {
+  if (!Accepts(IsFinite(r), "CircleCollider2D::SetRadius")) return;
   radius_ = r;
   MarkDirty();
 }
@@ -329,6 +342,7 @@ void CircleCollider2D::BuildShapes(const Affine2& m, std::vector<std::unique_ptr
 }
 
 void CapsuleCollider2D::SetSize(Vec2 s) {
+  if (!Accepts(IsFinite(s), "CapsuleCollider2D::SetSize")) return;
   size_ = s;
   MarkDirty();
 }
@@ -355,6 +369,8 @@ void CapsuleCollider2D::BuildShapes(const Affine2& m, std::vector<std::unique_pt
 }
 
 void PolygonCollider2D::SetPoints(std::vector<Vec2> pts) {
+  if (!Accepts(std::all_of(pts.begin(), pts.end(), [](Vec2 p) { return IsFinite(p); }), "PolygonCollider2D::SetPoints"))
+    return;
   points_ = std::move(pts);
   MarkDirty();
 }

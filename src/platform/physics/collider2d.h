@@ -55,6 +55,8 @@ class Collider2D : public Component {
   // the collider's object relative to that body (scale and mirror included).
   virtual void BuildShapes(const Affine2& toBody, std::vector<std::unique_ptr<b2Shape>>& out) const = 0;
   void MarkDirty();
+  // False (and logged once by the world) when a value for `call` cannot go to Box2D.
+  bool Accepts(bool ok, const char* call) const;
 
  private:
   friend class PhysicsWorld;
@@ -81,6 +83,7 @@ class Collider2D : public Component {
   uint64_t id_ = 0;
   int builtLayer_ = -1;
   bool dirty_ = true;
+  bool placementRefused_ = false;  // placed somewhere not finite: no shapes until moved
 };
 
 class BoxCollider2D : public Collider2D {

@@ -5,16 +5,17 @@
 #include <cmath>
 
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/physics/box2d_bridge.h"
 #include "platform/physics/collider2d.h"
-#include "platform/physics/joints.h"
+#include "platform/physics/joint2d.h"
 #include "platform/physics/rigidbody2d.h"
 
 namespace ry {
 
 namespace {
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
-Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
 }  // namespace
 
 // Collects contacts during the step; they are dispatched after it.
@@ -84,8 +85,19 @@ b2Body* PhysicsWorld::GroundBody() {
   return ground_;
 }
 
-Vec2 PhysicsWorld::gravity() const { return V(world_->GetGravity()); }
-void PhysicsWorld::SetGravity(Vec2 g) { world_->SetGravity({g.x, g.y}); }
+Vec2 PhysicsWorld::gravity() const { return FromB2(world_->GetGravity()); }
+void PhysicsWorld::SetGravity(Vec2 g) {
+  if (Accept(IsFinite(g), "PhysicsWorld::SetGravity")) world_->SetGravity(ToB2(g));
+}
+
+bool PhysicsWorld::Accept(bool ok, const char* call, const std::string& object) {
+  if (ok) return true;
+  if (refusedCalls_.insert(call).second)
+    Log::Warning(std::string(call) + (object.empty() ? "" : " on '" + object + "'") +
+                 " was given a value that is not a finite number (or out of range) and was skipped; "
+                 "find what computed it (later refusals of this call are not logged)");
+  return false;
+}
 
 // ---------------------------------------------------------------- filtering
 
@@ -196,15 +208,24 @@ static bool SamePlacement(const Affine2& a, const Affine2& b) {
 }
 
 void PhysicsWorld::SyncBodyPose(Rigidbody2D* rb) {
-  if (!rb->body_) return;
+  if (!rb->body_) {
+    if (rb->bodyRefused_ && rb->isActiveAndEnabled()) {
+      rb->CreateBody();
+      if (rb->body_) ReattachJoints(rb);
+    }
+    return;
+  }
   Transform* t = rb->transform();
   Vec3 p = t->position();
   float a = t->WorldAngle();
   b2Vec2 bp = rb->body_->GetPosition();
   float ba = rb->body_->GetAngle() * kRad2Deg;
   if (std::fabs(p.x - bp.x) > 1e-5f || std::fabs(p.y - bp.y) > 1e-5f ||
-      std::fabs(mathf::DeltaAngle(ba, a)) > 1e-4f) {
-    rb->body_->SetTransform({p.x, p.y}, (ba + mathf::DeltaAngle(ba, a)) * kDeg2Rad);
+      std::fabs(mathf::DeltaAngle(ba, a)) > 1e-4f || !AllFinite(p, a)) {
+    // A transform moved somewhere that is not a place keeps its body where it was; the
+    // next step writes the body's placement back to it.
+    if (!Accept(AllFinite(p, a), "Transform placement pushed to a body", rb->name())) return;
+    rb->body_->SetTransform(ToB2(p.xy()), (ba + mathf::DeltaAngle(ba, a)) * kDeg2Rad);
     rb->body_->SetAwake(true);
     rb->lastPosition_ = rb->prevPosition_ = {p.x, p.y};
     rb->lastAngle_ = rb->prevAngle_ = a;
@@ -213,15 +234,19 @@ void PhysicsWorld::SyncBodyPose(Rigidbody2D* rb) {
 
 void PhysicsWorld::SyncCollider(Collider2D* c) {
   if (dirtyColliders_.count(c) || !colliders_.count(c)) return;
-  if (c->fixtures_.empty() && !c->ownBody_) return;
+  if (c->fixtures_.empty() && !c->ownBody_) {
+    if (c->placementRefused_) dirtyColliders_.insert(c);
+    return;
+  }
   if (c->ownBody_) {
     Transform* t = c->transform();
     Vec3 p = t->position();
     float a = t->WorldAngle();
     b2Vec2 bp = c->ownBody_->GetPosition();
-    if (std::fabs(p.x - bp.x) > 1e-5f || std::fabs(p.y - bp.y) > 1e-5f ||
-        std::fabs(mathf::DeltaAngle(c->ownBody_->GetAngle() * kRad2Deg, a)) > 1e-4f)
-      c->ownBody_->SetTransform({p.x, p.y}, a * kDeg2Rad);
+    if ((std::fabs(p.x - bp.x) > 1e-5f || std::fabs(p.y - bp.y) > 1e-5f ||
+         std::fabs(mathf::DeltaAngle(c->ownBody_->GetAngle() * kRad2Deg, a)) > 1e-4f) &&
+        Accept(AllFinite(p, a), "Transform placement pushed to a static collider", c->name()))
+      c->ownBody_->SetTransform(ToB2(p.xy()), a * kDeg2Rad);
   }
   if (!SamePlacement(c->builtPlacement_, c->PlacementInBody()) || c->builtLayer_ != c->gameObject()->layer())
     dirtyColliders_.insert(c);
@@ -248,7 +273,8 @@ void PhysicsWorld::SyncTransforms() {
         } else if (auto* c = dynamic_cast<Collider2D*>(cp)) {
           SyncCollider(c);
         } else if (auto* j = dynamic_cast<Joint2D*>(cp)) {
-          if (seenJoints.insert(j).second && j->joint_ && j->PlacementChanged()) dirtyJoints_.insert(j);
+          if (seenJoints.insert(j).second && (j->joint_ ? j->PlacementChanged() : j->buildRefused_))
+            dirtyJoints_.insert(j);
         }
       }
     });
@@ -277,13 +303,14 @@ void PhysicsWorld::WriteTransforms() {
     float ba = rb->body_->GetAngle() * kRad2Deg;
     rb->prevPosition_ = rb->lastPosition_;
     rb->prevAngle_ = rb->lastAngle_;
-    rb->lastPosition_ = {bp.x, bp.y};
+    rb->lastPosition_ = FromB2(bp);
     rb->lastAngle_ = ba;
     Transform* t = rb->transform();
     Vec3 p = t->position();
-    if (std::fabs(p.x - bp.x) > 1e-6f || std::fabs(p.y - bp.y) > 1e-6f ||
-        std::fabs(mathf::DeltaAngle(t->WorldAngle(), ba)) > 1e-5f)
-      t->SetPositionAndRotation({bp.x, bp.y, p.z}, ba);
+    // Written inside out so a transform that is not a number is put back on its body too.
+    if (!(std::fabs(p.x - bp.x) <= 1e-6f && std::fabs(p.y - bp.y) <= 1e-6f &&
+          std::fabs(mathf::DeltaAngle(t->WorldAngle(), ba)) <= 1e-5f))
+      t->SetPositionAndRotation({bp.x, bp.y, IsFinite(p.z) ? p.z : 0.0f}, ba);
   }
   scene_.SuspendMoveNotes(false);
 }
@@ -397,12 +424,12 @@ void PhysicsWorld::CollectContact(b2Contact* c, bool begin) {
   pc.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
   b2Body* ba = c->GetFixtureA()->GetBody();
   b2Body* bb = c->GetFixtureB()->GetBody();
-  pc.relVelAB = V(ba->GetLinearVelocity() - bb->GetLinearVelocity());
+  pc.relVelAB = FromB2(ba->GetLinearVelocity() - bb->GetLinearVelocity());
   if (!pc.trigger) {
     b2WorldManifold wm;
     c->GetWorldManifold(&wm);
     int n = c->GetManifold()->pointCount;
-    for (int i = 0; i < n; ++i) pc.points.push_back({V(wm.points[i]), V(wm.normal), wm.separations[i]});
+    for (int i = 0; i < n; ++i) pc.points.push_back({FromB2(wm.points[i]), FromB2(wm.normal), wm.separations[i]});
   }
   pending_.push_back(std::move(pc));
 }
@@ -489,8 +516,8 @@ class RayCollector : public b2RayCastCallback, public QueryFilter {
       if (h.collider == c) {  // several fixtures of one collider: keep the nearest
         if (fraction < h.fraction) {
           h.fraction = fraction;
-          h.point = V(point);
-          h.normal = V(normal);
+          h.point = FromB2(point);
+          h.normal = FromB2(normal);
           h.distance = fraction * length;
         }
         return 1;
@@ -498,8 +525,8 @@ class RayCollector : public b2RayCastCallback, public QueryFilter {
     RaycastHit2D h;
     h.collider = c;
     h.rigidbody = c->attachedRigidbody();
-    h.point = V(point);
-    h.normal = V(normal);
+    h.point = FromB2(point);
+    h.normal = FromB2(normal);
     h.fraction = fraction;
     h.distance = fraction * length;
     hits.push_back(h);
@@ -517,10 +544,19 @@ class AabbCollector : public b2QueryCallback {
 };
 }  // namespace
 
+bool PhysicsWorld::RaySegment(Vec2 from, Vec2 to, b2Vec2& p1, b2Vec2& p2) {
+  p1 = ToB2(from);
+  p2 = ToB2(to);
+  // Box2D asserts on a ray of no length and cannot normalise one below its epsilon: a drop
+  // that nearly stops, or any short ray far from the origin where floats are coarse.
+  return AllFinite(p1, p2) && (p2 - p1).Length() >= kShortestRay;
+}
+
 std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 dir, float distance, uint32_t mask) {
-  Sync();
   std::vector<RaycastHit2D> out;
-  if (dir.SqrMagnitude() < 1e-12f) {
+  if (!Accept(AllFinite(origin, dir) && !std::isnan(distance), "PhysicsWorld::RaycastAll")) return out;
+  Sync();
+  if (dir == Vec2{}) {
     for (Collider2D* c : OverlapPointAll(origin, mask)) {
       RaycastHit2D h;
       h.collider = c;
@@ -530,12 +566,11 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 dir, float 
     }
     return out;
   }
-  float len = std::isfinite(distance) ? distance : 1e5f;
-  if (len <= 0) return out;
-  Vec2 d = dir.Normalized();
-  Vec2 end = origin + d * len;
+  float len = std::min(distance, kLongestRay);
+  if (!(len > 0)) return out;
   RayCollector rc({this, mask, queriesHitTriggers}, len);
-  world_->RayCast(&rc, {origin.x, origin.y}, {end.x, end.y});
+  b2Vec2 p1, p2;
+  if (RaySegment(origin, origin + UnitDirection(dir) * len, p1, p2)) world_->RayCast(&rc, p1, p2);
   out = std::move(rc.hits);
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
   return out;
@@ -552,8 +587,8 @@ class NearestRay : public b2RayCastCallback, public QueryFilter {
     Collider2D* c = Accept(f);
     if (!c) return -1;
     hit.collider = c;
-    hit.point = V(point);
-    hit.normal = V(normal);
+    hit.point = FromB2(point);
+    hit.normal = FromB2(normal);
     hit.fraction = fraction;
     hit.distance = fraction * length;
     return fraction;
@@ -562,7 +597,8 @@ class NearestRay : public b2RayCastCallback, public QueryFilter {
 }  // namespace
 
 RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32_t mask, QueryTriggers triggers) {
-  if (dir.SqrMagnitude() < 1e-12f || !std::isfinite(distance)) {
+  if (!Accept(AllFinite(origin, dir) && !std::isnan(distance), "PhysicsWorld::Raycast")) return {};
+  if (dir == Vec2{}) {
     bool saved = queriesHitTriggers;
     queriesHitTriggers = HitsTriggers(triggers);
     auto all = RaycastAll(origin, dir, distance, mask);
@@ -570,24 +606,26 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32
     return all.empty() ? RaycastHit2D{} : all.front();
   }
   Sync();
-  if (distance <= 0) return {};
-  Vec2 end = origin + dir.Normalized() * distance;
-  NearestRay rc({this, mask, HitsTriggers(triggers)}, distance);
-  world_->RayCast(&rc, {origin.x, origin.y}, {end.x, end.y});
+  float len = std::min(distance, kLongestRay);
+  if (!(len > 0)) return {};
+  NearestRay rc({this, mask, HitsTriggers(triggers)}, len);
+  b2Vec2 p1, p2;
+  if (RaySegment(origin, origin + UnitDirection(dir) * len, p1, p2)) world_->RayCast(&rc, p1, p2);
   if (rc.hit.collider) rc.hit.rigidbody = rc.hit.collider->attachedRigidbody();
   return rc.hit;
 }
 
 std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vec2 p, uint32_t mask) {
+  if (!Accept(IsFinite(p), "PhysicsWorld::OverlapPoint")) return {};
   Sync();
   AabbCollector q;
-  b2AABB box{{p.x - 1e-4f, p.y - 1e-4f}, {p.x + 1e-4f, p.y + 1e-4f}};
+  b2AABB box{ToB2(p - Vec2{1e-4f, 1e-4f}), ToB2(p + Vec2{1e-4f, 1e-4f})};
   world_->QueryAABB(&q, box);
   std::vector<Collider2D*> out;
   for (b2Fixture* f : q.fixtures) {
     Collider2D* c = QueryFilter{this, mask, queriesHitTriggers}.Accept(f);
     if (!c || std::find(out.begin(), out.end(), c) != out.end()) continue;
-    if (f->TestPoint({p.x, p.y})) out.push_back(c);
+    if (f->TestPoint(ToB2(p))) out.push_back(c);
   }
   return out;
 }
@@ -606,13 +644,14 @@ bool ShapesOverlap(const b2Shape& s, const b2Transform& xs, b2Fixture* f) {
 }  // namespace
 
 std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, uint32_t mask) {
+  if (!Accept(AllFinite(center, radius), "PhysicsWorld::OverlapCircleAll") || radius < 0) return {};
   Sync();
   AabbCollector q;
-  world_->QueryAABB(&q, b2AABB{{center.x - radius, center.y - radius}, {center.x + radius, center.y + radius}});
+  world_->QueryAABB(&q, b2AABB{ToB2(center - Vec2{radius, radius}), ToB2(center + Vec2{radius, radius})});
   b2CircleShape circle;
   circle.m_radius = radius;
   b2Transform xf;
-  xf.Set({center.x, center.y}, 0);
+  xf.Set(ToB2(center), 0);
   std::vector<Collider2D*> out;
   for (b2Fixture* f : q.fixtures) {
     Collider2D* c = QueryFilter{this, mask, queriesHitTriggers}.Accept(f);
@@ -623,13 +662,14 @@ std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radiu
 }
 
 std::vector<Collider2D*> PhysicsWorld::OverlapAreaAll(Vec2 a, Vec2 b, uint32_t mask) {
+  if (!Accept(AllFinite(a, b), "PhysicsWorld::OverlapAreaAll")) return {};
   Sync();
   Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
   AabbCollector q;
-  world_->QueryAABB(&q, b2AABB{{lo.x, lo.y}, {hi.x, hi.y}});
+  world_->QueryAABB(&q, b2AABB{ToB2(lo), ToB2(hi)});
   b2PolygonShape box;
   Vec2 half = (hi - lo) * 0.5f, mid = (hi + lo) * 0.5f;
-  box.SetAsBox(std::max(half.x, 1e-4f), std::max(half.y, 1e-4f), {mid.x, mid.y}, 0);
+  box.SetAsBox(std::max(half.x, 1e-4f), std::max(half.y, 1e-4f), ToB2(mid), 0);
   b2Transform xf;
   xf.SetIdentity();
   std::vector<Collider2D*> out;

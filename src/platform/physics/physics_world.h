@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -87,7 +88,12 @@ class PhysicsWorld : public SceneService {
   bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b) const;
 
   // --- queries (the world is brought up to date with moved transforms first)
-  // A ray with a zero direction reports the colliders that contain the origin.
+  // A ray with a zero direction reports the colliders that contain the origin. Any other
+  // ray reports what it crosses, never the collider it starts in; a ray too short to cast
+  // (below kShortestRay, or lost in the float precision of a far origin) crosses nothing.
+  // An infinite distance reaches kLongestRay.
+  static constexpr float kShortestRay = b2_epsilon;
+  static constexpr float kLongestRay = 1e5f;
   RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance = kInfinity,
                        uint32_t layerMask = Layers::kDefaultRaycast, QueryTriggers triggers = QueryTriggers::UseGlobal);
   // Every hit along the ray, nearest first.
@@ -132,6 +138,10 @@ class PhysicsWorld : public SceneService {
   bool HitsTriggers(QueryTriggers t) const {
     return t == QueryTriggers::UseGlobal ? queriesHitTriggers : t == QueryTriggers::Collide;
   }
+  // Whether a call may hand its values to Box2D: `ok` says they are all finite (and in the
+  // range Box2D asserts on). A refused call is logged once per `call` in this world, naming
+  // the object, and the caller skips it.
+  bool Accept(bool ok, const char* call, const std::string& object = {});
 
  private:
   class Listener;
@@ -151,6 +161,9 @@ class PhysicsWorld : public SceneService {
   void BreakJoints();
   void Deliver(Collider2D* self, Collider2D* other, const PendingContact& pc, bool selfIsA);
   std::vector<Collider2D*> Sorted(std::vector<Collider2D*> v) const;
+  // The one place a ray's segment is decided: false (cast nothing) when it is too short for
+  // Box2D, or not made of finite numbers.
+  static bool RaySegment(Vec2 from, Vec2 to, b2Vec2& p1, b2Vec2& p2);
 
   Scene& scene_;
   std::unique_ptr<b2World> world_;
@@ -175,31 +188,7 @@ class PhysicsWorld : public SceneService {
   std::vector<Rigidbody2D*> drawnBetweenSteps_;
   long steps_ = 0;  // physics steps taken
   bool dispatching_ = false;
-};
-
-// Queries and filtering on the current scene's world, for game code.
-class Physics2D {
- public:
-  static PhysicsWorld& World() { return PhysicsWorld::Of(*Scene::Current()); }
-  static RaycastHit2D Raycast(Vec2 origin, Vec2 dir, float distance = PhysicsWorld::kInfinity,
-                              uint32_t layerMask = Layers::kDefaultRaycast) {
-    return World().Raycast(origin, dir, distance, layerMask);
-  }
-  static std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 dir, float distance = PhysicsWorld::kInfinity,
-                                              uint32_t layerMask = Layers::kDefaultRaycast) {
-    return World().RaycastAll(origin, dir, distance, layerMask);
-  }
-  static Collider2D* OverlapPoint(Vec2 p, uint32_t layerMask = Layers::kDefaultRaycast) {
-    return World().OverlapPoint(p, layerMask);
-  }
-  static std::vector<Collider2D*> OverlapCircleAll(Vec2 c, float r, uint32_t layerMask = Layers::kDefaultRaycast) {
-    return World().OverlapCircleAll(c, r, layerMask);
-  }
-  static std::vector<Collider2D*> OverlapAreaAll(Vec2 a, Vec2 b, uint32_t layerMask = Layers::kDefaultRaycast) {
-    return World().OverlapAreaAll(a, b, layerMask);
-  }
-  static void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore = true) { World().IgnoreCollision(a, b, ignore); }
-  static void IgnoreLayerCollision(int a, int b, bool ignore = true) { World().IgnoreLayerCollision(a, b, ignore); }
+  std::unordered_set<std::string> refusedCalls_;
 };
 
 }  // namespace ry

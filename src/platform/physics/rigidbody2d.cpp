@@ -5,6 +5,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
+#include "platform/physics/box2d_bridge.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/physics_world.h"
 
@@ -38,6 +39,7 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
 Rigidbody2D::~Rigidbody2D() { DestroyBody(); }
 
 PhysicsWorld* Rigidbody2D::world() const { return world_ ? world_ : &PhysicsWorld::Of(scene()); }
+bool Rigidbody2D::Accepts(bool ok, const char* call) const { return ok || world()->Accept(ok, call, name()); }
 
 void Rigidbody2D::OnEnable() {
   gameObject()->AddEngineFlags(PhysicsWorld::kPhysicsObject);
@@ -59,16 +61,20 @@ void Rigidbody2D::CreateBody() {
   world_ = &PhysicsWorld::Of(scene());
   Transform* t = transform();
   Vec3 p = t->position();
+  // An object placed where no number reaches gets its body once it is moved somewhere real.
+  bodyRefused_ = !world_->Accept(AllFinite(p.xy(), t->WorldAngle(), pendingVelocity_, pendingAngularVelocity_),
+                                 "Rigidbody2D body creation", name());
+  if (bodyRefused_) return;
   b2BodyDef def;
   def.type = ToB2(bodyType_);
-  def.position = {p.x, p.y};
+  def.position = ToB2(p.xy());
   def.angle = t->WorldAngle() * kDeg2Rad;
   def.gravityScale = gravityScale_;
   def.linearDamping = linearDrag_;
   def.angularDamping = angularDrag_;
   def.bullet = cdm_ == CollisionDetectionMode::Continuous;
   def.fixedRotation = (constraints_ & RigidbodyConstraints::FreezeRotation) != 0;
-  def.linearVelocity = {pendingVelocity_.x, pendingVelocity_.y};
+  def.linearVelocity = ToB2(pendingVelocity_);
   def.angularVelocity = pendingAngularVelocity_ * kDeg2Rad;
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   body_ = world_->world().CreateBody(&def);
@@ -103,7 +109,7 @@ void Rigidbody2D::UpdateMass() {
   float m = useAutoMass_ ? computed : mass_;
   float scale = m / computed;
   iCenter *= scale;
-  if (customCenterOfMass_) c = {centerOfMass_.x, centerOfMass_.y};
+  if (customCenterOfMass_) c = ToB2(centerOfMass_);
   md.mass = m;
   md.center = c;
   md.I = iCenter + m * b2Dot(c, c);
@@ -122,34 +128,39 @@ void Rigidbody2D::SetBodyType(BodyType t) {
 
 Vec2 Rigidbody2D::velocity() const {
   if (!body_) return pendingVelocity_;
-  b2Vec2 v = body_->GetLinearVelocity();
-  return {v.x, v.y};
+  return FromB2(body_->GetLinearVelocity());
 }
 void Rigidbody2D::SetVelocity(Vec2 v) {
+  if (!Accepts(IsFinite(v), "Rigidbody2D::SetVelocity")) return;
   pendingVelocity_ = v;
-  if (body_) body_->SetLinearVelocity({v.x, v.y});
+  if (body_) body_->SetLinearVelocity(ToB2(v));
 }
 float Rigidbody2D::angularVelocity() const {
   return body_ ? body_->GetAngularVelocity() * kRad2Deg : pendingAngularVelocity_;
 }
 void Rigidbody2D::SetAngularVelocity(float d) {
+  if (!Accepts(IsFinite(d), "Rigidbody2D::SetAngularVelocity")) return;
   pendingAngularVelocity_ = d;
   if (body_) body_->SetAngularVelocity(d * kDeg2Rad);
 }
 void Rigidbody2D::SetGravityScale(float g) {
+  if (!Accepts(IsFinite(g), "Rigidbody2D::SetGravityScale")) return;
   gravityScale_ = g;
   if (body_) body_->SetGravityScale(g);
 }
 void Rigidbody2D::SetDrag(float d) {
+  if (!Accepts(IsFinite(d) && d >= 0, "Rigidbody2D::SetDrag")) return;
   linearDrag_ = d;
   if (body_) body_->SetLinearDamping(d);
 }
 void Rigidbody2D::SetAngularDrag(float d) {
+  if (!Accepts(IsFinite(d) && d >= 0, "Rigidbody2D::SetAngularDrag")) return;
   angularDrag_ = d;
   if (body_) body_->SetAngularDamping(d);
 }
 float Rigidbody2D::mass() const { return body_ && bodyType_ == BodyType::Dynamic ? body_->GetMass() : mass_; }
 void Rigidbody2D::SetMass(float m) {
+  if (!Accepts(IsFinite(m), "Rigidbody2D::SetMass")) return;
   mass_ = m > 1e-4f ? m : 1e-4f;
   UpdateMass();
 }
@@ -174,10 +185,10 @@ void Rigidbody2D::SetCollisionDetectionMode(CollisionDetectionMode m) {
 
 Vec2 Rigidbody2D::centerOfMass() const {
   if (!body_) return centerOfMass_;
-  b2Vec2 c = body_->GetLocalCenter();
-  return {c.x, c.y};
+  return FromB2(body_->GetLocalCenter());
 }
 void Rigidbody2D::SetCenterOfMass(Vec2 local) {
+  if (!Accepts(IsFinite(local), "Rigidbody2D::SetCenterOfMass")) return;
   customCenterOfMass_ = true;
   centerOfMass_ = local;
   UpdateMass();
@@ -188,20 +199,19 @@ void Rigidbody2D::ResetCenterOfMass() {
 }
 Vec2 Rigidbody2D::worldCenterOfMass() const {
   if (!body_) return position();
-  b2Vec2 c = body_->GetWorldCenter();
-  return {c.x, c.y};
+  return FromB2(body_->GetWorldCenter());
 }
 
 Vec2 Rigidbody2D::position() const {
   if (!body_) return transform()->position().xy();
-  b2Vec2 p = body_->GetPosition();
-  return {p.x, p.y};
+  return FromB2(body_->GetPosition());
 }
 float Rigidbody2D::rotation() const { return body_ ? body_->GetAngle() * kRad2Deg : transform()->WorldAngle(); }
 
 void Rigidbody2D::SetPosition(Vec2 p) {
+  if (!Accepts(IsFinite(p), "Rigidbody2D::SetPosition")) return;
   if (body_) {
-    body_->SetTransform({p.x, p.y}, body_->GetAngle());
+    body_->SetTransform(ToB2(p), body_->GetAngle());
     body_->SetAwake(true);
   }
   Vec3 cur = transform()->position();
@@ -209,6 +219,7 @@ void Rigidbody2D::SetPosition(Vec2 p) {
   lastPosition_ = prevPosition_ = p;
 }
 void Rigidbody2D::SetRotation(float deg) {
+  if (!Accepts(IsFinite(deg), "Rigidbody2D::SetRotation")) return;
   if (body_) {
     body_->SetTransform(body_->GetPosition(), deg * kDeg2Rad);
     body_->SetAwake(true);
@@ -218,10 +229,12 @@ void Rigidbody2D::SetRotation(float deg) {
 }
 
 void Rigidbody2D::MoveRotation(float deg) {
+  if (!Accepts(IsFinite(deg), "Rigidbody2D::MoveRotation")) return;
   hasMoveRotation_ = true;
   moveRotationTarget_ = deg;
 }
 void Rigidbody2D::MovePosition(Vec2 p) {
+  if (!Accepts(IsFinite(p), "Rigidbody2D::MovePosition")) return;
   hasMovePosition_ = true;
   movePositionTarget_ = p;
 }
@@ -263,19 +276,18 @@ void Rigidbody2D::BeforeStep(float dt) {
     b2Vec2 cur = body_->GetPosition();
     Vec2 delta{movePositionTarget_.x - cur.x, movePositionTarget_.y - cur.y};
     if (bodyType_ == BodyType::Static) {
-      body_->SetTransform({movePositionTarget_.x, movePositionTarget_.y}, body_->GetAngle());
+      body_->SetTransform(ToB2(movePositionTarget_), body_->GetAngle());
     } else {
       float damping = 1 + dt * linearDrag_;
       Vec2 needed = delta / dt * damping;
       b2Vec2 v = body_->GetLinearVelocity();
       injectedVelocity_ = Vec2{needed.x - v.x, needed.y - v.y} / damping;
-      body_->SetLinearVelocity({needed.x, needed.y});
+      body_->SetLinearVelocity(ToB2(needed));
       body_->SetAwake(true);
     }
   }
   hasMovePosition_ = false;
-  b2Vec2 p = body_->GetPosition();
-  frozenPosition_ = {p.x, p.y};
+  frozenPosition_ = FromB2(body_->GetPosition());
   if (constraints_ & RigidbodyConstraints::FreezePosition) {
     b2Vec2 v = body_->GetLinearVelocity();
     if (constraints_ & RigidbodyConstraints::FreezePositionX) v.x = 0;
@@ -302,34 +314,31 @@ void Rigidbody2D::AfterStep() {
 }
 
 void Rigidbody2D::AddForce(Vec2 f, ForceMode2D mode) {
-  if (!body_) return;
-  if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulseToCenter({f.x, f.y}, true);
-  else body_->ApplyForceToCenter({f.x, f.y}, true);
+  if (!body_ || !Accepts(IsFinite(f), "Rigidbody2D::AddForce")) return;
+  if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulseToCenter(ToB2(f), true);
+  else body_->ApplyForceToCenter(ToB2(f), true);
 }
 void Rigidbody2D::AddForceAtPosition(Vec2 f, Vec2 p, ForceMode2D mode) {
-  if (!body_) return;
-  if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulse({f.x, f.y}, {p.x, p.y}, true);
-  else body_->ApplyForce({f.x, f.y}, {p.x, p.y}, true);
+  if (!body_ || !Accepts(AllFinite(f, p), "Rigidbody2D::AddForceAtPosition")) return;
+  if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulse(ToB2(f), ToB2(p), true);
+  else body_->ApplyForce(ToB2(f), ToB2(p), true);
 }
 void Rigidbody2D::AddTorque(float t, ForceMode2D mode) {
-  if (!body_) return;
+  if (!body_ || !Accepts(IsFinite(t), "Rigidbody2D::AddTorque")) return;
   if (mode == ForceMode2D::Impulse) body_->ApplyAngularImpulse(t, true);
   else body_->ApplyTorque(t, true);
 }
 Vec2 Rigidbody2D::GetPointVelocity(Vec2 p) const {
   if (!body_) return {};
-  b2Vec2 v = body_->GetLinearVelocityFromWorldPoint({p.x, p.y});
-  return {v.x, v.y};
+  return FromB2(body_->GetLinearVelocityFromWorldPoint(ToB2(p)));
 }
 Vec2 Rigidbody2D::GetPoint(Vec2 p) const {
   if (!body_) return transform()->InverseTransformPoint({p.x, p.y, 0}).xy();
-  b2Vec2 l = body_->GetLocalPoint({p.x, p.y});
-  return {l.x, l.y};
+  return FromB2(body_->GetLocalPoint(ToB2(p)));
 }
 Vec2 Rigidbody2D::GetRelativePoint(Vec2 p) const {
   if (!body_) return transform()->TransformPoint({p.x, p.y, 0}).xy();
-  b2Vec2 w = body_->GetWorldPoint({p.x, p.y});
-  return {w.x, w.y};
+  return FromB2(body_->GetWorldPoint(ToB2(p)));
 }
 void Rigidbody2D::WakeUp() {
   if (body_) body_->SetAwake(true);

@@ -114,6 +114,8 @@ class Rigidbody2D : public Component {
   void BeforeStep(float dt);
   void AfterStep();
   PhysicsWorld* world() const;
+  // False (and logged once by the world) when a value for `call` cannot go to Box2D.
+  bool Accepts(bool ok, const char* call) const;
 
   // settings (copied by cloning)
   BodyType bodyType_ = BodyType::Dynamic;
@@ -140,6 +142,7 @@ class Rigidbody2D : public Component {
   Vec2 prevPosition_, lastPosition_;
   float prevAngle_ = 0, lastAngle_ = 0;
   int depth_ = 0;
+  bool bodyRefused_ = false;  // placed somewhere not finite: no body until moved
   Vec2 pendingVelocity_;
   float pendingAngularVelocity_ = 0;
 };

@@ -155,3 +155,48 @@ TEST_F(PhysicsTest, JointOnADestroyedConnectedBodyDoesNotPinToTheWorld) {
   Run(0.5f);
   EXPECT_LT(a.arm->transform()->position().y, 4) << "falls instead of hanging from thin air";
 }
+
+// Springs changed on a live joint take effect at once and keep what the joint holds.
+TEST_F(PhysicsTest, SpringsChangedOnALiveJointTakeEffectWithoutLettingGo) {
+  GameObject* held = Box("Held", {0, 0}, {1, 1});
+  auto* grab = held->AddComponent<TargetJoint2D>();
+  grab->SetAutoConfigureTarget(false);
+  grab->SetTarget({2, 0});
+  grab->SetFrequency(1);
+  Run(0.3f);
+  float slow = held->transform()->position().x;
+  grab->SetFrequency(8);  // stiffer: catches up quickly, still toward the same target
+  Run(1);
+  EXPECT_GT(held->transform()->position().y, -0.5f) << "held up against gravity by the stiffer spring";
+  EXPECT_NEAR(held->transform()->position().x, 2, 0.1f);
+  EXPECT_GT(held->transform()->position().x, slow);
+
+  GameObject* base = Box("Base", {5, 0}, {1, 1});
+  base->GetComponent<Rigidbody2D>()->SetBodyType(BodyType::Kinematic);
+  GameObject* beam = Box("Beam", {6, 0}, {1, 0.2f});
+  auto* weld = beam->AddComponent<FixedJoint2D>();
+  weld->SetConnectedBody(base->GetComponent<Rigidbody2D>());
+  weld->SetAnchor({-0.5f, 0});  // held at its near end
+  Run(1);
+  EXPECT_NEAR(beam->transform()->position().y, 0, 0.02f) << "rigid: the beam does not sag";
+  weld->SetFrequency(0.5f);
+  weld->SetDampingRatio(0.1f);
+  Run(0.5f);
+  EXPECT_LT(beam->transform()->position().y, -0.1f) << "a soft weld lets the beam sag, even after it fell asleep";
+  EXPECT_LT(Vec2::Distance(beam->transform()->position().xy(), {6, 0}), 1.0f) << "still welded";
+
+  GameObject* axle = Box("Axle", {10, 0}, {0.2f, 0.2f});
+  axle->GetComponent<Rigidbody2D>()->SetBodyType(BodyType::Kinematic);
+  GameObject* tyre = Ball("Tyre", {10, 0}, 0.3f);
+  auto* wheel = tyre->AddComponent<WheelJoint2D>();
+  wheel->SetConnectedBody(axle->GetComponent<Rigidbody2D>());
+  wheel->SetSuspension({1, 0.5f, 90});  // soft: sags far under its weight
+  Run(3);
+  float soft = tyre->transform()->position().y;
+  wheel->SetSuspension({1, 8, 90});
+  Run(2);
+  float stiff = tyre->transform()->position().y;
+  EXPECT_LT(soft, -0.5f);
+  EXPECT_GT(stiff, -0.05f) << "a stiffer suspension lifts the wheel back toward its axle";
+  EXPECT_NEAR(tyre->transform()->position().x, 10, 1e-3f) << "still on its axis";
+}

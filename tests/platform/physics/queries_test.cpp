@@ -72,3 +72,45 @@ TEST_F(PhysicsTest, OverlapColliderFromAFreshSeeker) {
   withTriggers.useTriggers = true;
   EXPECT_EQ(circle->OverlapCollider(withTriggers).size(), 2u);
 }
+
+// A drop at the top of its arc casts a step of a few micrometres, as the ray's direction
+// and length both; a far origin loses any short ray to float precision. Neither may reach
+// Box2D as a ray of no length (its assert ends the game), and a short ray that is long
+// enough to cast still finds the face it reaches.
+TEST_F(PhysicsTest, ShortRaysNeverAbortAndReportOnlyWhatTheyReach) {
+  GameObject* box = Box("Box", {1, 0}, {1, 1}, false);  // left face at x = 0.5
+  Box("Far Box", {1e8f, 0}, {1, 1}, false);
+  auto* collider = box->GetComponent<Collider2D>();
+  struct Row {
+    float length;
+    bool reachesAFaceItStartsNextTo;  // long enough for Box2D to cast
+  };
+  for (Row row : {Row{1e-7f, false}, Row{1e-6f, true}, Row{1e-5f, true}}) {
+    const float len = row.length;
+    SCOPED_TRACE(len);
+    struct Ray {
+      const char* what;
+      Vec2 origin;
+    };
+    for (Ray ray : {Ray{"in empty space", {-5, 0}}, Ray{"from inside the box", {1, 0}},
+                    Ray{"far from the origin", {1e8f - 8, 0}}, Ray{"inside the far box", {1e8f, 0}}}) {
+      SCOPED_TRACE(ray.what);
+      EXPECT_FALSE(world.Raycast(ray.origin, {1, 0}, len));
+      EXPECT_FALSE(world.Raycast(ray.origin, {len, 0}, len)) << "the step as direction and length";
+      EXPECT_TRUE(world.RaycastAll(ray.origin, {len, 0}, len).empty());
+      EXPECT_TRUE(world.RaycastAll(ray.origin, {0, -len}, len).empty());
+    }
+    // Starting a quarter of its length before the face, pointing at it.
+    Vec2 origin{0.5f - len / 4, 0.25f};
+    RaycastHit2D hit = world.Raycast(origin, {len, 0}, len);
+    if (row.reachesAFaceItStartsNextTo) {
+      ASSERT_TRUE(hit);
+      EXPECT_EQ(hit.collider, collider);
+      EXPECT_NEAR(hit.point.x, 0.5f, 1e-6f);
+      EXPECT_EQ(world.RaycastAll(origin, {1, 0}, len).size(), 1u);
+    } else if (hit) {
+      EXPECT_LE(hit.distance, len) << "whatever it reports lies on the ray";
+    }
+  }
+  EXPECT_TRUE(world.Raycast({-5, 0.25f}, {1e-7f, 0}, PhysicsWorld::kInfinity)) << "a tiny direction is still a direction";
+}
