@@ -8,7 +8,7 @@
 
 #include "content/assets.h"
 #include "content/person.h"
-#include "creatures/grab_marks.h"
+#include "objects/game_hooks.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   Log::SetConsoleLevel(LogLevel::Error);
   Renderer::SetHeadless(true);
   content::LoadAssets(content::AssetFolder(), false);
-  creatures::InstallGrabMarks();
+  InstallGameHooks();
   double perPersonAt10 = 0;
   for (int n : {10, 25, 50}) {
     Figures f = RunPile(n, frames);

@@ -8,7 +8,7 @@
 #include "content/assets.h"
 #include "content/effects.h"
 #include "content/person.h"
-#include "creatures/grab_marks.h"
+#include "objects/game_hooks.h"
 #include "objects/splatter.h"
 #include "options/options_panel.h"
 #include "platform/core/core.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   Log::SetConsoleLevel(LogLevel::Error);
   Renderer::SetHeadless(true);
   content::LoadAssets(content::AssetFolder(), false);
-  creatures::InstallGrabMarks();
+  InstallGameHooks();
   // The stains wait for their cleanup all through the run, as they do in play.
   OptionsPanel::StainRemovingDelay = 1e6f;
   double without = MeanFrameMs(0, frames);

@@ -11,14 +11,14 @@ function(ry_library name)
   endif()
 endfunction()
 
-# ry_test(NAME LABEL SOURCES... [DEPS targets...] [GL])
+# ry_test(NAME LABEL labels... SOURCES... [DEPS targets...] [GL])
 # A GoogleTest executable registered with CTest under the label of its folder,
 # so `ctest -L platform` runs that group. Tests run from the build folder with
 # RAGYARD_SOURCE_DIR pointing at the checkout (assets, fixtures). A GL test draws with
 # OpenGL: it runs under a private Xvfb server when xvfb-run exists and skips itself
 # (GTEST_SKIP) when no window can be opened.
 function(ry_test name)
-  cmake_parse_arguments(A "GL" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "GL" "" "LABEL;SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
   # Shared test helpers live in tests/support ("support/game_fixture.h").

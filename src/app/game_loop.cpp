@@ -78,9 +78,11 @@ struct Session {
   }
 };
 
-Vec2 MainCameraPosition() {
+// The player hears from the main camera: its view decides what sounds where.
+void HearFromMainCamera() {
   OrthoCamera* cam = OrthoCamera::Main();
-  return cam ? cam->transform()->position().xy() : Vec2{};
+  if (!cam) return;
+  AudioListener::SetView(cam->transform()->position().xy(), {cam->halfWidth(), cam->orthographicSize});
 }
 
 }  // namespace
@@ -143,6 +145,14 @@ int Run(const Options& o) {
   }
   InputDevice::SetWindowSize(Screen::width(), Screen::height());
   s.audio = std::make_unique<AudioDevice>(o.headless ? AudioOutput::Null : AudioOutput::System);
+  if (!o.recordAudio.empty()) {
+    std::string error;
+    if (!s.audio->StartRecording(o.recordAudio, &error)) {
+      Log::Error("Cannot record the sound: " + error);
+      Prefs::Close();
+      return 1;
+    }
+  }
 
   auto t0 = Clock::now();
   content::AssetLoadResult assets = content::LoadAssets(content::AssetFolder());
@@ -182,7 +192,7 @@ int Run(const Options& o) {
     if (!fixedTime) dt = std::chrono::duration<float>(frameStart - last).count();
     last = frameStart;
     scene.Tick(dt);
-    AudioListener::SetPosition(MainCameraPosition());
+    HearFromMainCamera();
     s.audio->Update(dt);
 
     if (s.window) {

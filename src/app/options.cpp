@@ -25,6 +25,7 @@ const char* UsageText() {
          "  --screenshot FILE.png  write the last rendered frame (needs a window)\n"
          "  --script FILE          scripted input, JSON lines (see README)\n"
          "  --dump FILE            write the scene's state as JSON at exit\n"
+         "  --record-audio FILE.wav  also write what the game sounds like (stereo WAV), headless too\n"
          "  --data-dir DIR         keep preferences in DIR instead of the user's data folder\n"
          "  --seed N               seed the random numbers\n";
 }
@@ -73,12 +74,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       o.seed = static_cast<unsigned>(n);
-    } else if (a == "--screenshot" || a == "--script" || a == "--dump" || a == "--data-dir") {
+    } else if (a == "--screenshot" || a == "--script" || a == "--dump" || a == "--data-dir" ||
+               a == "--record-audio") {
       const char* v = value("a path");
       if (!v) return false;
       std::string& target = a == "--screenshot" ? o.screenshot
                             : a == "--script"   ? o.script
                             : a == "--dump"     ? o.dump
+                            : a == "--record-audio" ? o.recordAudio
                                                 : o.dataDir;
       target = v;
     } else {

@@ -15,6 +15,7 @@ struct Options {
   std::string screenshot;      // write the last frame here (needs a window)
   std::string script;          // scripted input, JSON lines
   std::string dump;            // scene state at the end, JSON
+  std::string recordAudio;     // the mixer's output, stereo WAV
   std::string dataDir;         // preference store folder (default: the user's data folder)
   std::optional<unsigned> seed;
 };

@@ -2,6 +2,7 @@
 
 #include "content/effects.h"
 #include "content/person.h"
+#include "content/sounds.h"
 
 #include <numbers>
 
@@ -56,6 +57,7 @@ GameObject* MakeCrateTemplate(Scene& scene) {
   box->SetFriction(0.6f);
   Look(go, "crate", {1, 1}, {0.72f, 0.5f, 0.28f, 1});
   AddSplatter(go, 0);
+  AddImpactSounds(go, ImpactSound::Wood);
   return go;
 }
 
@@ -69,6 +71,7 @@ GameObject* MakeBallTemplate(Scene& scene) {
   c->SetBounciness(0.5f);
   c->SetFriction(0.5f);
   Look(go, "ball", {kRadius * 2, kRadius * 2}, {0.9f, 0.3f, 0.25f, 1});
+  AddImpactSounds(go, ImpactSound::RubberBall);
   return go;
 }
 
@@ -86,13 +89,16 @@ GameObject* MakeBarrelTemplate(Scene& scene) {
   box->SetFriction(0.5f);
   Look(go, "barrel", size, {0.62f, 0.4f, 0.22f, 1});
   AddSplatter(go, 0);
+  AddImpactSounds(go, ImpactSound::HollowBarrel);
   return go;
 }
 
 Catalogue BuildCatalogue(Scene& scene) {
   Catalogue catalogue;
   // People come first in the list, then objects.
-  AddCatalogueEntry(catalogue, "Person", MakePersonTemplate(scene), "icon_control");
+  GameObject* person = MakePersonTemplate(scene);
+  AddBodyPartImpactSounds(person);
+  AddCatalogueEntry(catalogue, "Person", person, "icon_control");
   AddCatalogueEntry(catalogue, "Crate", MakeCrateTemplate(scene), "crate");
   AddCatalogueEntry(catalogue, "Barrel", MakeBarrelTemplate(scene), "barrel");
   AddCatalogueEntry(catalogue, "Ball", MakeBallTemplate(scene), "ball");

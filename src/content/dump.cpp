@@ -6,6 +6,9 @@
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "creatures/human.h"
+#include "interaction/grabber.h"
+#include "objects/audio.h"
+#include "platform/audio/audio.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
 #include "platform/ui/ui_query.h"
@@ -93,7 +96,19 @@ json DumpScene(Scene& scene) {
     r->ForEachInHierarchy([&](GameObject* g) {
       if (g->activeInHierarchy() && g->layer() == garbageLayer) ++garbage;
     });
-  out["counts"] = {{"stains", scene.FindAllWithTag("Splat").size()}, {"garbage", garbage}, {"sounds", 0}};
+  out["counts"] = {{"stains", scene.FindAllWithTag("Splat").size()}, {"garbage", garbage}, {"sounds", Audio::Instance ? Audio::Instance->soundCount() : 0}};
+  json sounds = json::array();
+  if (Audio* audio = Audio::Instance)
+    for (AudioSource* s : audio->sounds()) {
+      Vec3 at = s->transform()->position();
+      sounds.push_back({{"name", s->gameObject()->name()}, {"position", json::array({at.x, at.y})},
+                        {"volume", s->volume()}, {"pitch", s->pitch()}, {"playing", s->isPlaying()}});
+    }
+  out["sounds"] = std::move(sounds);
+  // What the grab tool holds: whether any finger holds a body, and the most recent grab.
+  GameObject* grabbed = Grabber::GrabbedObject();
+  out["grab"] = {{"holding", Grabber::HasGrabbedSomething()},
+                 {"object", grabbed ? json(grabbed->name()) : json(nullptr)}};
   json options = json::object();
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {
     if (o.type == OptionsPanel::Type::Bool) options[o.name] = *o.boolValue;

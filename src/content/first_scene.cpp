@@ -4,10 +4,11 @@
 #include "content/assets.h"
 #include "content/effects.h"
 #include "content/game_ui.h"
-#include "creatures/grab_marks.h"
+#include "content/sounds.h"
 #include "interaction/camera.h"
 #include "interaction/grabber.h"
 #include "interaction/input.h"
+#include "objects/game_hooks.h"
 #include "platform/camera_follow/camera_follow.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
@@ -51,7 +52,7 @@ GameObject* Place(Scene& s, const GameObject* tmpl, Vec2 at, float angle, float 
 }  // namespace
 
 void BuildFirstScene(Scene& scene) {
-  creatures::InstallGrabMarks();
+  InstallGameHooks();
   GameObject* camera = scene.CreateObject("Main Camera");
   camera->SetTag("MainCamera");
   // The camera sits in the scene's plane (z = 0): pointer positions converted in its plane
@@ -67,6 +68,7 @@ void BuildFirstScene(Scene& scene) {
   GameObject* tools = scene.CreateObject("Tools");
   tools->AddComponent<::Input>();
   tools->AddComponent<Grabber>();
+  AddAudio(scene);
   // The sky hangs behind everything and travels with the camera.
   GameObject* sky = scene.CreateObject("Sky", camera->transform());
   sky->transform()->SetLocalPosition({0, 0, 30});

@@ -8,6 +8,7 @@
 #include "interaction/frames_counter.h"
 #include "interaction/time_panel.h"
 #include "options/options_panel.h"
+#include "panels/fit_to_canvas.h"
 #include "panels/keyboard_shortcuts.h"
 #include "panels/left_panel.h"
 #include "panels/spawn_panel.h"
@@ -25,6 +26,8 @@ namespace {
 constexpr float kToolbarWidth = 150;
 constexpr float kToolbarMargin = 12;  // from the screen's left edge
 constexpr float kButtonSize = 110;
+// Panels over the scene keep this much of the screen's left edge for the toolbar.
+constexpr float kClearOfToolbar = kToolbarMargin + kToolbarWidth + 12;
 
 // "StainFromPerDropChance" → "Stain from per drop chance"
 std::string Readable(const std::string& name) {
@@ -41,9 +44,16 @@ std::string Readable(const std::string& name) {
   return out;
 }
 
+// How a toolbar button shows that it is on: not at all (actions), lit as one of the panel
+// buttons (one at a time), or lit on its own (the tool toggles).
+enum class Outline { None, PanelButton, ToolToggle };
+struct ToolbarButtonOptions {
+  Outline outline = Outline::None;
+  bool litAtStart = false;
+};
+
 // A toolbar button: a face and an icon (the second image, which draws the outline).
-Button* ToolbarButton(GameObject* bar, const std::string& name, const char* icon, bool outlined, bool toggle,
-                      bool outlineOnStart) {
+Button* ToolbarButton(GameObject* bar, const std::string& name, const char* icon, ToolbarButtonOptions options) {
   Button* b = ui::CreateButton(bar, name, "", {0, 0}, {kButtonSize, kButtonSize});
   UiImage* face = b->GetComponent<UiImage>();
   if (!face) face = b->gameObject()->AddComponent<UiImage>();
@@ -52,44 +62,24 @@ Button* ToolbarButton(GameObject* bar, const std::string& name, const char* icon
   img->sprite = Sprites::Get(icon);
   img->preserveAspect = true;
   img->raycastTarget = false;
-  if (outlined) {
+  if (options.outline != Outline::None) {
     auto* lpb = b->gameObject()->AddComponent<LeftPanelButton>();
-    lpb->IsToggle = toggle;
-    lpb->_enableOutlineOnStart = outlineOnStart;
+    lpb->IsToggle = options.outline == Outline::ToolToggle;
+    lpb->_enableOutlineOnStart = options.litAtStart;
   }
   return b;
 }
 
-struct SliderSpec {
-  const char* option;
-  float min, max;
-  bool whole;
-};
-
-constexpr SliderSpec kSliders[] = {
-    {"StainFromPerDropChance", 0, 100, false},
-    {"RandomItemUseWhenItCollidesChance", 0, 100, false},
-    {"GarbageRemovingDelay", 0, 60, false},
-    {"GarbageRemovingDuration", 0.1f, 10, false},
-    {"StainRemovingDelay", 0, 60, false},
-    {"StainRemovingDuration", 0.1f, 10, false},
-    {"BodyPartMovementDurationAfterTearOff", 0, 20, false},
-    {"HumanInitialBloodAmount", 500, 20000, true},
-    {"BloodLossOnHit", 0, 200, false},
-    {"BloodLossPerSecondFromOpenWound", 0, 50, false},
-    {"BodyPartsToughness", 1, 1000, true},
-    {"MinForceNeededToTearOffBodyPart", 10, 5000, true},
-    {"MaxImpactStainsPerObject", 0, 50, true},
-    {"BodyPartMovementWhenJointIsBroken", 0, 1, false},
-    {"BodyPartMovementWhenGrabbed", 0, 1, false},
-    {"HumanHandGrabForceLimitWhileInTheAir", 0, 1000, true},
-    {"SoundsVolume", -80, 20, false},
-    {"AmbientVolume", -80, 20, false},
-    {"UISizeMultiplier", 0.5f, 2, false},
-};
+// What a control says about its option: the interface size by its own name, the rest by
+// their names in words.
+std::string Caption(const OptionsPanel::Option& o) {
+  if (o.shown == OptionsPanel::Shown::InterfaceSizePercent) return "Interface size";
+  return Readable(o.name);
+}
 
 GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
   GameObject* panel = ui::CreatePanel(canvas, "Options Panel", {60, 0}, {1180, 900});
+  panel->AddComponent<FitToCanvas>()->clearLeft = kClearOfToolbar;
   ui::CreateLabel(panel, "Title", "Options", {0, 400}, {600, 70})->fontSize = 48;
   auto* options = panel->AddComponent<OptionsPanel>();
   options->_canvasScaler = scaler;
@@ -105,18 +95,19 @@ GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
     Toggle* t = ui::CreateToggle(content, std::string(o.name) + " Toggle", Readable(o.name), {0, 0}, {1000, 70});
     options->_togglesGroup.push_back({t, o.name});
   }
-  for (const SliderSpec& s : kSliders) {
-    RectTransform* row = ui::CreateElement(content, std::string(s.option) + " Row", {0, 0}, {1000, 110});
-    Label* name = ui::CreateLabel(row->gameObject(), "Name", Readable(s.option), {-170, 26}, {660, 50});
+  for (const OptionsPanel::Option& o : OptionsPanel::All()) {
+    if (o.type != OptionsPanel::Type::Float) continue;
+    RectTransform* row = ui::CreateElement(content, std::string(o.name) + " Row", {0, 0}, {1000, 110});
+    Label* name = ui::CreateLabel(row->gameObject(), "Name", Caption(o), {-170, 26}, {660, 50});
     name->alignment = UiAlignment::MiddleLeft;
     name->fontSize = 30;
     Label* value = ui::CreateLabel(row->gameObject(), "Value", "", {420, 26}, {160, 50});
     value->alignment = UiAlignment::MiddleRight;
     value->fontSize = 30;
-    Slider* slider = ui::CreateSlider(row->gameObject(), std::string(s.option) + " Slider", s.min, s.max, {0, -26},
-                                      {1000, 52});
-    slider->wholeNumbers = s.whole;
-    options->_slidersGroup.push_back({slider, s.option});
+    Slider* slider = ui::CreateSlider(row->gameObject(), std::string(o.name) + " Slider", OptionsPanel::ShownMin(o),
+                                      OptionsPanel::ShownMax(o), {0, -26}, {1000, 52});
+    slider->wholeNumbers = o.wholeNumbers;
+    options->_slidersGroup.push_back({slider, o.name});
   }
   Button* reset = ui::CreateButton(panel, "Reset Options Button", "Reset", {-380, -380}, {300, 90});
   reset->onClick.AddListener([options] { options->ResetToDefaults(); });
@@ -128,7 +119,9 @@ GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
 }
 
 TimePanel* BuildTimePanel(GameObject* canvas) {
-  GameObject* panel = ui::CreatePanel(canvas, "Time Panel", {60, -420}, {900, 170});
+  // Along the bottom edge, clear of the toolbar.
+  GameObject* panel = ui::CreatePanel(canvas, "Time Panel", {60, 20 + 85}, {900, 170}, {0.5f, 0});
+  panel->AddComponent<FitToCanvas>()->clearLeft = kClearOfToolbar;
   ui::CreateLabel(panel, "Title", "Speed", {-330, 0}, {180, 60});
   Slider* slider = ui::CreateSlider(panel, "Time Scale Slider", 0, 2, {20, 0}, {480, 60});
   slider->SetValueWithoutNotify(1);
@@ -166,6 +159,7 @@ SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
 
   GameObject* panel = ui::CreatePanel(canvas, "Spawn Panel", {left + size.x * 0.5f, -20 - size.y * 0.5f}, size, {0, 1});
   panel->SetActive(false);  // wired up before it wakes; the toolbar shows it
+  panel->AddComponent<FitToCanvas>();
   const float sideX = -size.x * 0.5f + kPad + kSide * 0.5f;
   Label* title = ui::CreateLabel(panel, "Title", "Spawn", {sideX, size.y * 0.5f - kPad - 36}, {kSide, 64});
   title->fontSize = 44;
@@ -226,6 +220,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   GameObject* bar = ui::CreatePanel(canvas, "Left Panel", {kToolbarWidth * 0.5f + kToolbarMargin, 0},
                                     {kToolbarWidth, 1040}, {0, 0.5f});
   bar->SetActive(false);  // wired up before it wakes
+  bar->AddComponent<FitToCanvas>();  // the whole height of the screen at the largest interface sizes
   auto* layout = bar->AddComponent<VerticalLayoutGroup>();
   layout->spacing = 12;
   layout->padding = {16, 16, 18, 18};
@@ -237,14 +232,17 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   toolbar->Outline->SetFloat("_OutlineG", 0.95f);
   toolbar->Outline->SetFloat("_OutlineB", 0.55f);
 
-  Button* cameraTool = ToolbarButton(bar, "Camera Tool Button", "icon_camera", true, true, true);
-  Button* grabTool = ToolbarButton(bar, "Grab Tool Button", "icon_grab", true, true, true);
-  Button* spawnButton = ToolbarButton(bar, "Spawn Button", "icon_spawn", true, false, false);
-  Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", true, false, false);
-  Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", true, false, false);
-  Button* restart = ToolbarButton(bar, "Restart Button", "icon_restart", false, false, false);
-  Button* clean = ToolbarButton(bar, "Clean Button", "icon_clean", false, false, false);
-  Button* link = ToolbarButton(bar, "Link Button", "icon_link", false, false, false);
+  const ToolbarButtonOptions tool{.outline = Outline::ToolToggle, .litAtStart = true};
+  const ToolbarButtonOptions panelButton{.outline = Outline::PanelButton};
+  const ToolbarButtonOptions action{};
+  Button* cameraTool = ToolbarButton(bar, "Camera Tool Button", "icon_camera", tool);
+  Button* grabTool = ToolbarButton(bar, "Grab Tool Button", "icon_grab", tool);
+  Button* spawnButton = ToolbarButton(bar, "Spawn Button", "icon_spawn", panelButton);
+  Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", panelButton);
+  Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", panelButton);
+  Button* restart = ToolbarButton(bar, "Restart Button", "icon_restart", action);
+  Button* clean = ToolbarButton(bar, "Clean Button", "icon_clean", action);
+  Button* link = ToolbarButton(bar, "Link Button", "icon_link", action);
 
   cameraTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectCameraTool(); });
   grabTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectGrabTool(); });

@@ -5,7 +5,7 @@
 
 #include "creatures/human.h"
 #include "creatures/wound_hooks.h"
-#include "options/options_panel.h"
+#include "options/option_values.h"
 #include "platform/camera_follow/camera_follow.h"
 #include "platform/core/core.h"
 
@@ -19,9 +19,9 @@ void BodyPart::Awake() {
     _jointAnchorPoint = j->anchor();
   }
   Creature = GetComponentInParent<Human>();
-  _tearOffLimit = OptionsPanel::MinForceNeededToTearOffBodyPart;
+  _tearOffLimit = OptionValues::MinForceNeededToTearOffBodyPart;
   if (HingeJoint2D* j = _hingeJoint.get()) j->SetBreakForce(_tearOffLimit);
-  _losingInfluenceTime = _losingInfluenceTimer = OptionsPanel::BodyPartMovementDurationAfterTearOff;
+  _losingInfluenceTime = _losingInfluenceTimer = OptionValues::BodyPartMovementDurationAfterTearOff;
 }
 
 void BodyPart::SetTearOffGroup(std::vector<Ref<BodyPart>> copycats, Ref<BodyPart> together) {
@@ -40,9 +40,9 @@ void BodyPart::OnDisable() { SubscribeToDisclosure(false); }
 
 // Hits arrive from the wound layer on the same object, when there is one.
 void BodyPart::SubscribeToDisclosure(bool on) {
-  if (on && WoundHooks::Subscribe) {
+  if (on) {
     _disclosureSubscription = WoundHooks::Subscribe(gameObject(), [this](int level, Vec2 p) { Hit(level, p); });
-  } else if (!on && _disclosureSubscription >= 0 && WoundHooks::Unsubscribe) {
+  } else if (!on && _disclosureSubscription >= 0) {
     WoundHooks::Unsubscribe(gameObject(), _disclosureSubscription);
     _disclosureSubscription = -1;
   }
@@ -61,7 +61,7 @@ void BodyPart::FixedUpdate() {
   Rigidbody2D* rb = _rigidBody.get();
   if (!bone || !rb) return;
   float f = Influence;
-  if (IsBroken) f *= OptionsPanel::BodyPartMovementWhenJointIsBroken;
+  if (IsBroken) f *= OptionValues::BodyPartMovementWhenJointIsBroken;
   float target = bone->transform()->rotation();
   rb->MoveRotation(mathf::LerpAngle(rb->rotation(), target, f));
 }
@@ -71,7 +71,7 @@ void BodyPart::FixedUpdate() {
 void BodyPart::Update() {
   float dt = Time::deltaTime();
   if (_openWoundsCount >= 1) {
-    float left = LoseBlood(OptionsPanel::BloodLossPerSecondFromOpenWound * static_cast<float>(_openWoundsCount));
+    float left = LoseBlood(OptionValues::BloodLossPerSecondFromOpenWound * static_cast<float>(_openWoundsCount));
     if (left <= 0 && !OnBloodEnded.empty()) OnBloodEnded.Raise();
   }
   if (!IsTornOff && !IsBroken) {
@@ -94,7 +94,7 @@ void BodyPart::Update() {
 void BodyPart::FollowInfluence(Human* h, float dt) {
   if (!DisconnectedFromHead && h) {
     if (h->IsGrabbedByTool || (!h->CreaturesGrabbedBy.empty() && !h->BothFeetTouch())) {
-      if (Influence > OptionsPanel::BodyPartMovementWhenGrabbed) Influence -= h->influenceChangeSpeed() * dt;
+      if (Influence > OptionValues::BodyPartMovementWhenGrabbed) Influence -= h->influenceChangeSpeed() * dt;
     } else if (h->AnySensorTouches()) {
       float target = h->PoseInfluence * (_initialAmountOfBlood > 0 ? _blood / _initialAmountOfBlood : 0);
       Influence = mathf::MoveTowards(Influence, target, h->influenceChangeSpeed() * dt);
@@ -124,7 +124,7 @@ float BodyPart::LoseBlood(float amount) {
 
 void BodyPart::Hit(int level, Vec2 point) {
   if (_blood <= 0 || level < 1) return;
-  LoseBlood(OptionsPanel::BloodLossOnHit * static_cast<float>(level));
+  LoseBlood(OptionValues::BloodLossOnHit * static_cast<float>(level));
   if (level >= 2) {
     Influence = 0;
     if (Human* h = Creature.get())
@@ -178,7 +178,7 @@ void BodyPart::Flip() {
 
 void BodyPart::PlayBoneBreakSound(bool reverse) {
   const auto& sounds = _def._boneBreakSounds;
-  if (sounds.empty() || !MakeSound) return;
+  if (sounds.empty()) return;
   int i = Random::Range(0, static_cast<int>(sounds.size()));
   MakeSound(sounds[static_cast<size_t>(i)], gameObject(), 1, 128, reverse);
 }
@@ -188,7 +188,7 @@ void BodyPart::PlayBoneBreakSound(bool reverse) {
 void BodyPart::TearOff() {
   if (IsTornOff) return;
   IsTornOff = true;
-  if (MakeSound && !_def._limbTearOffSound.empty()) MakeSound(_def._limbTearOffSound, gameObject(), 1, 128, false);
+  if (!_def._limbTearOffSound.empty()) MakeSound(_def._limbTearOffSound, gameObject(), 1, 128, false);
   if (BodyPart* other = _jointBreakerToTearOffOnTearOff.get()) other->TearOff();
   Human* h = Creature.get();
   if (h) transform()->SetParent(h->transform(), true);

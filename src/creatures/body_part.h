@@ -9,6 +9,7 @@
 #include "platform/anim/animation_curve.h"
 #include "platform/core/callbacks.h"
 #include "platform/core/component.h"
+#include "platform/core/hook.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/physics/physics.h"
@@ -48,7 +49,7 @@ class BodyPart : public ry::Component {
 
   // How sounds are played (the sound system installs it): clip name, the object the sound
   // follows, volume, priority, reversed.
-  static inline std::function<void(const std::string&, ry::GameObject*, float, int, bool)> MakeSound;
+  static inline ry::Hook<void(const std::string&, ry::GameObject*, float, int, bool)> MakeSound{"BodyPart::MakeSound"};
 
   // --- template data
   const BodyPartDef& definition() const { return _def; }

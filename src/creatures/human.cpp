@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "options/options_panel.h"
+#include "options/option_values.h"
 #include "platform/anim/animation_clip.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/core/core.h"
@@ -14,7 +14,7 @@ using namespace ry;
 void Human::Awake() {
   _ignoreCollisionBetweenChildren = GetComponent<IgnoreCollisionBetweenChildren>();
   CreaturesGrabbedBy.clear();
-  _initialAmountOfBlood = OptionsPanel::HumanInitialBloodAmount;
+  _initialAmountOfBlood = OptionValues::HumanInitialBloodAmount;
   _animator = GetComponentInChildren<Animator>(true);
   _animatorStatesNames = {"Empty"};
   if (Animator* a = _animator.get())

@@ -4,7 +4,7 @@
 
 #include "creatures/body_part.h"
 #include "creatures/human.h"
-#include "options/options_panel.h"
+#include "options/option_values.h"
 #include "platform/core/core.h"
 
 using namespace ry;
@@ -92,7 +92,7 @@ void RigidBody::Awake() {
   for (Rigidbody2D* rb : GetComponentsInChildren<Rigidbody2D>()) {
     _rigidBodies.emplace_back(rb);
     rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
-    bool continuous = OptionsPanel::AllRigidBodiesContinous || IsBullet;
+    bool continuous = OptionValues::AllRigidBodiesContinous || IsBullet;
     rb->SetCollisionDetectionMode(continuous ? CollisionDetectionMode::Continuous : CollisionDetectionMode::Discrete);
   }
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "options/options_panel.h"
+#include "options/option_values.h"
 #include "platform/core/core.h"
 #include "platform/ui/label.h"
 
@@ -14,22 +14,30 @@ void FramesCounter::Awake() {
   timeleft = updateInterval;
 }
 
+// The rate is the frames counted over the real time they took, so a handful of very short
+// frames (the first ones after start, or after a stall) cannot swamp it; and nothing is
+// shown before the first whole interval has been measured. While time stands still the
+// counter reads 0.
 void FramesCounter::Update() {
   Label* text = _text.get();
-  if (text) text->SetEnabled(OptionsPanel::ShowFramesPerSecond);
-  if (!OptionsPanel::ShowFramesPerSecond) return;
+  if (text) text->SetEnabled(OptionValues::ShowFramesPerSecond);
+  if (!OptionValues::ShowFramesPerSecond) return;
+  const float dt = Time::unscaledDeltaTime();
   ++frames;
-  accum += Time::timeScale() / Time::deltaTime();  // 0 / 0 while paused: not a number
-  timeleft -= Time::unscaledDeltaTime();
+  if (Time::timeScale() != 0) {
+    ++runningFrames;
+    accum += dt;
+  }
+  timeleft -= dt;
   if (timeleft <= 0) {
-    FPS = accum / static_cast<float>(frames);
+    FPS = runningFrames > 0 && accum > 0 ? static_cast<float>(runningFrames) / accum : 0;
     if (text) {
       char buf[32];
       if (FPS > 0) std::snprintf(buf, sizeof buf, "%.0f", FPS);
       else std::snprintf(buf, sizeof buf, "0");
       text->text = buf;
     }
-    frames = 0;
+    frames = runningFrames = 0;
     accum = 0;
     timeleft = updateInterval;
   }

@@ -17,9 +17,10 @@ class FramesCounter : public ry::Component {
   void Update() override;
 
  private:
-  int frames = 0;
-  float accum = 0;
-  float timeleft = 0;
+  int frames = 0;         // frames counted in this interval
+  int runningFrames = 0;  // of them, those with time running
+  float accum = 0;        // real seconds those running frames took
+  float timeleft = 0;     // real seconds left in this interval
   ry::Ref<ry::Label> _text;
 };
 

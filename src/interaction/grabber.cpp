@@ -16,19 +16,18 @@ void Grabber::ResetStatics() {
 }
 
 void Grabber::Awake() {
-  for (auto& j : _targetJoints) j.Reset();
-  _savedMode.fill(false);
+  for (Slot& s : _slots) s = Slot{};
 }
 
 void Grabber::OnDisable() { ReleaseAll(); }
 
 TargetJoint2D* Grabber::JointInSlot(int slot) const {
-  return slot >= 0 && slot < kSlots ? _targetJoints[static_cast<size_t>(slot)].get() : nullptr;
+  return slot >= 0 && slot < kSlots ? _slots[static_cast<size_t>(slot)].targetJoint.get() : nullptr;
 }
 
 void Grabber::ReleaseAll() {
   for (int i = 0; i < kSlots; ++i)
-    if (_targetJoints[static_cast<size_t>(i)]) Release(i);
+    if (SlotAt(i).targetJoint) Release(i);
 }
 
 void Grabber::Update() {
@@ -50,11 +49,11 @@ void Grabber::Update() {
     Serve(0, Input::WorldPosition().xy(), Input::Down(), Input::Hold(), Input::Up());
   }
   _hasGrabbedSomething = false;
-  for (auto& j : _targetJoints) _hasGrabbedSomething = _hasGrabbedSomething || bool(j);
+  for (const Slot& s : _slots) _hasGrabbedSomething = _hasGrabbedSomething || bool(s.targetJoint);
 }
 
 void Grabber::Serve(int slot, Vec2 p, bool down, bool hold, bool up) {
-  TargetJoint2D* joint = _targetJoints[static_cast<size_t>(slot)].get();
+  TargetJoint2D* joint = SlotAt(slot).targetJoint.get();
   if (joint) {
     if (hold) {
       joint->SetTarget(p);
@@ -66,6 +65,8 @@ void Grabber::Serve(int slot, Vec2 p, bool down, bool hold, bool up) {
     if (up) Release(slot);
   } else if (down) {
     TryGrab(slot, p);
+    // A press and a release in one frame (a tap on a trackpad) is a grab let go at once.
+    if (up && SlotAt(slot).targetJoint) Release(slot);
   }
 }
 
@@ -76,33 +77,34 @@ void Grabber::TryGrab(int slot, Vec2 p) {
   GameObject* go = rb->gameObject();
   _grabbedObject = go;
   auto* joint = go->AddComponent<TargetJoint2D>();
-  joint->SetAutoConfigureTarget(false);
+  // The anchor first: switching automatic configuration off fixes the target on it, and
+  // the target then goes to the pointer, so the very first step pulls toward the finger.
   Vec2 closest = c->ClosestPoint(p);
   joint->SetAnchor(go->transform()->InverseTransformPoint({closest.x, closest.y, 0}).xy());
+  joint->SetAutoConfigureTarget(false);
+  joint->SetTarget(p);
   joint->SetFrequency(_frequency);
-  _targetJoints[static_cast<size_t>(slot)] = joint;
-  _savedMode[static_cast<size_t>(slot)] = false;
+  Slot& s = SlotAt(slot);
+  s.targetJoint = joint;
+  s.savedCollisionDetectionMode.reset();
   if (rb->collisionDetectionMode() == CollisionDetectionMode::Discrete) {
-    _collisionDetectionModes[static_cast<size_t>(slot)] = CollisionDetectionMode::Discrete;
-    _savedMode[static_cast<size_t>(slot)] = true;
+    s.savedCollisionDetectionMode = CollisionDetectionMode::Discrete;
     rb->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
   }
-  if (MarkPerson) MarkPerson(go);
+  MarkPerson(go);
   if (Time::timeScale() == 0) _zeroTimeScaleDragOffset = p - joint->transform()->root()->position().xy();
 }
 
 void Grabber::Release(int slot) {
-  auto& ref = _targetJoints[static_cast<size_t>(slot)];
-  TargetJoint2D* joint = ref.get();
-  if (joint && _savedMode[static_cast<size_t>(slot)])
-    if (Rigidbody2D* rb = joint->attachedRigidbody())
-      rb->SetCollisionDetectionMode(_collisionDetectionModes[static_cast<size_t>(slot)]);
-  _savedMode[static_cast<size_t>(slot)] = false;
-  if (GameObject* held = _grabbedObject.get(); held && UnmarkPerson) UnmarkPerson(held);
+  Slot& s = SlotAt(slot);
+  TargetJoint2D* joint = s.targetJoint.get();
+  if (joint && s.savedCollisionDetectionMode)
+    if (Rigidbody2D* rb = joint->attachedRigidbody()) rb->SetCollisionDetectionMode(*s.savedCollisionDetectionMode);
+  if (GameObject* held = _grabbedObject.get(); held) UnmarkPerson(held);
   if (joint) {
     joint->SetEnabled(false);  // lets go at once; the component goes at the end of the frame
     scene().Destroy(joint);
   }
-  ref.Reset();
+  s = Slot{};
   _grabbedObject.Reset();
 }

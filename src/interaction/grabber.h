@@ -4,8 +4,10 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "platform/core/component.h"
+#include "platform/core/hook.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/physics/rigidbody2d.h"
@@ -27,8 +29,8 @@ class Grabber : public ry::Component {
 
   // How a grab marks the person it holds; the creature code installs these. `grabbed`
   // is the object of the grabbed body.
-  static inline std::function<void(ry::GameObject* grabbed)> MarkPerson;
-  static inline std::function<void(ry::GameObject* grabbed)> UnmarkPerson;
+  static inline ry::Hook<void(ry::GameObject* grabbed)> MarkPerson{"Grabber::MarkPerson"};
+  static inline ry::Hook<void(ry::GameObject* grabbed)> UnmarkPerson{"Grabber::UnmarkPerson"};
 
   float _frequency = 50;  // spring frequency of every grab, hertz
 
@@ -46,9 +48,15 @@ class Grabber : public ry::Component {
   void Release(int slot);
   void ReleaseAll();
 
-  std::array<ry::Ref<ry::TargetJoint2D>, kSlots> _targetJoints{};
-  std::array<bool, kSlots> _savedMode{};
-  std::array<ry::CollisionDetectionMode, kSlots> _collisionDetectionModes{};
+  // What one finger holds: its spring, and the collision mode its grab switched away
+  // from (none when the body was already continuous).
+  struct Slot {
+    ry::Ref<ry::TargetJoint2D> targetJoint;
+    std::optional<ry::CollisionDetectionMode> savedCollisionDetectionMode;
+  };
+  Slot& SlotAt(int slot) { return _slots[static_cast<size_t>(slot)]; }
+
+  std::array<Slot, kSlots> _slots{};
   ry::Vec2 _zeroTimeScaleDragOffset;
 
   static inline ry::Ref<ry::GameObject> _grabbedObject;

@@ -2,7 +2,7 @@
 
 #include "creatures/body_part.h"
 #include "objects/splatter.h"
-#include "options/options_panel.h"
+#include "options/option_values.h"
 #include "platform/core/core.h"
 
 using namespace ry;
@@ -59,7 +59,7 @@ void Blood::OnParticleCollision(GameObject* other) {
   // Only the object struck: a Splatter on one of its parents does not take the drop.
   Splatter* splatter = other->GetComponent<Splatter>();
   for (const ParticleCollisionEvent& e : collisionEvents) {
-    if (Random::Range(0.1f, 100.0f) > OptionsPanel::StainFromPerDropChance) continue;
+    if (Random::Range(0.1f, 100.0f) > OptionValues::StainFromPerDropChance) continue;
     if (!splatter) continue;
     int i = Random::Range(0, static_cast<int>(_splats.size()));
     splatter->AddSplat(_splats[static_cast<size_t>(i)].get(), e.intersection);

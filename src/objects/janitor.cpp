@@ -1,6 +1,6 @@
 #include "objects/janitor.h"
 
-#include "options/options_panel.h"
+#include "options/option_values.h"
 #include "platform/core/core.h"
 #include "platform/render/sprite_renderer.h"
 
@@ -41,8 +41,8 @@ void Janitor::Clean() {
 void FadeAndDestroy::Awake() {
   _spriteRenderer = GetComponent<SpriteRenderer>();
   if (SpriteRenderer* r = _spriteRenderer.get()) _color = r->color;
-  Configure(OptionsPanel::RemoveStainsAutomatically, OptionsPanel::StainRemovingDelay,
-            OptionsPanel::StainRemovingDuration);
+  Configure(OptionValues::RemoveStainsAutomatically, OptionValues::StainRemovingDelay,
+            OptionValues::StainRemovingDuration);
 }
 
 // The colour shown trails the timer by a step: the first step shows the stain as it was made.
@@ -56,8 +56,8 @@ void FadeAndDestroy::Clean() {
 
 void ShrinkAndDestroy::Awake() {
   _initialScale = transform()->localScale();
-  Configure(OptionsPanel::RemoveGarbageAutomatically, OptionsPanel::GarbageRemovingDelay,
-            OptionsPanel::GarbageRemovingDuration);
+  Configure(OptionValues::RemoveGarbageAutomatically, OptionValues::GarbageRemovingDelay,
+            OptionValues::GarbageRemovingDuration);
 }
 
 void ShrinkAndDestroy::Clean() {

@@ -1,7 +1,7 @@
 #include "objects/layer_disclosure.h"
 
 #include "creatures/wound_hooks.h"
-#include "options/options_panel.h"
+#include "options/option_values.h"
 #include "platform/core/core.h"
 #include "platform/render/sprite_renderer.h"
 
@@ -25,9 +25,8 @@ void LayerDisclosure::InstallHooks() {
 }
 
 void LayerDisclosure::Awake() {
-  InstallHooks();
-  _limit = static_cast<int>(OptionsPanel::MaxImpactStainsPerObject);
-  _toughness = OptionsPanel::BodyPartsToughness * (IsFoot ? 10.0f : 1.0f);
+  _limit = static_cast<int>(OptionValues::MaxImpactStainsPerObject);
+  _toughness = OptionValues::BodyPartsToughness * (IsFoot ? 10.0f : 1.0f);
 }
 
 void LayerDisclosure::OnCollisionEnter2D(const Collision2D& collision) {

@@ -54,7 +54,7 @@ class LayerDisclosure : public ImpactListener {
 
   // The grade of an impact of squared speed `magnitude` against `toughness`.
   static int Grade(float magnitude, float toughness);
-  // Lets body parts reach OnDisclose through WoundHooks (idempotent).
+  // Lets body parts reach OnDisclose through WoundHooks (InstallGameHooks calls it).
   static void InstallHooks();
 
   int limit() const { return _limit; }

@@ -27,7 +27,6 @@ const Sprite* LayerSprite(const Sprite* skin, int j) {
 }  // namespace
 
 void LayerDisclosureAdder::AddLayers() {
-  LayerDisclosure::InstallHooks();
   Scene& s = gameObject()->scene();
   for (BodyPart* part : GetComponentsInChildren<BodyPart>(true)) {
     GameObject* go = part->gameObject();

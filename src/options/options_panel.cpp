@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/core/core.h"
 #include "platform/prefs/prefs.h"
@@ -12,80 +13,6 @@
 #include "platform/ui/toggle.h"
 
 using namespace ry;
-
-namespace {
-using O = OptionsPanel;
-#define RY_BOOL_OPTION(n, d) O::Option{#n, O::Type::Bool, &O::n, nullptr, d, 0}
-#define RY_FLOAT_OPTION(n, d) O::Option{#n, O::Type::Float, nullptr, &O::n, false, d}
-}  // namespace
-
-const std::vector<OptionsPanel::Option>& OptionsPanel::All() {
-  static const std::vector<Option> all = {
-      RY_BOOL_OPTION(ShowFramesPerSecond, false),
-      RY_BOOL_OPTION(AllRigidBodiesContinous, false),
-      RY_BOOL_OPTION(RemoveGarbageAutomatically, true),
-      RY_BOOL_OPTION(RemoveStainsAutomatically, true),
-      RY_BOOL_OPTION(RandomFlipOnSpawn, false),
-      RY_FLOAT_OPTION(StainFromPerDropChance, 10),
-      RY_FLOAT_OPTION(RandomItemUseWhenItCollidesChance, 0),
-      RY_FLOAT_OPTION(GarbageRemovingDelay, 5),
-      RY_FLOAT_OPTION(GarbageRemovingDuration, 1),
-      RY_FLOAT_OPTION(StainRemovingDelay, 5),
-      RY_FLOAT_OPTION(StainRemovingDuration, 1),
-      RY_FLOAT_OPTION(BodyPartMovementDurationAfterTearOff, 5),
-      RY_FLOAT_OPTION(HumanInitialBloodAmount, 5000),
-      RY_FLOAT_OPTION(BloodLossOnHit, 25),
-      RY_FLOAT_OPTION(BloodLossPerSecondFromOpenWound, 2.5f),
-      RY_FLOAT_OPTION(BodyPartsToughness, 100),
-      RY_FLOAT_OPTION(MinForceNeededToTearOffBodyPart, 250),
-      RY_FLOAT_OPTION(MaxImpactStainsPerObject, 10),
-      RY_FLOAT_OPTION(BodyPartMovementWhenJointIsBroken, 0.1f),
-      RY_FLOAT_OPTION(BodyPartMovementWhenGrabbed, 0.05f),
-      RY_FLOAT_OPTION(HumanHandGrabForceLimitWhileInTheAir, 50),
-      RY_FLOAT_OPTION(SoundsVolume, 0),
-      RY_FLOAT_OPTION(AmbientVolume, 0),
-      RY_FLOAT_OPTION(UISizeMultiplier, 1),
-  };
-  return all;
-}
-#undef RY_BOOL_OPTION
-#undef RY_FLOAT_OPTION
-
-const OptionsPanel::Option* OptionsPanel::Find(const std::string& name) {
-  for (const Option& o : All())
-    if (name == o.name) return &o;
-  return nullptr;
-}
-
-std::optional<bool> OptionsPanel::GetBoolByName(const std::string& name) {
-  const Option* o = Find(name);
-  if (!o || o->type != Type::Bool) return std::nullopt;
-  return *o->boolValue;
-}
-std::optional<float> OptionsPanel::GetFloatByName(const std::string& name) {
-  const Option* o = Find(name);
-  if (!o || o->type != Type::Float) return std::nullopt;
-  return *o->floatValue;
-}
-bool OptionsPanel::SetVariableByName(const std::string& name, bool value) {
-  const Option* o = Find(name);
-  if (!o || o->type != Type::Bool) return false;
-  *o->boolValue = value;
-  return true;
-}
-bool OptionsPanel::SetVariableByName(const std::string& name, float value) {
-  const Option* o = Find(name);
-  if (!o || o->type != Type::Float) return false;
-  *o->floatValue = value;
-  return true;
-}
-
-void OptionsPanel::RestoreDefaultValues() {
-  for (const Option& o : All()) {
-    if (o.type == Type::Bool) *o.boolValue = o.boolDefault;
-    else *o.floatValue = o.floatDefault;
-  }
-}
 
 // ---------------------------------------------------------------- binding and storage
 
@@ -111,31 +38,66 @@ void OptionsPanel::Initialize() {
       g.UIElement->onValueChanged.AddListener([name](bool v) { SetVariableByName(name, v); });
     }
     for (auto& g : _slidersGroup) {
-      std::string name = g.VariableName;
-      g.UIElement->onValueChanged.AddListener([name](float v) { SetVariableByName(name, v); });
+      const Option* o = Find(g.VariableName);
+      g.UIElement->onValueChanged.AddListener([o](float v) { *o->floatValue = FromShown(*o, v); });
     }
     initialized_ = true;
   }
   Load();
 }
 
+namespace {
+std::string Number(float v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+}  // namespace
+
+// A stored value that the option's control could not show (out of range, not a number, or
+// stored as the other type) would strand the player, say with the interface off screen:
+// it is reported and the default used instead. The file keeps it until the next save.
 void OptionsPanel::Load() {
   for (auto& g : _togglesGroup) {
+    const Option* o = Find(g.VariableName);
     std::string key = KeyOf(g.VariableName);
-    if (Prefs::HasKey(key)) SetVariableByName(g.VariableName, Prefs::GetInt(key) != 0);
-    if (Toggle* t = g.UIElement.get()) t->SetIsOnWithoutNotify(GetBoolByName(g.VariableName).value_or(false));
+    if (Prefs::HasKey(key)) {
+      constexpr int kNotAnInt = std::numeric_limits<int>::min();
+      int stored = Prefs::GetInt(key, kNotAnInt);
+      if (stored == kNotAnInt) {
+        Log::Warning("Options: the stored \"" + key + "\" is not a switch value; using the default " +
+                     (o->boolDefault ? "on" : "off"));
+        *o->boolValue = o->boolDefault;
+      } else {
+        *o->boolValue = stored != 0;
+      }
+    }
+    if (Toggle* t = g.UIElement.get()) t->SetIsOnWithoutNotify(*o->boolValue);
   }
   for (auto& g : _slidersGroup) {
+    const Option* o = Find(g.VariableName);
     std::string key = KeyOf(g.VariableName);
-    if (Prefs::HasKey(key)) SetVariableByName(g.VariableName, Prefs::GetFloat(key));
-    if (Slider* s = g.UIElement.get()) s->SetValueWithoutNotify(GetFloatByName(g.VariableName).value_or(0));
+    if (Prefs::HasKey(key)) {
+      float stored = Prefs::GetFloat(key, std::numeric_limits<float>::quiet_NaN());
+      // A key holding the other type reads as whichever default is asked for.
+      const bool wrongType = std::isnan(stored) && Prefs::GetFloat(key, 0) == 0;
+      if (IsAllowed(*o, stored)) {
+        *o->floatValue = stored;
+      } else {
+        Log::Warning("Options: the stored \"" + key + "\" (" + (wrongType ? "a whole number" : Number(stored)) +
+                     ") is not a value between " + Number(o->min) + " and " + Number(o->max) +
+                     "; using the default " + Number(o->floatDefault));
+        *o->floatValue = o->floatDefault;
+      }
+    }
+    if (Slider* s = g.UIElement.get()) s->SetValueWithoutNotify(ToShown(*o, *o->floatValue));
   }
   ScaleUI();
 }
 
 void OptionsPanel::Save() {
-  for (auto& g : _togglesGroup) Prefs::SetInt(KeyOf(g.VariableName), GetBoolByName(g.VariableName).value_or(false) ? 1 : 0);
-  for (auto& g : _slidersGroup) Prefs::SetFloat(KeyOf(g.VariableName), GetFloatByName(g.VariableName).value_or(0));
+  for (auto& g : _togglesGroup) Prefs::SetInt(KeyOf(g.VariableName), *Find(g.VariableName)->boolValue ? 1 : 0);
+  for (auto& g : _slidersGroup) Prefs::SetFloat(KeyOf(g.VariableName), *Find(g.VariableName)->floatValue);
 }
 
 void OptionsPanel::ResetToDefaults() {
@@ -161,7 +123,9 @@ void OptionsPanel::OnDisable() {
 
 std::string OptionsPanel::ValueLabelText(const std::string& optionName, float v, bool wholeNumbers) {
   char buf[64];
-  if (optionName.find("Volume") != std::string::npos) std::snprintf(buf, sizeof buf, "%.2f", (v + 80) / 100);
+  const Option* o = Find(optionName);
+  if (o && o->shown == Shown::InterfaceSizePercent) std::snprintf(buf, sizeof buf, "%.0f%%", v);
+  else if (optionName.find("Volume") != std::string::npos) std::snprintf(buf, sizeof buf, "%.2f", (v + 80) / 100);
   else if (wholeNumbers) std::snprintf(buf, sizeof buf, "%.0f", v);
   else std::snprintf(buf, sizeof buf, "%.2f", v);
   std::string s = buf;

@@ -5,7 +5,6 @@
 #include "creatures/appearance.h"
 #include "creatures/body_part.h"
 #include "creatures/human.h"
-#include "creatures/grab_marks.h"
 #include "options/options_panel.h"
 #include "support/game_fixture.h"
 

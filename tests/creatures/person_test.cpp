@@ -57,7 +57,6 @@ TEST_F(PersonTest, ClothesDifferBetweenPeopleAndShadeOneAndTwoStepsWithinOne) {
 }
 
 TEST_F(PersonTest, HeldByTheGrabToolItGoesLimpAndStandsAgainAfterRelease) {
-  creatures::InstallGrabMarks();
   Human* h = Spawn(0);
   Seconds(2);
   BodyPart* chest = Part(h, "Chest");
@@ -120,7 +119,6 @@ TEST_F(PersonTest, FallsBruiseFromSixUnitsAndBreakLegsFromTheTopOfTheView) {
 }
 
 TEST_F(PersonTest, AnOrdinaryDragCarriesAPersonWholeAViolentYankTearsOneLimb) {
-  creatures::InstallGrabMarks();
   struct Case {
     float speed;  // the pointer reaches it within a tenth of a second
     size_t torn;
@@ -170,7 +168,6 @@ TEST_F(PersonTest, OnlyLosingOrWoundingTheHeadKillsAtOnce) {
 }
 
 TEST_F(PersonTest, AHardFlingIntoAWallWoundsBleedsAndBreaksBones) {
-  creatures::InstallGrabMarks();
   GameObject* wall = scene.CreateObject("Wall");
   wall->SetLayer(Layers::kEnvironment);
   wall->transform()->SetPosition({9, 5, 0});

@@ -110,3 +110,35 @@ TEST_F(PointerTest, NothingIsPickedOverTheInterface) {
   EXPECT_EQ(Input::GetClosestCollider(corner, 0.25f), nullptr);
   EXPECT_FALSE(Grabber::HasGrabbedSomething()) << "a press on a button grabs nothing";
 }
+
+TEST_F(PointerTest, ATouchGrabIsRefusedWhileTheFirstFingerIsOverTheInterface) {
+  InputDevice::SetMobile(true);
+  Button();
+  GameObject* crate = Crate({2, 0});
+  crate->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  script.Add(frame, ScriptEvent::Touch(0, TouchPhase::Began, ScriptPoint::Screen(50, 50)));  // on the button
+  Finger(1, TouchPhase::Began, {2, 0});           // on the crate
+  Step();
+  EXPECT_TRUE(Input::IsInputOverUI());
+  EXPECT_FALSE(Grabber::HasGrabbedSomething()) << "no finger grabs while the first one is on the interface";
+  EXPECT_EQ(scene.FindFirst<Grabber>()->JointInSlot(1), nullptr);
+}
+
+TEST_F(PointerTest, TheWheelZoomsOnlyOverTheSceneInsideTheWindow) {
+  Button();
+  Step();
+  struct Case {
+    const char* where;
+    Vec2 screen;
+    bool zooms;
+  };
+  for (Case c : {Case{"over the scene", {640, 360}, true}, Case{"over a button", {50, 50}, false},
+                 Case{"left of the window", {-40, 360}, false}, Case{"below the window", {640, 900}, false}}) {
+    camera->orthographicSize = 5;
+    MouseScreen(MA::Move, c.screen);
+    Step();
+    script.Add(frame, ScriptEvent::Wheel(1));
+    Steps(2);
+    EXPECT_EQ(camera->orthographicSize != 5, c.zooms) << c.where << ": " << camera->orthographicSize;
+  }
+}

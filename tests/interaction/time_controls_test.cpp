@@ -35,6 +35,23 @@ struct TimeTest : GameTest {
     slider->onValueChanged.AddListener([this](float) { panel->ChangeTimeScale(); });
   }
 };
+
+// A frame counter on its label, shown.
+struct FramesCounterTest : ::testing::Test {
+  Scene scene;
+  Label* label = nullptr;
+  FramesCounterTest() {
+    Time::Reset();
+    OptionsPanel::ShowFramesPerSecond = true;
+    GameObject* go = scene.CreateObject("FPS");
+    label = go->AddComponent<Label>();
+    go->AddComponent<FramesCounter>();
+  }
+  ~FramesCounterTest() override {
+    OptionsPanel::ShowFramesPerSecond = false;
+    Time::SetTimeScale(1);
+  }
+};
 }  // namespace
 
 TEST_F(TimeTest, PauseSlideResume) {
@@ -60,13 +77,7 @@ TEST_F(TimeTest, SliderAtZeroStopsWithoutCountingAsPaused) {
   EXPECT_EQ(Time::timeScale(), 0) << "pressing pause stored 0 as the speed to return to";
 }
 
-TEST(FramesCounter, ShowsZeroWhilePausedAndHidesWithTheOption) {
-  Time::Reset();
-  Scene scene;
-  OptionsPanel::ShowFramesPerSecond = true;
-  GameObject* go = scene.CreateObject("FPS");
-  auto* label = go->AddComponent<Label>();
-  go->AddComponent<FramesCounter>();
+TEST_F(FramesCounterTest, ShowsZeroWhilePausedAndHidesWithTheOption) {
   for (int i = 0; i < 61; ++i) scene.Tick(1.0f / 60);
   EXPECT_EQ(label->text, "60");
   Time::SetTimeScale(0);
@@ -76,6 +87,20 @@ TEST(FramesCounter, ShowsZeroWhilePausedAndHidesWithTheOption) {
   scene.Tick(1.0f / 60);
   EXPECT_FALSE(label->enabled());
   Time::SetTimeScale(1);
+}
+
+TEST_F(FramesCounterTest, TinyFirstFramesShowNoRateAndDoNotSwampTheFirstOne) {
+  // The first frames after start take microseconds, then the game runs at 60.
+  for (int i = 0; i < 20; ++i) scene.Tick(1e-6f);
+  for (int i = 0; i < 59; ++i) {
+    scene.Tick(1.0f / 60);
+    EXPECT_EQ(label->text, "") << "no rate before a whole second was measured (frame " << i << ")";
+  }
+  scene.Tick(1.0f / 60);
+  ASSERT_FALSE(label->text.empty());
+  EXPECT_NEAR(std::stof(label->text), 80, 1) << "80 frames in the first second: " << label->text;
+  for (int i = 0; i < 61; ++i) scene.Tick(1.0f / 60);
+  EXPECT_EQ(label->text, "60");
 }
 
 TEST_F(GameTest, PressAndHoldRaisesEveryFrameUntilThePointerComesUp) {

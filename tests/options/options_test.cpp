@@ -1,5 +1,8 @@
 // The options: defaults, access by name, the stored form, and the panel that edits them.
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 
 #include "options/options_panel.h"
 #include "platform/prefs/prefs.h"
@@ -35,6 +38,10 @@ struct OptionsTest : GameTest {
     OptionsPanel::RestoreDefaultValues();
   }
   std::filesystem::path File() const { return dir / "prefs.json"; }
+  std::string FileText() const {
+    std::ifstream f(File());
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
 
   // The panel as the scene holds it: hidden, its controls bound by name.
   void Build(std::vector<std::string> toggleNames, std::vector<std::pair<std::string, bool>> sliderNames) {
@@ -164,4 +171,72 @@ TEST(OptionLabels, VolumeWholeAndDecimal) {
                  Case{"SoundsVolume", 20, true, "1.00"}, Case{"HumanInitialBloodAmount", 5000, true, "5000"},
                  Case{"BloodLossPerSecondFromOpenWound", 2.5f, false, "2.50"}})
     EXPECT_EQ(OptionsPanel::ValueLabelText(c.name, c.v, c.whole), c.text) << c.name << " " << c.v;
+}
+
+TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheStoreByItsKey) {
+  std::vector<std::string> switches;
+  std::vector<std::pair<std::string, bool>> values;
+  for (const OptionsPanel::Option& o : OptionsPanel::All()) {
+    if (o.type == OptionsPanel::Type::Bool) switches.push_back(o.name);
+    else values.push_back({o.name, o.wholeNumbers});
+  }
+  Build(switches, values);
+  // Each option away from its default, to a value its control allows.
+  std::map<std::string, float> set;
+  for (const OptionsPanel::Option& o : OptionsPanel::All()) {
+    if (o.type == OptionsPanel::Type::Bool) {
+      *o.boolValue = !o.boolDefault;
+      continue;
+    }
+    EXPECT_TRUE(OptionsPanel::IsAllowed(o, o.floatDefault)) << o.name << ": the default lies in its own range";
+    float v = o.min + (o.max - o.min) * 0.375f;
+    if (o.wholeNumbers && o.shown == OptionsPanel::Shown::AsIs) v = std::round(v);
+    ASSERT_NE(v, o.floatDefault) << o.name;
+    *o.floatValue = set[o.name] = v;
+  }
+  panel->gameObject()->SetActive(true);
+  panel->gameObject()->SetActive(false);  // closing saves
+  OptionsPanel::RestoreDefaultValues();
+  panel->Load();
+  for (const OptionsPanel::Option& o : OptionsPanel::All()) {
+    ASSERT_TRUE(Prefs::HasKey("Options Panel " + std::string(o.name))) << o.name;
+    if (o.type == OptionsPanel::Type::Bool) EXPECT_EQ(*o.boolValue, !o.boolDefault) << o.name;
+    else EXPECT_EQ(*o.floatValue, set[o.name]) << o.name;
+  }
+}
+
+TEST_F(OptionsTest, AStoredValueItsControlCannotShowIsReportedAndReplacedByTheDefault) {
+  struct Case { const char* name; float stored; };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {{"UISizeMultiplier", 0.001f},
+                        {"StainFromPerDropChance", std::numeric_limits<float>::quiet_NaN()},
+                        {"StainRemovingDelay", inf},
+                        {"GarbageRemovingDelay", -inf},
+                        {"BloodLossOnHit", -5},
+                        {"HumanInitialBloodAmount", 1e9f}};
+  std::vector<std::pair<std::string, bool>> values;
+  for (const Case& c : cases) {
+    Prefs::SetFloat("Options Panel " + std::string(c.name), c.stored);
+    values.push_back({c.name, false});
+  }
+  Prefs::SetInt("Options Panel BodyPartsToughness", 7);  // the wrong type for a value
+  Prefs::SetFloat("Options Panel SoundsVolume", -12.5f);  // fine: kept
+  values.push_back({"BodyPartsToughness", true});
+  values.push_back({"SoundsVolume", false});
+  Prefs::Save();
+  const std::string before = FileText();
+
+  LogCapture log;
+  Build({}, values);
+  for (const Case& c : cases) {
+    EXPECT_EQ(OptionsPanel::GetFloatByName(c.name), OptionsPanel::Find(c.name)->floatDefault) << c.name;
+    EXPECT_TRUE(log.Contains("Options Panel " + std::string(c.name))) << c.name << " is reported";
+  }
+  EXPECT_EQ(OptionsPanel::BodyPartsToughness, 100);
+  EXPECT_TRUE(log.Contains("Options Panel BodyPartsToughness"));
+  EXPECT_EQ(OptionsPanel::SoundsVolume, -12.5f) << "a good value next to bad ones still loads";
+  EXPECT_FLOAT_EQ(scaler->referenceResolution.y, 1080) << "the interface keeps its normal size";
+  Step();
+  Prefs::FlushIfDirty();
+  EXPECT_EQ(FileText(), before) << "the file is left as it is until the next save";
 }

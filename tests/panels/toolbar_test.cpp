@@ -112,14 +112,22 @@ TEST_F(ToolbarTest, ToolTogglesAndTheirAnalytics) {
 }
 
 TEST_F(ToolbarTest, RestartReloadsAtNormalSpeedWithBothToolsOn) {
+  // The reloaded scene has a toolbar of its own, which turns both tools on as it starts.
   int builds = 0;
-  scene.SetBuilder([&](Scene&) { ++builds; });
+  scene.SetBuilder([&](Scene& s) {
+    ++builds;
+    s.CreateObject("Left Panel")->AddComponent<LeftPanel>();
+  });
   LeftPanel::GrabToolSelected = false;
+  LeftPanel::CameraToolSelected = false;
   Time::SetTimeScale(0);
   toolbar->RestartScene();
   EXPECT_EQ(Time::timeScale(), 1);
-  Step();
+  Steps(2);
   EXPECT_EQ(builds, 1);
+  EXPECT_NE(LeftPanel::Instance(), nullptr) << "the new scene's toolbar";
+  EXPECT_TRUE(LeftPanel::GrabToolSelected) << "the grab tool is on again";
+  EXPECT_TRUE(LeftPanel::CameraToolSelected) << "the camera tool is on again";
 }
 
 TEST_F(ToolbarTest, CleanRemovesActiveStainsAndDebrisOnly) {

@@ -8,6 +8,7 @@
 #include "interaction/camera.h"
 #include "interaction/grabber.h"
 #include "interaction/input.h"
+#include "objects/game_hooks.h"
 #include "panels/build_panel.h"
 #include "panels/delete_panel.h"
 #include "panels/left_panel.h"
@@ -40,6 +41,7 @@ struct GameTest : ::testing::Test {
     LeftPanel::CameraToolSelected = LeftPanel::GrabToolSelected = true;
     DeletePanel::IsUsingSelector = false;
     BuildPanel::IsBuilding = false;
+    InstallGameHooks();  // as the game does before it builds a scene
     scene.Service<Renderer>();
     scene.Service<UiSystem>();
     script.SetWorldToScreen([this](Vec2 w) { return camera->WorldToScreenPoint({w.x, w.y, 0}).xy(); });

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   assetgen::WriteUiSprites(out);
   assetgen::WriteEffectSounds(out);
   assetgen::WriteAmbientSounds(out);
+  assetgen::WriteImpactSounds(out);
   bool ok = out.Finish();
   std::printf("%zu sprites and %zu sounds written to %s\n", out.SpriteCount(), out.SoundCount(),
               root.c_str());

@@ -65,5 +65,6 @@ void WriteSceneSprites(AssetWriter& out);
 void WriteUiSprites(AssetWriter& out);
 void WriteEffectSounds(AssetWriter& out);
 void WriteAmbientSounds(AssetWriter& out);
+void WriteImpactSounds(AssetWriter& out);
 
 }  // namespace assetgen

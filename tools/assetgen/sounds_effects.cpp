@@ -12,16 +12,6 @@ namespace assetgen {
 
 namespace {
 
-// Finishes a one-shot: no DC, fades so it starts and ends at zero (the start fade is
-// shorter than a millisecond, so attacks keep their punch), a common peak.
-Sound Finish(Sound s, float peak = 0.89f) {
-  RemoveDc(s);
-  FadeIn(s, 0.0006f);
-  FadeOut(s, 0.01f);
-  Normalize(s, peak);
-  return s;
-}
-
 // Soft thud: a low body whose pitch drops, under a muffled noise puff.
 Sound SoftThud(uint64_t seed) {
   Rng rng(seed);
@@ -29,7 +19,7 @@ Sound SoftThud(uint64_t seed) {
   float f0 = rng.Range(70.0f, 100.0f), decay = rng.Range(0.08f, 0.13f);
   Biquad low(Biquad::Kind::LowPass, rng.Range(450.0f, 800.0f), 0.7f);
   float phase = 0.0f;
-  return Finish(Render(0.4f, [&](float t) {
+  return FinishOneShot(Render(0.4f, [&](float t) {
     phase += (f0 * (1.0f + 1.2f * std::exp(-t / 0.012f))) * kDt;
     float body = SineCycles(phase) * std::exp(-t / decay);
     float puff = low.Process(noise.Next()) * Envelope(t, 0.002f, 0.035f);
@@ -44,7 +34,7 @@ Sound HardHit(uint64_t seed) {
   float f0 = rng.Range(130.0f, 200.0f), decay = rng.Range(0.05f, 0.08f);
   Biquad band(Biquad::Kind::BandPass, rng.Range(1100.0f, 2000.0f), 0.9f);
   float phase = 0.0f;
-  return Finish(Render(0.35f, [&](float t) {
+  return FinishOneShot(Render(0.35f, [&](float t) {
     phase += (f0 * (1.0f + 0.8f * std::exp(-t / 0.008f))) * kDt;
     float body = SineCycles(phase) * std::exp(-t / decay);
     float n = noise.Next();
@@ -69,7 +59,7 @@ Sound MetalClank(uint64_t seed, bool doubleStrike) {
   }
   Biquad high(Biquad::Kind::HighPass, 2500.0f, 0.7f);
   float second = rng.Range(0.035f, 0.06f);
-  return Finish(Render(1.1f, [&](float t) {
+  return FinishOneShot(Render(1.1f, [&](float t) {
     float ring = 0.0f;
     for (int k = 0; k < 5; ++k) {
       ring += amps[k] * Mode(t, freq[k], decay[k], phase[k]);
@@ -86,7 +76,7 @@ Sound WoodKnock(uint64_t seed) {
   WhiteNoise noise(seed + 1);
   float f1 = rng.Range(480.0f, 700.0f), f2 = rng.Range(1400.0f, 1900.0f), fb = rng.Range(160.0f, 220.0f);
   Biquad band(Biquad::Kind::BandPass, f1 * 1.5f, 1.2f);
-  return Finish(Render(0.3f, [&](float t) {
+  return FinishOneShot(Render(0.3f, [&](float t) {
     float tone = Mode(t, f1, 0.045f) + 0.5f * Mode(t, f2, 0.025f, 0.3f) + 0.7f * Mode(t, fb, 0.04f, 0.1f);
     float tap = band.Process(noise.Next()) * std::exp(-t / 0.006f) * 1.5f;
     return tone + tap;
@@ -111,7 +101,7 @@ Sound Gunshot(uint64_t seed, float boomHz, float blastDecay, float tailDecay, fl
     return crack + blast + boom + tail;
   });
   SoftClip(s, 2.2f);
-  return Finish(std::move(s));
+  return FinishOneShot(std::move(s));
 }
 
 // A spent case bouncing on a hard floor: a few bright tinkles, each softer.
@@ -125,7 +115,7 @@ Sound ShellDrop(uint64_t seed) {
     times.push_back(times.back() + gap);
     gap *= rng.Range(0.55f, 0.7f);
   }
-  return Finish(Render(0.6f, [&](float t) {
+  return FinishOneShot(Render(0.6f, [&](float t) {
     float v = 0.0f;
     float gain = 1.0f;
     for (float at : times) {
@@ -156,7 +146,7 @@ Sound BoneCrack(uint64_t seed) {
     AddGrain(s, noise, at, rng.Range(1800.0f, 5200.0f), rng.Range(1.5f, 3.0f), rng.Range(0.002f, 0.005f),
              rng.Range(2.0f, 4.5f));
   }
-  return Finish(std::move(s));
+  return FinishOneShot(std::move(s));
 }
 
 // Tear-off: a wet rip (band-passed noise sweeping up, chopped into fibres) with a
@@ -183,7 +173,7 @@ Sound TearOff(uint64_t seed) {
     float goo = SineCycles(phase) * Envelope(t, 0.02f, 0.12f) * 0.5f;
     return body + 1.4f * wet + goo;
   });
-  return Finish(std::move(s));
+  return FinishOneShot(std::move(s));
 }
 
 // Pop: a body part bursting: a deep thump, a wet splat and drops raining down.
@@ -204,7 +194,7 @@ Sound Pop(uint64_t seed) {
     AddGrain(s, noise, at, rng.Range(700.0f, 2500.0f), rng.Range(2.0f, 4.0f), rng.Range(0.004f, 0.012f),
              rng.Range(0.6f, 1.6f) * (1.0f - at));
   }
-  return Finish(std::move(s));
+  return FinishOneShot(std::move(s));
 }
 
 // Wood breaking: a sharp crack, the ring of the plank and splinters.
@@ -221,7 +211,7 @@ Sound WoodBreak(uint64_t seed) {
     AddGrain(s, noise, at, rng.Range(1200.0f, 4200.0f), rng.Range(2.0f, 4.0f), rng.Range(0.003f, 0.01f),
              rng.Range(1.0f, 3.0f) * (1.0f - at));
   }
-  return Finish(std::move(s));
+  return FinishOneShot(std::move(s));
 }
 
 // Stab: a short swish into a wet thunk.
@@ -230,7 +220,7 @@ Sound BladeStab(uint64_t seed) {
   Biquad swish(Biquad::Kind::BandPass, 3000.0f, 1.0f);
   Biquad thunk(Biquad::Kind::LowPass, 700.0f, 0.9f);
   const float hit = 0.06f;
-  return Finish(Render(0.35f, [&](float t) {
+  return FinishOneShot(Render(0.35f, [&](float t) {
     swish.Set(3200.0f - 1600.0f * Clamp01(t / hit), 1.0f);
     float n = noise.Next();
     float air = swish.Process(n) * Envelope(t, 0.02f, 0.025f) * 1.5f;
@@ -244,7 +234,7 @@ Sound BladeStab(uint64_t seed) {
 Sound BladeSlice(uint64_t seed) {
   WhiteNoise noise(seed);
   Biquad whoosh(Biquad::Kind::BandPass, 800.0f, 1.2f);
-  return Finish(Render(0.55f, [&](float t) {
+  return FinishOneShot(Render(0.55f, [&](float t) {
     float u = Clamp01(t / 0.22f);
     whoosh.Set(800.0f + 3600.0f * u, 1.2f);
     float bell = std::exp(-std::pow((t - 0.12f) / 0.07f, 2.0f));
@@ -311,7 +301,7 @@ Sound EngineLoop() {
 // A soft interface tick.
 Sound UiClick() {
   WhiteNoise noise(1901);
-  return Finish(Render(0.08f, [&](float t) {
+  return FinishOneShot(Render(0.08f, [&](float t) {
     return Mode(t, 1800.0f, 0.012f) + 0.5f * Mode(t, 900.0f, 0.02f, 0.25f) + noise.Next() * std::exp(-t / 0.0008f) * 0.5f;
   }), 0.6f);
 }

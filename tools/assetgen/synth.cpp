@@ -64,4 +64,12 @@ void FilterLoop(std::vector<float>& loop, const std::function<float(float, int)>
   loop = std::move(out);
 }
 
+Sound FinishOneShot(Sound s, float peak) {
+  RemoveDc(s);
+  FadeIn(s, 0.0006f);
+  FadeOut(s, 0.01f);
+  Normalize(s, peak);
+  return s;
+}
+
 }  // namespace assetgen

@@ -11,6 +11,10 @@ namespace assetgen {
 // Fast table sine of a phase in cycles (any real number).
 float SineCycles(float cycles);
 
+// Finishes a one-shot: no DC, fades so it starts and ends at zero (the start fade is
+// shorter than a millisecond, so attacks keep their punch), a common peak.
+Sound FinishOneShot(Sound s, float peak = 0.89f);
+
 // Renders `seconds` of sound from a function of time.
 Sound Render(float seconds, const std::function<float(float)>& f);
 

@@ -4,4 +4,5 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_mixer_group.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/audio/audio_source.h"

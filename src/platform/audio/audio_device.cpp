@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer_group.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 
@@ -18,6 +19,8 @@ namespace {
 // A voice within this many clip frames of its end has ended (absorbs rounding in summed
 // frame times; a thousandth of a frame is far below a microsecond).
 constexpr double kEndEpsilon = 1e-3;
+// -80 dB: a voice this quiet is not mixed, only advanced.
+constexpr float kInaudibleGain = 1e-4f;
 
 // Position wrapped into [0, n) for looping voices.
 double Wrap(double pos, double n) {
@@ -49,9 +52,32 @@ inline int64_t Index(int64_t i, int64_t n, bool loop) {
 
 template <class S, int Channels>
 void MixSamples(const S* data, int64_t n, double& pos, double step, bool reverse, bool loop, float gl, float gr,
-                float* out, int frames, bool& ended) {
+                float& hold, float* out, int frames, bool& ended) {
   const double dn = static_cast<double>(n);
+  const float holdTarget = step > 0 ? 1.0f : 0.0f;
+  constexpr float kHoldStep = 1.0f / AudioDevice::kHoldFadeFrames;
   for (int i = 0; i < frames; ++i) {
+    if (!reverse && hold == 1 && holdTarget == 1) {
+      // The common case, forward at full level, in a run that cannot reach the end:
+      // nothing to check per sample. (The same arithmetic as below, so the same samples.)
+      int64_t run = pos < dn - 1 ? static_cast<int64_t>((dn - 1 - pos) / step) : 0;
+      run = std::min<int64_t>(run, frames - i);
+      for (int64_t k = 0; k < run; ++k, ++i) {
+        auto i0 = static_cast<int64_t>(pos);
+        float t = static_cast<float>(pos - static_cast<double>(i0));
+        float l0 = ToFloat(data[i0 * Channels]), l1 = ToFloat(data[(i0 + 1) * Channels]);
+        float left = l0 + (l1 - l0) * t;
+        float right = left;
+        if constexpr (Channels == 2) {
+          float r0 = ToFloat(data[i0 * 2 + 1]), r1 = ToFloat(data[(i0 + 1) * 2 + 1]);
+          right = r0 + (r1 - r0) * t;
+        }
+        out[2 * i] += left * gl;
+        out[2 * i + 1] += right * gr;
+        pos += step;
+      }
+      if (i >= frames) break;
+    }
     if (!reverse ? pos >= dn - kEndEpsilon : pos <= kEndEpsilon) {
       if (!loop) {
         ended = true;
@@ -60,6 +86,8 @@ void MixSamples(const S* data, int64_t n, double& pos, double step, bool reverse
       pos = Wrap(pos, dn);
       if (reverse && pos <= kEndEpsilon) pos = dn;
     }
+    if (hold != holdTarget) hold = std::clamp(hold + (holdTarget > hold ? kHoldStep : -kHoldStep), 0.0f, 1.0f);
+    else if (hold == 0) return;  // held still and faded out: silent, keeps its place
     // Forward play reads at the position; reverse play mirrors it, reading the frame below.
     double x = reverse ? pos - 1.0 : pos;
     double fl = std::floor(x);
@@ -73,10 +101,12 @@ void MixSamples(const S* data, int64_t n, double& pos, double step, bool reverse
       float r0 = ToFloat(data[i0 * 2 + 1]), r1 = ToFloat(data[i1 * 2 + 1]);
       right = r0 + (r1 - r0) * t;
     }
-    out[2 * i] += left * gl;
-    out[2 * i + 1] += right * gr;
+    out[2 * i] += left * gl * hold;
+    out[2 * i + 1] += right * gr * hold;
     pos += reverse ? -step : step;
   }
+  // A sound that ran out on the last frame has ended now, not a block later.
+  if (!loop && (!reverse ? pos >= dn - kEndEpsilon : pos <= kEndEpsilon)) ended = true;
 }
 
 }  // namespace
@@ -113,7 +143,49 @@ AudioDevice::~AudioDevice() {
     SDL_CloseAudioDevice(sdlDevice_);  // waits for a running callback
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
+  StopRecording();
   if (current_ == this) current_ = nullptr;
+}
+
+// ---------------------------------------------------------------- recording
+
+bool AudioDevice::StartRecording(const std::string& path, std::string* error) {
+  StopRecording();
+  std::unique_ptr<AudioRecorder> r = AudioRecorder::Open(path, kSampleRate, error);
+  if (!r) return false;
+  recorder_ = std::move(r);
+  constexpr size_t kRoom = 2 * 2 * kSampleRate;  // two seconds between frames
+  draining_.clear();
+  draining_.reserve(kRoom);
+  std::lock_guard<std::mutex> lock(recordMutex_);
+  captured_.clear();
+  captured_.reserve(kRoom);
+  capture_ = true;
+  return true;
+}
+
+void AudioDevice::StopRecording() {
+  if (!recorder_) return;
+  DrainRecording();
+  {
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    capture_ = false;
+    captured_.clear();
+  }
+  recorder_.reset();  // finishes the file
+}
+
+int64_t AudioDevice::recordedFrames() const { return recorder_ ? recorder_->frames() : 0; }
+
+void AudioDevice::DrainRecording() {
+  if (!recorder_) return;
+  {
+    // Swapping keeps both buffers' room, so the mixing thread does not allocate.
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    draining_.swap(captured_);
+  }
+  recorder_->Append(draining_.data(), static_cast<int>(draining_.size() / 2));
+  draining_.clear();
 }
 
 void AudioDevice::Callback(void* self, uint8_t* stream, int bytes) {
@@ -123,29 +195,27 @@ void AudioDevice::Callback(void* self, uint8_t* stream, int bytes) {
 // ---------------------------------------------------------------- frame
 
 void AudioDevice::Update(float unscaledDt) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (Voice& v : voices_) {
-      if (v.active && !v.paused && isNull() && unscaledDt > 0) Advance(v, unscaledDt);
-      if (!v.active && v.clip) v.clip.reset();
+  // Sources first, so this frame's positions and volumes are what gets mixed.
+  AudioSource::SyncAll(*this);
+  if (isNull() && unscaledDt > 0 && std::isfinite(unscaledDt)) {
+    // Frames are counted from the summed time, so fractions of a frame are never lost.
+    nullSeconds_ += unscaledDt;
+    int64_t due = static_cast<int64_t>(std::llround(nullSeconds_ * kSampleRate)) - nullFrames_;
+    constexpr int kChunk = 1024;
+    scratch_.resize(2 * kChunk);
+    while (due > 0) {
+      int n = static_cast<int>(std::min<int64_t>(due, kChunk));
+      MixInto(scratch_.data(), n);
+      due -= n;
+      nullFrames_ += n;
     }
   }
-  AudioSource::SyncAll(*this);
-}
-
-void AudioDevice::Advance(Voice& v, double seconds) {
-  const double n = static_cast<double>(v.clip->samples());
-  double frames = seconds * Step(*v.clip, v.mix) * kSampleRate;
-  bool reverse = v.mix.pitch < 0;
-  v.position += reverse ? -frames : frames;
-  bool pastEnd = reverse ? v.position <= kEndEpsilon : v.position >= n - kEndEpsilon;
-  if (!pastEnd) return;
-  if (v.mix.loop && n > 0) {
-    v.position = Wrap(v.position, n);
-    if (reverse && v.position <= kEndEpsilon) v.position = n;
-  } else {
-    v.active = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Voice& v : voices_)
+      if (!v.active && v.clip) v.clip.reset();
   }
+  DrainRecording();
 }
 
 void AudioDevice::MixVoice(Voice& v, float* out, int frames) {
@@ -155,20 +225,34 @@ void AudioDevice::MixVoice(Voice& v, float* out, int frames) {
     v.active = false;
     return;
   }
-  if (step <= 0) return;  // held still (pitch 0): silent, keeps its place
+  if (step <= 0 && v.hold <= 0) return;  // held still (pitch 0): silent, keeps its place
   float groupGain = v.mix.group ? v.mix.group->gain() : 1.0f;
   float gl = v.mix.gainLeft * groupGain, gr = v.mix.gainRight * groupGain;
   bool reverse = v.mix.pitch < 0, ended = false;
+  if (std::max(gl, gr) < kInaudibleGain && step > 0 && v.hold == 1) {
+    // Far below hearing (a pile of people settling): it only moves on.
+    const double n = static_cast<double>(c.samples());
+    v.position += (reverse ? -step : step) * frames;
+    if (reverse ? v.position <= kEndEpsilon : v.position >= n - kEndEpsilon) {
+      if (v.mix.loop) {
+        v.position = Wrap(v.position, n);
+        if (reverse && v.position <= kEndEpsilon) v.position = n;
+      } else {
+        v.active = false;
+      }
+    }
+    return;
+  }
   if (c.format() == AudioClip::Format::Int16) {
     if (c.channels() == 2)
-      MixSamples<int16_t, 2>(c.data16(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, out, frames, ended);
+      MixSamples<int16_t, 2>(c.data16(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, v.hold, out, frames, ended);
     else
-      MixSamples<int16_t, 1>(c.data16(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, out, frames, ended);
+      MixSamples<int16_t, 1>(c.data16(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, v.hold, out, frames, ended);
   } else {
     if (c.channels() == 2)
-      MixSamples<float, 2>(c.dataFloat(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, out, frames, ended);
+      MixSamples<float, 2>(c.dataFloat(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, v.hold, out, frames, ended);
     else
-      MixSamples<float, 1>(c.dataFloat(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, out, frames, ended);
+      MixSamples<float, 1>(c.dataFloat(), c.samples(), v.position, step, reverse, v.mix.loop, gl, gr, v.hold, out, frames, ended);
   }
   if (ended) v.active = false;
 }
@@ -181,7 +265,28 @@ void AudioDevice::MixInto(float* stereo, int frames) {
     for (Voice& v : voices_)
       if (v.active && !v.paused) MixVoice(v, stereo, frames);
   }
-  for (int i = 0; i < 2 * frames; ++i) stereo[i] = std::clamp(stereo[i], -1.0f, 1.0f);
+  Limit(stereo, frames);
+  std::lock_guard<std::mutex> lock(recordMutex_);
+  if (capture_) captured_.insert(captured_.end(), stereo, stereo + 2 * frames);
+}
+
+void AudioDevice::Limit(float* stereo, int frames) {
+  // Instant attack (the sample that raises the envelope is already scaled by it), so the
+  // output never passes the ceiling; the gain then recovers over the release time.
+  static const float kRelease = std::exp(-1.0f / (kLimiterReleaseSeconds * kSampleRate));
+  for (int i = 0; i < frames; ++i) {
+    float& l = stereo[2 * i];
+    float& r = stereo[2 * i + 1];
+    float peak = std::max(std::fabs(l), std::fabs(r));
+    limiterEnvelope_ = std::max(peak, limiterEnvelope_ * kRelease);
+    if (limiterEnvelope_ > kLimiterCeiling) {
+      float g = kLimiterCeiling / limiterEnvelope_;
+      l *= g;
+      r *= g;
+    }
+    l = std::clamp(l, -1.0f, 1.0f);
+    r = std::clamp(r, -1.0f, 1.0f);
+  }
 }
 
 int AudioDevice::activeVoices() const {
@@ -210,14 +315,19 @@ AudioVoiceHandle AudioDevice::StartVoice(std::shared_ptr<const AudioClip> clip, 
       break;
     }
   if (slot < 0) {
-    // Every voice is busy: the least important sound, then the oldest, gives way.
+    // Every voice is busy: the least important sound gives way; of those the quietest, then
+    // the oldest, so a pile of faint knocks never silences a loud crack.
+    auto loudness = [](const AudioVoiceMix& m) { return std::max(m.gainLeft, m.gainRight); };
     int victim = 0;
     for (int i = 1; i < kMaxVoices; ++i) {
       const Voice& a = voices_[static_cast<size_t>(i)];
       const Voice& b = voices_[static_cast<size_t>(victim)];
-      if (a.priority > b.priority || (a.priority == b.priority && a.order < b.order)) victim = i;
+      float la = loudness(a.mix), lb = loudness(b.mix);
+      if (a.priority != b.priority ? a.priority > b.priority : la != lb ? la < lb : a.order < b.order) victim = i;
     }
-    if (voices_[static_cast<size_t>(victim)].priority < priority) return {};  // the new sound matters least
+    const Voice& gives = voices_[static_cast<size_t>(victim)];
+    // The new sound matters least, or is as unimportant and quieter than all that play.
+    if (gives.priority < priority || (gives.priority == priority && loudness(mix) < loudness(gives.mix))) return {};
     slot = victim;
   }
   Voice& v = voices_[static_cast<size_t>(slot)];
@@ -231,6 +341,7 @@ AudioVoiceHandle AudioDevice::StartVoice(std::shared_ptr<const AudioClip> clip, 
   v.mix = mix;
   v.priority = priority;
   v.order = order_++;
+  v.hold = 1;
   return {slot, v.id};
 }
 

@@ -24,7 +24,7 @@ AudioMixerGroup* AudioMixerGroup::Find(const std::string& name) {
 bool AudioMixerGroup::SetFloat(const std::string& parameter, float value) {
   if (!std::isfinite(value)) return false;
   if (parameter == "Volume") {
-    volumeDb_.store(std::clamp(value, kSilenceDb, kMaxDb), std::memory_order_relaxed);
+    volume_.store(std::clamp(value, kMinVolume, kMaxVolume), std::memory_order_relaxed);
     return true;
   }
   if (parameter == "Pitch") {
@@ -35,22 +35,23 @@ bool AudioMixerGroup::SetFloat(const std::string& parameter, float value) {
 }
 
 std::optional<float> AudioMixerGroup::GetFloat(const std::string& parameter) const {
-  if (parameter == "Volume") return volumeDb_.load(std::memory_order_relaxed);
+  if (parameter == "Volume") return volume_.load(std::memory_order_relaxed);
   if (parameter == "Pitch") return pitch_.load(std::memory_order_relaxed);
   return std::nullopt;
 }
 
 bool AudioMixerGroup::ClearFloat(const std::string& parameter) {
-  if (parameter == "Volume") return SetFloat(parameter, 0.0f);
+  if (parameter == "Volume") return SetFloat(parameter, kMaxVolume);
   if (parameter == "Pitch") return SetFloat(parameter, 1.0f);
   return false;
 }
 
-float AudioMixerGroup::DecibelsToGain(float db) {
-  if (!(db > kSilenceDb)) return 0.0f;
-  return std::pow(10.0f, std::min(db, kMaxDb) / 20.0f);
+float AudioMixerGroup::VolumeToGain(float volume) {
+  if (!(volume > kMinVolume)) return 0.0f;
+  float travel = (std::min(volume, kMaxVolume) - kMinVolume) / (kMaxVolume - kMinVolume);
+  return travel * travel;
 }
 
-float AudioMixerGroup::gain() const { return DecibelsToGain(volumeDb_.load(std::memory_order_relaxed)); }
+float AudioMixerGroup::gain() const { return VolumeToGain(volume_.load(std::memory_order_relaxed)); }
 
 }  // namespace ry

@@ -27,7 +27,6 @@ AudioSource::AudioSource(const AudioSource& o)
       priority_(o.priority_),
       group_(o.group_),
       spatialBlend_(o.spatialBlend_),
-      minDistance_(o.minDistance_),
       playOnAwake_(o.playOnAwake_) {}
 
 AudioSource::~AudioSource() {
@@ -73,12 +72,6 @@ void AudioSource::SetSpatialBlend(float b) {
   PushMix();
 }
 
-void AudioSource::SetMinDistance(float d) {
-  if (!std::isfinite(d)) return;
-  minDistance_ = std::max(d, 0.01f);
-  PushMix();
-}
-
 AudioVoiceMix AudioSource::CurrentMix(float volumeScale) const {
   AudioVoiceMix mix;
   mix.pitch = pitch_;
@@ -88,10 +81,12 @@ AudioVoiceMix AudioSource::CurrentMix(float volumeScale) const {
   if (spatialBlend_ > 0) {
     Transform* t = transform();
     Vec2 offset = (t ? t->position().xy() : Vec2{}) - AudioListener::position();
-    float d = offset.Magnitude();
-    float fall = d <= minDistance_ ? 1.0f : minDistance_ / (minDistance_ + kRolloff * (d - minDistance_));
+    Vec2 half = AudioListener::halfExtents();
+    Vec2 beyond{std::max(std::fabs(offset.x) - half.x, 0.0f), std::max(std::fabs(offset.y) - half.y, 0.0f)};
+    float d = beyond.Magnitude();
+    float fall = half.y / (half.y + kRolloff * d);
     level *= 1.0f + (fall - 1.0f) * spatialBlend_;
-    float pan = std::clamp(offset.x / kPanDistance, -1.0f, 1.0f) * spatialBlend_;
+    float pan = std::clamp(offset.x / half.x, -1.0f, 1.0f) * kPanAtViewEdge * spatialBlend_;
     mix.gainLeft = level * (pan > 0 ? 1.0f - pan : 1.0f);
     mix.gainRight = level * (pan < 0 ? 1.0f + pan : 1.0f);
   } else {

@@ -2,13 +2,17 @@
 // (negative pitch plays the clip backwards, from its end), optionally looping, and, when
 // positional, placed at its object's position relative to the listener.
 //
-// Positional sound (spatial blend 1; values between blend towards flat sound):
-//   pan   = clamp(dx / kPanDistance, -1, 1), dx the horizontal offset from the listener;
-//           the far channel is scaled by 1 - |pan|, the near one stays at full level, so a
+// Positional sound (spatial blend 1; values between blend towards flat sound), relative to
+// the listener's view (AudioListener: the main camera's centre and half extents):
+//   pan   = clamp(dx / halfWidth, -1, 1) × kPanAtViewEdge, dx the horizontal offset from the
+//           view's centre: a sound at the right edge of the screen is panned 0.8 right. The
+//           far channel is scaled by 1 - |pan|, the near one stays at full level, so a
 //           centred sound is as loud as a flat one.
-//   level = 1 within minDistance (default 5 world units) of the listener, beyond it
-//           minDistance / (minDistance + kRolloff × (d - minDistance)), with kRolloff 0.5:
-//           half level at three times minDistance, a fifth at nine times; it never reaches 0.
+//   level = the "view-edge inverse-distance" roll-off: 1 anywhere inside the view; beyond it
+//           H / (H + kRolloff × d), d the distance from the view's edge and H the view's
+//           half height, so a sound half a screen beyond the edge plays at half level and
+//           one three half-heights out at a quarter. It follows the zoom: what is on screen
+//           is heard in full, and it never reaches 0.
 //   Distances are measured in the scene's plane (x, y).
 //
 // Priority 0..256 (0 the most important) decides which sounds give way when more want to
@@ -31,8 +35,8 @@ class AudioSource : public Component {
   RY_COMPONENT(AudioSource)
 
  public:
-  static constexpr float kPanDistance = 15.0f;
-  static constexpr float kRolloff = 0.5f;
+  static constexpr float kPanAtViewEdge = 0.8f;
+  static constexpr float kRolloff = 1.0f;
   static constexpr float kMaxPitch = 10.0f;
   static constexpr int kMinPriority = 256;
 
@@ -56,8 +60,6 @@ class AudioSource : public Component {
   void SetOutputAudioMixerGroup(AudioMixerGroup* g);
   float spatialBlend() const { return spatialBlend_; }
   void SetSpatialBlend(float b);  // 0 flat, 1 fully positional
-  float minDistance() const { return minDistance_; }
-  void SetMinDistance(float d);
   // Play when enabled (off by default).
   bool playOnAwake() const { return playOnAwake_; }
   void SetPlayOnAwake(bool on) { playOnAwake_ = on; }
@@ -107,7 +109,6 @@ class AudioSource : public Component {
   int priority_ = 128;
   AudioMixerGroup* group_ = nullptr;
   float spatialBlend_ = 0.0f;
-  float minDistance_ = 5.0f;
   bool playOnAwake_ = false;
 
   AudioVoiceHandle voice_;

@@ -31,6 +31,9 @@ class RectTransform : public Component {
   Vec2 sizeDelta{100, 100};
   // Layout groups leave this element where it is.
   bool ignoreLayout = false;
+  // Draws the element and everything inside it this many times its size, offsets from its
+  // anchor included (1: as laid out). Lets a panel shrink to fit a small canvas whole.
+  float scaleFactor = 1;
 
   // --- interface
   // Both anchors at one point of the parent (a fixed-size element).

@@ -285,6 +285,7 @@ void UiSystem::Place(GameObject* go, const UiRect& parentRect, float scale, cons
   RectTransform* rt = go->GetComponent<RectTransform>();
   UiRect rect = parentRect;
   if (rt) {
+    if (!root && rt->scaleFactor > 0 && rt->scaleFactor != 1) scale *= rt->scaleFactor;
     if (!root) rect = rt->ComputeRect(parentRect, scale);
     rt->screenRect_ = rect;
     rt->scale_ = scale;

@@ -33,7 +33,7 @@ struct AudioTest : ::testing::Test {
       g->ClearFloat("Volume");
       g->ClearFloat("Pitch");
     }
-    AudioListener::SetPosition({0, 0});
+    AudioListener::Reset();
   }
 
   AudioSource* Source(std::shared_ptr<AudioClip> clip, Vec2 at = {0, 0}) {
@@ -111,18 +111,19 @@ TEST_F(AudioTest, ReversedTimeCountsDownFromTheLength) {
   EXPECT_EQ(FramesUntilSilent(s), 45);
 }
 
-TEST_F(AudioTest, GroupVolumeIsInDecibels) {
+TEST_F(AudioTest, GroupVolumeRunsFromSilenceAtTheBottomToFullAtTheTop) {
+  // The slider's travel (v + 80) / 100, squared: equal steps sound like equal steps.
   struct Case {
-    float db, gain;
-  } cases[] = {{0, 1.0f}, {-6, 0.501187f}, {-20, 0.1f}, {-80, 0}, {-120, 0}, {6, 1.995262f}};
+    float volume, gain;
+  } cases[] = {{20, 1.0f}, {0, 0.64f}, {-30, 0.25f}, {-80, 0}, {-120, 0}, {50, 1.0f}};
   AudioSource* s = Source(Tone(1.0f, 0.25f));
   s->SetOutputAudioMixerGroup(&AudioMixerGroup::Sounds());
   s->SetLoop(true);
   s->Play();
   for (const Case& c : cases) {
-    ASSERT_TRUE(AudioMixerGroup::Sounds().SetFloat("Volume", c.db));
+    ASSERT_TRUE(AudioMixerGroup::Sounds().SetFloat("Volume", c.volume));
     std::vector<float> out = Mix(4);
-    for (float v : out) EXPECT_NEAR(v, 0.25f * c.gain, 1e-5f) << c.db << " dB";
+    for (float v : out) EXPECT_NEAR(v, 0.25f * c.gain, 1e-5f) << "Volume " << c.volume;
   }
   // The other group is untouched by it.
   AudioMixerGroup::Sounds().SetFloat("Volume", -80);
@@ -259,19 +260,36 @@ TEST_F(AudioTest, VoiceStealingKeepsTheImportantSound) {
   for (int i = 0; i < 2 * AudioDevice::kMaxVoices; ++i) Source(Tone(1.0f))->Play();
   EXPECT_TRUE(important->isPlaying());
   EXPECT_EQ(device.activeVoices(), AudioDevice::kMaxVoices);
+
+  // Among equals the quietest gives way, and a fainter newcomer is not heard at all.
+  AudioSource* faint = Source(Tone(1.0f));
+  faint->SetVolume(0.01f);
+  faint->Play();
+  EXPECT_FALSE(faint->isPlaying()) << "quieter than everything playing";
+  AudioSource* crack = Source(Tone(1.0f));
+  crack->Play();  // at full volume, like everything playing
+  for (int i = 0; i < AudioDevice::kMaxVoices; ++i) {
+    AudioSource* knock = Source(Tone(1.0f));
+    knock->SetVolume(0.5f);
+    knock->Play();
+  }
+  EXPECT_TRUE(crack->isPlaying()) << "a pile of quieter sounds never takes the loud one's voice";
+  EXPECT_TRUE(important->isPlaying());
 }
 
-TEST_F(AudioTest, PositionPansAndAttenuatesRelativeToTheListener) {
+TEST_F(AudioTest, PositionPansWithThePlaceOnScreenAndFadesBeyondTheView) {
+  // A view 8 wide and 4 high around (0, 0).
+  AudioListener::SetView({0, 0}, {4, 2});
   struct Case {
     Vec2 at;
     float left, right;
   } cases[] = {
-      {{0, 0}, 1, 1},               // on the listener
-      {{3, 0}, 0.8f, 1},            // to the right: energy moves to the right channel
-      {{-3, 0}, 1, 0.8f},           // and to the left
-      {{30, 0}, 0, 5 / 17.5f},      // far right: only the right channel, fallen off
-      {{0, 15}, 0.5f, 0.5f},        // above, three times the full-level distance: half level
-      {{0, -4}, 1, 1},              // within the full-level distance
+      {{0, 0}, 1, 1},             // in the middle of the screen
+      {{2, 1.5f}, 0.6f, 1},       // halfway to the right edge: pan 0.4, still full level
+      {{-4, 0}, 1, 0.2f},         // at the left edge: pan 0.8
+      {{-4, -2}, 1, 0.2f},        // in the corner, still on screen
+      {{0, 4}, 0.5f, 0.5f},       // a half-height above the top: half level
+      {{10, 0}, 0.25f * 0.2f, 0.25f},  // three half-heights beyond the right edge: a quarter
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "at " << c.at.x << ", " << c.at.y);
@@ -284,18 +302,20 @@ TEST_F(AudioTest, PositionPansAndAttenuatesRelativeToTheListener) {
     s->Stop();
   }
 
-  // The pan follows the object and the listener from frame to frame; a flat source ignores both.
-  AudioSource* s = Source(Tone(1.0f, 0.5f), {3, 0});
+  // The pan follows the object and the view from frame to frame (zooming out brings a far
+  // sound on screen); a flat source ignores both.
+  AudioSource* s = Source(Tone(1.0f, 0.5f), {2, 0});
   s->SetSpatialBlend(1);
   s->Play();
-  AudioListener::SetPosition({6, 0});
+  AudioListener::SetView({4, 0}, {4, 2});
   device.Update(0);
-  ExpectSamples(Mix(1), {0.5f, 0.4f});
-  s->transform()->SetPosition({6, 0, 0});
+  ExpectSamples(Mix(1), {0.5f, 0.3f});
+  AudioListener::SetView({0, 0}, {40, 20});
+  s->transform()->SetPosition({30, 0, 0});
   device.Update(0);
-  ExpectSamples(Mix(1), {0.5f, 0.5f});
+  ExpectSamples(Mix(1), {0.5f * 0.4f, 0.5f});
   s->SetSpatialBlend(0);
-  s->transform()->SetPosition({-40, 0, 0});
+  s->transform()->SetPosition({-400, 0, 0});
   device.Update(0);
   ExpectSamples(Mix(1), {0.5f, 0.5f});
 }
@@ -310,12 +330,12 @@ TEST_F(AudioTest, MixerGroupsRefuseUnknownParameters) {
   EXPECT_FALSE(sounds->SetFloat("Speed", 2));
   EXPECT_FALSE(sounds->SetFloat("Volume", std::nanf("")));
   EXPECT_FALSE(sounds->GetFloat("Speed").has_value());
-  EXPECT_EQ(sounds->GetFloat("Volume"), 0.0f);
+  EXPECT_EQ(sounds->GetFloat("Volume"), AudioMixerGroup::kMaxVolume) << "a group starts at full volume";
   EXPECT_EQ(sounds->GetFloat("Pitch"), 1.0f);
 
   // Values are kept within each parameter's range.
-  EXPECT_TRUE(sounds->SetFloat("Volume", 50));
-  EXPECT_EQ(sounds->GetFloat("Volume"), AudioMixerGroup::kMaxDb);
+  EXPECT_TRUE(sounds->SetFloat("Volume", -500));
+  EXPECT_EQ(sounds->GetFloat("Volume"), AudioMixerGroup::kMinVolume);
   EXPECT_TRUE(sounds->SetFloat("Pitch", -1));
   EXPECT_EQ(sounds->GetFloat("Pitch"), 0.0f);
 }

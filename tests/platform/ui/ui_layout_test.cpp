@@ -65,6 +65,19 @@ TEST_F(UiLayout, ChildrenFollowTheirParentsRectangle) {
   EXPECT_TRUE(RectNear(RectOf(corner), {860 + 370 - 50, 510, 50, 50}));
 }
 
+TEST_F(UiLayout, AScaleFactorShrinksAnElementAndItsChildrenTowardItsAnchor) {
+  // 1920 x 1080 reference pixels on a 1920 x 1080 screen; a panel 100 right of the
+  // left edge's middle, a corner child in it.
+  Screen::Set(1920, 1080);
+  RectTransform* panel = ui::CreateElement(canvas, "Panel", {300, 0}, {400, 200}, {0, 0.5f});
+  RectTransform* corner = ui::CreateElement(panel->gameObject(), "Corner", {0, 0}, {50, 50}, {1, 1});
+  corner->pivot = {1, 1};
+  panel->scaleFactor = 0.5f;
+  EXPECT_TRUE(RectNear(RectOf(panel), {150 - 100, 540 - 50, 200, 100})) << "offset and size halve";
+  EXPECT_TRUE(RectNear(RectOf(corner), {250 - 25, 490, 25, 25})) << "and so does what it holds";
+  EXPECT_FLOAT_EQ(corner->scale(), 0.5f);
+}
+
 TEST_F(UiLayout, VerticalGroupStacksActiveChildrenWithPaddingAndSpacing) {
   RectTransform* list = ui::CreateElement(canvas, "List", {0, 0}, {400, 600}, {0, 1});
   list->pivot = {0, 1};

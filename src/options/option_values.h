@@ -1,0 +1,102 @@
+// The game's tunable values: one table, one row per option, that everything reads.
+//
+// Game code that only reads a value includes this header and reads the static directly
+// (`OptionValues::BloodLossOnHit`, also reachable as `OptionsPanel::BloodLossOnHit`). The
+// options panel (options_panel.h) builds its toggles and sliders from the same rows,
+// stores each option under "Options Panel " + its name, and refuses a stored value that
+// its control could not show.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// One row per option: name, default, and for a value its control's range and whether the
+// control moves in whole numbers. The names are part of the stored keys: keep them exactly
+// (`AllRigidBodiesContinous` is spelled so on purpose).
+//
+//   RY_SWITCH(name, default)
+//   RY_VALUE(name, default, min, max, whole numbers, how the control shows it)
+#define RY_OPTION_TABLE(RY_SWITCH, RY_VALUE)                                   \
+  RY_SWITCH(ShowFramesPerSecond, false)                                        \
+  RY_SWITCH(AllRigidBodiesContinous, false)                                    \
+  RY_SWITCH(RemoveGarbageAutomatically, true)                                  \
+  RY_SWITCH(RemoveStainsAutomatically, true)                                   \
+  RY_SWITCH(RandomFlipOnSpawn, false)                                          \
+  RY_VALUE(StainFromPerDropChance, 10, 0, 100, false, AsIs)                    \
+  RY_VALUE(RandomItemUseWhenItCollidesChance, 0, 0, 100, false, AsIs)          \
+  RY_VALUE(GarbageRemovingDelay, 5, 0, 60, false, AsIs)                        \
+  RY_VALUE(GarbageRemovingDuration, 1, 0.1f, 10, false, AsIs)                  \
+  RY_VALUE(StainRemovingDelay, 5, 0, 60, false, AsIs)                          \
+  RY_VALUE(StainRemovingDuration, 1, 0.1f, 10, false, AsIs)                    \
+  RY_VALUE(BodyPartMovementDurationAfterTearOff, 5, 0, 20, false, AsIs)        \
+  RY_VALUE(HumanInitialBloodAmount, 5000, 500, 20000, true, AsIs)              \
+  RY_VALUE(BloodLossOnHit, 25, 0, 200, false, AsIs)                            \
+  RY_VALUE(BloodLossPerSecondFromOpenWound, 2.5f, 0, 50, false, AsIs)          \
+  RY_VALUE(BodyPartsToughness, 100, 1, 1000, true, AsIs)                       \
+  RY_VALUE(MinForceNeededToTearOffBodyPart, 250, 10, 5000, true, AsIs)         \
+  RY_VALUE(MaxImpactStainsPerObject, 10, 0, 50, true, AsIs)                    \
+  RY_VALUE(BodyPartMovementWhenJointIsBroken, 0.1f, 0, 1, false, AsIs)         \
+  RY_VALUE(BodyPartMovementWhenGrabbed, 0.05f, 0, 1, false, AsIs)              \
+  RY_VALUE(HumanHandGrabForceLimitWhileInTheAir, 50, 0, 1000, true, AsIs)      \
+  RY_VALUE(SoundsVolume, 0, -80, 20, false, AsIs)                              \
+  RY_VALUE(AmbientVolume, 0, -80, 20, false, AsIs)                             \
+  RY_VALUE(UISizeMultiplier, 1, OptionValues::kSmallestUISizeMultiplier,       \
+           OptionValues::kLargestUISizeMultiplier, true, InterfaceSizePercent)
+
+class OptionValues {
+ public:
+  // --- the values, each holding its default from program start
+#define RY_DECLARE_SWITCH(name, def) static inline bool name = def;
+#define RY_DECLARE_VALUE(name, def, min, max, whole, shown) static inline float name = def;
+  RY_OPTION_TABLE(RY_DECLARE_SWITCH, RY_DECLARE_VALUE)
+#undef RY_DECLARE_SWITCH
+#undef RY_DECLARE_VALUE
+
+  // --- the table
+  enum class Type { Bool, Float };
+  // How a value's control shows it to the player.
+  enum class Shown {
+    AsIs,
+    // The stored multiplier scales the interface's reference resolution, so a larger one
+    // makes the interface smaller. The control shows the interface's size in percent
+    // (100 ÷ multiplier) so that moving it right makes everything larger.
+    InterfaceSizePercent,
+  };
+  struct Option {
+    const char* name;
+    Type type;
+    bool* boolValue;    // switches
+    float* floatValue;  // values
+    bool boolDefault;
+    float floatDefault;
+    float min, max;  // the value's allowed range (stored units)
+    bool wholeNumbers;
+    Shown shown;
+  };
+  // The interface between half and 130% of its normal size.
+  static constexpr float kSmallestUISizeMultiplier = 100.0f / 130.0f;
+  static constexpr float kLargestUISizeMultiplier = 2.0f;
+
+  static const std::vector<Option>& All();
+  static const Option* Find(const std::string& name);
+
+  // The option's value read as the type asked for; none for an unknown name or another type.
+  static std::optional<bool> GetBoolByName(const std::string& name);
+  static std::optional<float> GetFloatByName(const std::string& name);
+  // False (nothing changes) for an unknown name or an option of the other type.
+  static bool SetVariableByName(const std::string& name, bool value);
+  static bool SetVariableByName(const std::string& name, float value);
+  // Every option back to its default.
+  static void RestoreDefaultValues();
+
+  // A value its control can show: finite and within the option's range.
+  static bool IsAllowed(const Option& o, float value);
+  // Between the stored value and what the control shows.
+  static float ToShown(const Option& o, float value);
+  static float FromShown(const Option& o, float shown);
+  static float ShownMin(const Option& o);
+  static float ShownMax(const Option& o);
+
+  static constexpr const char* kKeyPrefix = "Options Panel ";
+  static std::string KeyOf(const std::string& optionName) { return kKeyPrefix + optionName; }
+};
