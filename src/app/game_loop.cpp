@@ -3,18 +3,25 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
+#include "app/fault_report.h"
+#include "app/monkey.h"
+#include "app/script_recorder.h"
 #include "content/assets.h"
 #include "content/dump.h"
 #include "content/first_scene.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/input/input_device.h"
-#include "platform/net/analytics.h"
 #include "platform/input/scripted_input_backend.h"
 #include "platform/input/sdl_input_backend.h"
+#include "platform/net/analytics.h"
+#include "platform/net/browser.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui_query.h"
@@ -26,56 +33,80 @@ namespace app {
 
 namespace {
 constexpr float kFixedFrameTime = 1.0f / 60.0f;
+constexpr unsigned kAutomationSeed = 12345;
 const char* kWindowWidthKey = "Window Width";
 const char* kWindowHeightKey = "Window Height";
 
 using Clock = std::chrono::steady_clock;
 
-// Everything one run needs, torn down in reverse order.
-struct Session {
-  const Options& options;
-  std::unique_ptr<Window> window;
-  std::unique_ptr<AudioDevice> audio;
-  std::unique_ptr<ScriptedInputBackend> script;
-  std::unique_ptr<SdlInputBackend> sdlInput;
-  ScriptedInputBackend idle;
-  bool failed = false;
-  bool quit = false;
+// Asked to stop (SIGTERM, Ctrl+C): the run ends after the frame in hand, as if quit, so
+// it still writes its dump and saves the preferences.
+volatile std::sig_atomic_t g_stopAsked = 0;
+void OnStopAsked(int) { g_stopAsked = 1; }
 
-  explicit Session(const Options& o) : options(o) {}
-
-  InputBackend& Input() {
-    if (script) return *script;
-    if (sdlInput) return *sdlInput;
-    return idle;
+// The data folder of a run: the preference store and the analytics log, open while this lives.
+class DataFolder {
+ public:
+  explicit DataFolder(const Options& o) : folder_(o.dataDir.empty() ? Prefs::DefaultFolder() : o.dataDir) {
+    if (!Prefs::Open(folder_)) Log::Warning("Preferences are not available this run (" + folder_ + ")");
+    // Usage events stay on this machine, in the data folder; development builds send none.
+    Analytics::SetEnabled(!Log::IsDevelopmentBuild());
+    Analytics::Open(folder_);
   }
-
-  // A scripted run in a window still has to answer the window's own events.
-  void PumpWindowEvents() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      window->HandleEvent(e);
-      if (e.type == SDL_QUIT) quit = true;
-    }
+  ~DataFolder() {
+    Prefs::Close();
+    Analytics::Close();
   }
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
 
-  void RunCommands(long frame, Scene& scene) {
-    if (!script) return;
-    for (const ScriptCommand& c : script->TakeCommands(static_cast<int>(frame))) {
-      switch (c.kind) {
-        case ScriptCommand::Kind::Dump:
-          if (!content::WriteDump(scene, c.file)) failed = true;
-          break;
-        case ScriptCommand::Kind::Screenshot:
-          if (window) window->RequestScreenshot(c.file);
-          else Log::Warning("The script asks for a screenshot, but this run has no window: " + c.file);
-          break;
-        case ScriptCommand::Kind::Quit:
-          quit = true;
-          break;
-      }
-    }
-  }
+ private:
+  std::string folder_;
+};
+
+// One run of the game: opened, played, closed. Members go in reverse order, so the scene
+// is cleared (closing panels save their options) before the window and then the data
+// folder close; no exit needs clean-up lines.
+class Session {
+ public:
+  explicit Session(const Options& o) : o_(o), data_(o) {}
+
+  // Everything before the first frame; 0, or the exit code to stop with.
+  int Open();
+  void Play();
+  // What is left after the last frame; the exit code.
+  int Close();
+
+ private:
+  int OpenInput();
+  int OpenWindow();
+  int OpenRecorder();
+  void ReportFaults();
+  void BuildScene();
+  InputBackend& Input();   // what the frame loop samples: the source, through the recorder if any
+  InputBackend& Source();  // the script, the monkey, the real devices or nothing
+  void PumpWindowEvents();
+  void RunCommands();
+  float FrameTime(Clock::time_point frameStart, Clock::time_point last);
+  void PaceFrame(Clock::time_point frameStart);
+  std::vector<std::string> ReplayHeader() const;
+
+  const Options& o_;
+  DataFolder data_;
+  unsigned seed_ = 0;
+  bool realTime_ = false;  // a player's session: frames take the time they take
+  std::unique_ptr<ScriptedInputBackend> script_;
+  std::unique_ptr<Monkey> monkey_;
+  std::unique_ptr<SdlInputBackend> sdlInput_;
+  ScriptedInputBackend idle_;
+  std::unique_ptr<ScriptRecorder> recorder_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<AudioDevice> audio_;
+  std::unique_ptr<Scene> scene_;
+  UiSystem* ui_ = nullptr;
+  long frame_ = 0;
+  bool failed_ = false;
+  bool quit_ = false;
 };
 
 // The player hears from the main camera: its view decides what sounds where.
@@ -85,148 +116,282 @@ void HearFromMainCamera() {
   AudioListener::SetView(cam->transform()->position().xy(), {cam->halfWidth(), cam->orthographicSize});
 }
 
-}  // namespace
-
-int Run(const Options& o) {
-  Session s(o);
-  Random::Seed(o.seed ? *o.seed : (o.headless || o.frames ? 12345u : static_cast<unsigned>(SDL_GetTicks() ^ 0x5eed)));
+int Session::Open() {
+  const bool automation = o_.headless || o_.frames || !o_.script.empty() || o_.monkey;
+  seed_ = o_.seed ? *o_.seed : automation ? kAutomationSeed : static_cast<unsigned>(SDL_GetTicks() ^ 0x5eed);
+  Random::Seed(seed_);
   InputDevice::Reset();
-  InputDevice::SetMobile(o.touch);
+  InputDevice::SetMobile(o_.touch);
+  // Only a player's own press opens a web page: never a run without a window or the monkey.
+  Browser::SetAllowed(!o_.headless && !o_.monkey);
+  g_stopAsked = 0;
+  std::signal(SIGTERM, OnStopAsked);
+  std::signal(SIGINT, OnStopAsked);
 
-  std::string dataDir = o.dataDir.empty() ? Prefs::DefaultFolder() : o.dataDir;
-  if (!Prefs::Open(dataDir)) Log::Warning("Preferences are not available this run (" + dataDir + ")");
-  // Usage events stay on this machine, in the data folder; development builds send none.
-  Analytics::SetEnabled(!Log::IsDevelopmentBuild());
-  Analytics::Open(dataDir);
-
-  if (!o.script.empty()) {
-    s.script = std::make_unique<ScriptedInputBackend>();
+  if (int rc = OpenInput()) return rc;
+  if (int rc = OpenWindow()) return rc;
+  InputDevice::SetWindowSize(Screen::width(), Screen::height());
+  audio_ = std::make_unique<AudioDevice>(o_.headless ? AudioOutput::Null : AudioOutput::System);
+  if (!o_.recordAudio.empty()) {
     std::string error;
-    if (!s.script->LoadJsonLines(o.script, &error)) {
+    if (!audio_->StartRecording(o_.recordAudio, &error)) {
+      Log::Error("Cannot record the sound: " + error);
+      return 1;
+    }
+  }
+  realTime_ = window_ && !script_ && !monkey_ && (!o_.frames || !o_.recordScript.empty());
+
+  if (int rc = OpenRecorder()) return rc;
+  ReportFaults();
+  BuildScene();
+  return 0;
+}
+
+// The monkey's input (--monkey-script) or the session's (--record-script), written as it is played.
+int Session::OpenRecorder() {
+  const std::string& recordTo = o_.monkey ? o_.monkeyScript : o_.recordScript;
+  if (recordTo.empty()) return 0;
+  std::error_code ec;
+  if (!o_.script.empty() && std::filesystem::equivalent(o_.script, recordTo, ec)) {
+    Log::Error(recordTo + ": recording would write over the script being played; record to another file");
+    return 2;
+  }
+  recorder_ = std::make_unique<ScriptRecorder>(Source());
+  std::string error;
+  if (!recorder_->Open(recordTo, ReplayHeader(), &error)) {
+    Log::Error(error);
+    return 2;
+  }
+  return 0;
+}
+
+// A crash names its frame, the monkey's seed and where the input so far is.
+void Session::ReportFaults() {
+  std::string context = o_.monkey ? "monkey seed " + std::to_string(*o_.monkey) : std::string();
+  if (recorder_) context += (context.empty() ? "" : "; ") + std::string("input so far in ") + recorder_->path();
+  FaultReport::Install(context);
+  if (o_.monkey) {
+    std::printf("monkey seed %u\n", *o_.monkey);
+    std::fflush(stdout);
+  }
+}
+
+int Session::OpenInput() {
+  if (o_.monkey) {
+    monkey_ = std::make_unique<Monkey>(*o_.monkey);
+    monkey_->SetTouchFirst(o_.touch);
+  }
+  if (!o_.script.empty()) {
+    script_ = std::make_unique<ScriptedInputBackend>();
+    std::string error;
+    if (!script_->LoadJsonLines(o_.script, &error)) {
       Log::Error(error);
-      Prefs::Close();
+      return 2;
+    }
+    if (o_.headless && !o_.frames && !script_->Quits()) {
+      Log::Error(o_.script + ": the script never quits; end it with a \"quit\" line or give --frames N");
       return 2;
     }
   }
-  if (o.headless && !o.frames && !s.script) {
+  if (o_.headless && !o_.frames && !script_) {
     Log::Error("--headless needs --frames N or a --script that quits");
-    Prefs::Close();
     return 2;
   }
+  return 0;
+}
 
-  int width = o.width, height = o.height;
-  if (o.headless) {
+int Session::OpenWindow() {
+  if (o_.headless) {
     Renderer::SetHeadless(true);
-    Screen::Set(width, height);
-  } else {
-    // Automation gets exactly the size it asked for; a player gets the size they left.
-    bool sizeGiven = o.width != 1280 || o.height != 720 || o.frames || s.script;
-    if (!sizeGiven) {
-      width = Prefs::GetInt(kWindowWidthKey, width);
-      height = Prefs::GetInt(kWindowHeightKey, height);
-    }
-    WindowOptions wo;
-    wo.width = width;
-    wo.height = height;
-    wo.fullscreen = o.fullscreen;
-    std::string error;
-    s.window = Window::Open(wo, &error);
-    if (!s.window) {
-      Log::Error("Cannot open the game window: " + error);
-      Prefs::Close();
-      return 1;
-    }
-    Renderer::SetHeadless(false);
-    if (!s.script) {
-      s.sdlInput = std::make_unique<SdlInputBackend>();
-      s.sdlInput->SetEventHook([&s](const SDL_Event& e) { s.window->HandleEvent(e); });
-      if (o.touch) SdlInputBackend::SetMouseEmulatesTouch(true);
-    }
+    Screen::Set(o_.width, o_.height);
+    return 0;
   }
-  InputDevice::SetWindowSize(Screen::width(), Screen::height());
-  s.audio = std::make_unique<AudioDevice>(o.headless ? AudioOutput::Null : AudioOutput::System);
-  if (!o.recordAudio.empty()) {
-    std::string error;
-    if (!s.audio->StartRecording(o.recordAudio, &error)) {
-      Log::Error("Cannot record the sound: " + error);
-      Prefs::Close();
-      return 1;
-    }
+  // Automation gets exactly the size it asked for; a player gets the size they left.
+  int width = o_.width, height = o_.height;
+  bool sizeGiven = o_.width != 1280 || o_.height != 720 || o_.frames || script_ || monkey_;
+  if (!sizeGiven) {
+    width = Prefs::GetInt(kWindowWidthKey, width);
+    height = Prefs::GetInt(kWindowHeightKey, height);
   }
+  WindowOptions wo;
+  wo.width = width;
+  wo.height = height;
+  wo.fullscreen = o_.fullscreen;
+  std::string error;
+  window_ = Window::Open(wo, &error);
+  if (!window_) {
+    Log::Error("Cannot open the game window: " + error);
+    return 1;
+  }
+  Renderer::SetHeadless(false);
+  if (!script_ && !monkey_) {
+    sdlInput_ = std::make_unique<SdlInputBackend>();
+    sdlInput_->SetEventHook([this](const SDL_Event& e) { window_->HandleEvent(e); });
+    if (o_.touch) SdlInputBackend::SetMouseEmulatesTouch(true);
+  }
+  return 0;
+}
 
+void Session::BuildScene() {
   auto t0 = Clock::now();
   content::AssetLoadResult assets = content::LoadAssets(content::AssetFolder());
   Log::Info("Loaded " + std::to_string(assets.sprites) + " sprites and " + std::to_string(assets.sounds) +
             " sounds in " +
             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()) + " ms");
 
-  Scene scene;
+  scene_ = std::make_unique<Scene>();
+  Scene& scene = *scene_;
   scene.Service<Renderer>();  // drawn first; the interface draws on top
-  UiSystem& ui = scene.Service<UiSystem>();
+  ui_ = &scene.Service<UiSystem>();
   scene.SetBuilder(content::BuildFirstScene);
   scene.Build();
   Time::SetTargetFrameRate(60);
-  if (s.script) {
-    s.script->SetWorldToScreen([](Vec2 w) {
+  if (script_) {
+    script_->SetWorldToScreen([](Vec2 w) {
       OrthoCamera* cam = OrthoCamera::Main();
       return cam ? cam->WorldToScreenPoint({w.x, w.y, 0}).xy() : w;
     });
-    s.script->SetUiLocator([&scene](const std::string& name) { return UiQuery::FindElementCenter(name, &scene); });
+    script_->SetUiLocator([&scene](const std::string& name) { return UiQuery::FindElementCenter(name, &scene); });
   }
+  if (monkey_) monkey_->SetScene(&scene);
+}
 
-  // Automation runs on a fixed frame time, so a script means the same on every machine.
-  const bool fixedTime = o.headless || o.frames || s.script;
+// How to play this run's input again, for the top of a recorded script.
+std::vector<std::string> Session::ReplayHeader() const {
+  std::string flags = o_.headless ? "--headless " : "";
+  if (o_.touch) flags += "--touch ";
+  flags += "--windowed " + std::to_string(Screen::width()) + " " + std::to_string(Screen::height());
+  if (seed_ != kAutomationSeed) flags += " --seed " + std::to_string(seed_);
+  std::vector<std::string> header;
+  if (o_.monkey) header.push_back("Input of ragyard --monkey " + std::to_string(*o_.monkey));
+  else header.push_back("Input recorded from a Ragyard session");
+  header.push_back("Replay from a data folder like the one it started with (an empty one for monkey runs):");
+  header.push_back("  ragyard " + flags + " --script THIS_FILE");
+  header.push_back("A run cut short by a crash ends without a quit line: add --frames N past its last frame.");
+  return header;
+}
+
+InputBackend& Session::Input() { return recorder_ ? static_cast<InputBackend&>(*recorder_) : Source(); }
+
+InputBackend& Session::Source() {
+  if (script_) return *script_;
+  if (monkey_) return *monkey_;
+  if (sdlInput_) return *sdlInput_;
+  return idle_;
+}
+
+// A run in a window without the real input still has to answer the window's own events.
+void Session::PumpWindowEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    window_->HandleEvent(e);
+    if (e.type == SDL_QUIT) quit_ = true;
+  }
+}
+
+void Session::RunCommands() {
+  if (!script_) return;
+  for (const ScriptCommand& c : script_->TakeCommands(static_cast<int>(frame_))) {
+    switch (c.kind) {
+      case ScriptCommand::Kind::Dump:
+        if (!content::WriteDump(*scene_, c.file)) failed_ = true;
+        break;
+      case ScriptCommand::Kind::Screenshot:
+        if (window_) window_->RequestScreenshot(c.file);
+        else Log::Warning("The script asks for a screenshot, but this run has no window: " + c.file);
+        break;
+      case ScriptCommand::Kind::Quit:
+        quit_ = true;
+        break;
+    }
+  }
+}
+
+// Automation runs on a fixed frame time (or the one its script gives), so a script means
+// the same on every machine; a player's session takes the time each frame took.
+float Session::FrameTime(Clock::time_point frameStart, Clock::time_point last) {
+  if (script_) {
+    if (std::optional<float> t = script_->TakeFrameTime(static_cast<int>(frame_))) return *t;
+  }
+  if (realTime_) return std::chrono::duration<float>(frameStart - last).count();
+  return kFixedFrameTime;
+}
+
+// Vsync paces the frames; without it, wait out the rest of the frame.
+void Session::PaceFrame(Clock::time_point frameStart) {
+  if (!realTime_ || Time::targetFrameRate() <= 0) return;
+  auto budget = std::chrono::duration<double>(1.0 / Time::targetFrameRate());
+  auto spent = Clock::now() - frameStart;
+  if (spent < budget * 0.9) std::this_thread::sleep_for(budget * 0.9 - spent);
+}
+
+void Session::Play() {
+  Scene& scene = *scene_;
   auto last = Clock::now();
-  long frame = 0;
-  for (; !o.frames || frame < *o.frames; ++frame) {
+  for (frame_ = 0; !o_.frames || frame_ < *o_.frames; ++frame_) {
+    FaultReport::SetFrame(frame_);
     auto frameStart = Clock::now();
-    s.RunCommands(frame, scene);
-    if (s.quit) break;
-    if (s.window && s.script) s.PumpWindowEvents();
-    InputDevice::Sample(s.Input());
-    if (InputDevice::QuitRequested() || s.quit) break;
-    ui.ProcessInput();
-    if (s.window && InputDevice::GetKeyDown("F11")) s.window->ToggleFullscreen();
+    RunCommands();
+    if (g_stopAsked) {
+      Log::Info("Asked to stop at frame " + std::to_string(frame_));
+      break;
+    }
+    if (quit_) break;
+    if (window_ && !sdlInput_) PumpWindowEvents();
+    InputDevice::Sample(Input());
+    if (monkey_) {
+      for (const std::string& note : monkey_->TakeNotes())
+        if (recorder_) recorder_->Note(note);
+    }
+    if (InputDevice::QuitRequested() || quit_) break;
+    ui_->ProcessInput();
+    if (window_ && InputDevice::GetKeyDown("F11")) window_->ToggleFullscreen();
 
-    float dt = kFixedFrameTime;
-    if (!fixedTime) dt = std::chrono::duration<float>(frameStart - last).count();
+    float dt = FrameTime(frameStart, last);
     last = frameStart;
+    if (recorder_) recorder_->FrameTime(dt);
     scene.Tick(dt);
     HearFromMainCamera();
-    s.audio->Update(dt);
+    audio_->Update(dt);
 
-    if (s.window) {
-      bool lastFrame = o.frames && frame + 1 == *o.frames;
-      if (lastFrame && !o.screenshot.empty()) {
+    if (window_) {
+      bool lastFrame = o_.frames && frame_ + 1 == *o_.frames;
+      if (lastFrame && !o_.screenshot.empty()) {
         std::string error;
-        if (!s.window->SaveScreenshot(o.screenshot, &error)) {
+        if (!window_->SaveScreenshot(o_.screenshot, &error)) {
           Log::Error("Cannot save the screenshot: " + error);
-          s.failed = true;
+          failed_ = true;
         }
       }
-      s.window->Present();
-      // Vsync paces the frames; without it, wait out the rest of the frame.
-      if (!fixedTime && Time::targetFrameRate() > 0) {
-        auto budget = std::chrono::duration<double>(1.0 / Time::targetFrameRate());
-        auto spent = Clock::now() - frameStart;
-        if (spent < budget * 0.9) std::this_thread::sleep_for(budget * 0.9 - spent);
-      }
+      window_->Present();
+      PaceFrame(frameStart);
     }
     Prefs::FlushIfDirty();
   }
-  if (!o.dump.empty() && !content::WriteDump(scene, o.dump)) s.failed = true;
-  if (s.window && !s.window->fullscreen() && !fixedTime) {
+  if (recorder_) recorder_->End(static_cast<int>(frame_));
+}
+
+int Session::Close() {
+  if (!o_.dump.empty() && !content::WriteDump(*scene_, o_.dump)) failed_ = true;
+  if (window_ && !window_->fullscreen() && realTime_ && !o_.frames) {
     int w = 0, h = 0;
-    SDL_GetWindowSize(s.window->sdlWindow(), &w, &h);
+    SDL_GetWindowSize(window_->sdlWindow(), &w, &h);
     if (w > 0 && h > 0) {
       Prefs::SetInt(kWindowWidthKey, w);
       Prefs::SetInt(kWindowHeightKey, h);
     }
   }
-  scene.Clear();  // closing panels save their options
-  Prefs::Close();
-  Analytics::Close();
-  return s.failed ? 1 : 0;
+  if (o_.monkey) std::printf("monkey seed %u: %ld frames, no fault\n", *o_.monkey, frame_);
+  return failed_ ? 1 : 0;
+}
+
+}  // namespace
+
+int Run(const Options& o) {
+  Session session(o);
+  if (int rc = session.Open()) return rc;
+  session.Play();
+  return session.Close();
 }
 
 }  // namespace app

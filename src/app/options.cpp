@@ -1,16 +1,29 @@
 #include "app/options.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 namespace app {
 
 namespace {
+// A whole decimal number that fits a long; anything else (blank, trailing text, too big
+// to hold) is refused rather than saturated.
 bool ToLong(const char* s, long& out) {
   if (!s || !*s) return false;
   char* end = nullptr;
+  errno = 0;
   out = std::strtol(s, &end, 10);
-  return end && *end == '\0';
+  return errno == 0 && end && *end == '\0';
+}
+
+// A random seed: 0 to 4294967295, never wrapped.
+bool ToSeed(const char* s, unsigned& out) {
+  long n = 0;
+  if (!ToLong(s, n) || n < 0 || n > static_cast<long>(std::numeric_limits<unsigned>::max())) return false;
+  out = static_cast<unsigned>(n);
+  return true;
 }
 }  // namespace
 
@@ -27,7 +40,10 @@ const char* UsageText() {
          "  --dump FILE            write the scene's state as JSON at exit\n"
          "  --record-audio FILE.wav  also write what the game sounds like (stereo WAV), headless too\n"
          "  --data-dir DIR         keep preferences in DIR instead of the user's data folder\n"
-         "  --seed N               seed the random numbers\n";
+         "  --seed N               seed the random numbers (0 to 4294967295)\n"
+         "  --monkey SEED          play by itself as a restless player would (needs --frames when headless)\n"
+         "  --monkey-script FILE   write the monkey's input as a --script file that replays the run\n"
+         "  --record-script FILE   record this session's input and frame times as a --script file\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -67,22 +83,29 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       o.frames = n;
-    } else if (a == "--seed") {
+    } else if (a == "--seed" || a == "--monkey") {
       const char* v = value("a number");
-      if (!v || !ToLong(v, n) || n < 0) {
-        error = "--seed needs a number (0 or more)";
+      unsigned seed = 0;
+      if (!v || !ToSeed(v, seed)) {
+        error = std::string(a) + " needs a number from 0 to 4294967295";
         return false;
       }
-      o.seed = static_cast<unsigned>(n);
+      (a == "--seed" ? o.seed : o.monkey) = seed;
     } else if (a == "--screenshot" || a == "--script" || a == "--dump" || a == "--data-dir" ||
-               a == "--record-audio") {
+               a == "--monkey-script" || a == "--record-script" || a == "--record-audio") {
       const char* v = value("a path");
       if (!v) return false;
-      std::string& target = a == "--screenshot" ? o.screenshot
-                            : a == "--script"   ? o.script
-                            : a == "--dump"     ? o.dump
-                            : a == "--record-audio" ? o.recordAudio
-                                                : o.dataDir;
+      if (!*v) {
+        error = std::string(a) + " needs a path, not an empty text";
+        return false;
+      }
+      std::string& target = a == "--screenshot"      ? o.screenshot
+                            : a == "--script"        ? o.script
+                            : a == "--dump"          ? o.dump
+                            : a == "--data-dir"      ? o.dataDir
+                            : a == "--monkey-script" ? o.monkeyScript
+                            : a == "--record-audio"  ? o.recordAudio
+                                                     : o.recordScript;
       target = v;
     } else {
       error = "unknown option " + std::string(a) + " (see --help)";
@@ -91,6 +114,22 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
   }
   if (o.headless && !o.screenshot.empty()) {
     error = "--screenshot needs a window; leave out --headless";
+    return false;
+  }
+  if (o.monkey && !o.script.empty()) {
+    error = "--monkey plays by itself; leave out --script";
+    return false;
+  }
+  if (!o.monkeyScript.empty() && !o.monkey) {
+    error = "--monkey-script needs --monkey SEED";
+    return false;
+  }
+  if (!o.monkeyScript.empty() && !o.recordScript.empty()) {
+    error = "--monkey-script already records the input; leave out --record-script";
+    return false;
+  }
+  if (o.headless && o.monkey && !o.frames) {
+    error = "--headless --monkey needs --frames N";
     return false;
   }
   return true;

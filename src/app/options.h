@@ -18,6 +18,9 @@ struct Options {
   std::string recordAudio;     // the mixer's output, stereo WAV
   std::string dataDir;         // preference store folder (default: the user's data folder)
   std::optional<unsigned> seed;
+  std::optional<unsigned> monkey;  // play by itself, as a restless player would, with this seed
+  std::string monkeyScript;        // write the monkey's input here as a --script file
+  std::string recordScript;        // record the session's input here as a --script file
 };
 
 // Parses argv; on a bad argument returns false with a message in `error`.

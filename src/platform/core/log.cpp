@@ -28,8 +28,17 @@ const char* LevelName(LogLevel l) {
 }
 }  // namespace
 
-void Log::Write(LogLevel level, const std::string& line) {
+std::string Log::Cut(const std::string& line) {
+  if (line.size() <= kMaxLineBytes) return line;
+  size_t cut = kMaxLineBytes;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+  return line.substr(0, cut) + "... [" + std::to_string(line.size() - cut) + " more bytes cut]";
+}
+
+void Log::Write(LogLevel level, const std::string& whole) {
   auto& s = State();
+  const std::string cut = whole.size() > kMaxLineBytes ? Cut(whole) : std::string();
+  const std::string& line = cut.empty() ? whole : cut;
   if (level >= s.consoleLevel) std::fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
   if (s.file && *s.file) *s.file << "[" << LevelName(level) << "] " << line << "\n" << std::flush;
   for (auto& [id, l] : s.listeners) l(level, line);

@@ -1,4 +1,6 @@
 // The debug log: lines to stderr, optionally mirrored to a file, and observable by tests.
+// A line longer than Log::kMaxLineBytes is cut there (at a character boundary) and says how
+// much was left out, so no input, however long, floods the log.
 #pragma once
 #include <functional>
 #include <sstream>
@@ -10,7 +12,10 @@ enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
  public:
+  static constexpr size_t kMaxLineBytes = 2000;
   static void Write(LogLevel level, const std::string& line);
+  // `line` as Write passes it on: cut to kMaxLineBytes.
+  static std::string Cut(const std::string& line);
   static void Debug(const std::string& line) { Write(LogLevel::Debug, line); }
   static void Info(const std::string& line) { Write(LogLevel::Info, line); }
   static void Warning(const std::string& line) { Write(LogLevel::Warning, line); }

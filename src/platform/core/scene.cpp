@@ -408,6 +408,8 @@ void Scene::Tick(float unscaledDt) {
   });
   ResumeSequences(false);
   ForEachLive(kLateUpdatePhase, [](Component* c) { c->LateUpdate(); });
+  framesDrawn_ = false;
+  for (size_t i = 0; i < services_.size(); ++i) framesDrawn_ = framesDrawn_ || services_[i]->DrawsFrames();
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->PreRender();
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->Render();
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->PostRender();

@@ -32,6 +32,7 @@ class SceneService {
   virtual void PostRender() {}   // after every service has rendered
   virtual void EndOfFrame() {}   // after destruction
   virtual void Cleared() {}      // every object is gone (reload); start afresh
+  virtual bool DrawsFrames() const { return false; }  // it puts this frame on a screen or a texture
 };
 
 class Scene {
@@ -82,6 +83,9 @@ class Scene {
   // --- frame
   void Tick(float unscaledDt);
   int64_t physicsStepCount() const { return physicsSteps_; }
+  // Whether a service draws the frame being rendered (false headless): work done only for
+  // what is seen, such as placing bodies between their physics steps, can be left out.
+  bool framesDrawn() const { return framesDrawn_; }
 
   // --- building and reloading
   // The function that fills the scene; Build runs it, a reload clears the scene and runs it again.
@@ -174,6 +178,7 @@ class Scene {
   bool moveNotesKept_ = false;
   bool clearing_ = false;
   int64_t physicsSteps_ = 0;
+  bool framesDrawn_ = false;
 };
 
 }  // namespace ry

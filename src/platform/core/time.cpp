@@ -10,7 +10,7 @@ int Time::BeginFrame(float unscaledDt) {
   ++frameCount_;
   unscaledDeltaTime_ = dt;
   unscaledTime_ += dt;
-  deltaTime_ = dt * timeScale_;
+  deltaTime_ = std::min(dt * timeScale_, kMaximumDeltaTime);
   time_ += deltaTime_;
   accumulator_ += static_cast<double>(deltaTime_);
   // A small tolerance keeps 1/60 s frames from drifting against the 0.02 s step.

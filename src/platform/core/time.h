@@ -7,8 +7,10 @@ namespace ry {
 class Time {
  public:
   static constexpr float kFixedDeltaTime = 0.02f;
-  // Longest frame the simulation takes in one go; longer frames are clamped (no spiral of steps).
-  static constexpr float kMaximumDeltaTime = 0.25f;
+  // Most game time one frame advances (and so the most physics steps it runs, about 16):
+  // when frames fall behind, the game slows down instead of running ever more steps per
+  // frame and freezing. It bounds real frame time too, and scaled time after the scale.
+  static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
 
   // Frame time scaled by the time scale; inside a physics step, the step length.
   static float deltaTime() { return inFixedStep_ ? kFixedDeltaTime : deltaTime_; }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -50,6 +51,13 @@ ScriptEvent ScriptEvent::Wheel(float delta) {
   return e;
 }
 
+ScriptEvent ScriptEvent::Text(std::string utf8) {
+  ScriptEvent e;
+  e.kind = Kind::Text;
+  e.text = std::move(utf8);
+  return e;
+}
+
 ScriptEvent ScriptEvent::ClickUi(std::string elementName) {
   ScriptEvent e;
   e.kind = Kind::Click;
@@ -68,9 +76,20 @@ ScriptEvent ScriptEvent::ClickAt(ScriptPoint at) {
 
 struct ScriptedInputBackend::Parsed {
   int frame = 0;
-  bool isCommand = false;
+  enum class What { Event, Command, FrameTime } what = What::Event;
   ScriptEvent event;
   ScriptCommand command;
+  float frameTime = 0;
+};
+
+// A script file read line by line as the frames come, so a long script costs a line's
+// memory rather than the whole file's.
+struct ScriptedInputBackend::Stream {
+  std::ifstream in;
+  std::string source;
+  int lineNumber = 0;
+  std::optional<Parsed> pending;  // read, for a frame not reached yet
+  int lastFrame = -1;             // the last frame the file schedules anything for
 };
 
 namespace {
@@ -80,7 +99,40 @@ struct BadLine {
   std::string why;
 };
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Bad values are quoted short: a script line may be as long as kMaxLineBytes.
+constexpr size_t kExcerptBytes = 40;
+
+std::string Excerpt(std::string s) {
+  if (s.size() <= kExcerptBytes) return s;
+  size_t cut = kExcerptBytes;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+  return s.substr(0, cut) + "... (" + std::to_string(s.size()) + " bytes)";
+}
+
+std::string Quoted(const std::string& s) { return "\"" + Excerpt(s) + "\""; }
+std::string Excerpt(const json& v) { return Excerpt(v.dump(-1, ' ', false, json::error_handler_t::replace)); }
+
+// How deep arrays and objects nest in `text` (outside strings), stopping early once past
+// `limit`; the parser is never handed a line that nests deeper.
+int NestingDepth(const std::string& text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
 
 bool IsSingleUtf8Character(const std::string& s) {
   if (s.empty()) return false;
@@ -128,7 +180,7 @@ class LineReader {
         if (v->get<std::string>() == c) return c;
       }
     }
-    throw BadLine{Quoted(field) + " must be one of " + list + ", not " + v->dump()};
+    throw BadLine{Quoted(field) + " must be one of " + list + ", not " + Excerpt(*v)};
   }
   float Number(const char* field) const {
     const json* v = Find(field);
@@ -141,7 +193,7 @@ class LineReader {
     if (!v->is_number_integer() || (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) ||
         v->get<int64_t>() < minimum || v->get<int64_t>() > std::numeric_limits<int>::max()) {
       throw BadLine{Quoted(field) + " must be a whole number" + (minimum == 0 ? " from 0 up" : "") + ", not " +
-                    v->dump()};
+                    Excerpt(*v)};
     }
     return static_cast<int>(v->get<int64_t>());
   }
@@ -168,7 +220,7 @@ class LineReader {
     return it == doc_.end() ? nullptr : &*it;
   }
   static float ToFloat(const json& v, const char* field) {
-    if (!v.is_number()) throw BadLine{Quoted(field) + " must be a number, not " + v.dump()};
+    if (!v.is_number()) throw BadLine{Quoted(field) + " must be a number, not " + Excerpt(v)};
     double d = v.get<double>();
     if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw BadLine{Quoted(field) + " is out of range"};
     return static_cast<float>(d);
@@ -193,11 +245,18 @@ bool ScriptedInputBackend::Parse(const std::string& text, int lineNumber, Parsed
     if (error) *error = "line " + std::to_string(lineNumber) + ": " + why;
     return false;
   };
+  if (text.size() > kMaxLineBytes) return fail("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+  // The JSON reader would stop at a NUL byte and take the line for whole.
+  if (text.find('\0') != std::string::npos) return fail("the line holds a NUL byte");
+  if (NestingDepth(text, kMaxNesting) > kMaxNesting)
+    return fail("the line nests arrays or objects deeper than " + std::to_string(kMaxNesting) + " levels");
   json doc;
   try {
     doc = json::parse(text);
   } catch (const json::exception& e) {
-    return fail(std::string("not valid JSON (") + e.what() + ")");
+    std::string what = e.what();
+    if (what.size() > 160) what = what.substr(0, 160) + "...";
+    return fail("not valid JSON (" + what + ")");
   }
   if (!doc.is_object()) return fail("expected an object {\"frame\": N, \"do\": VERB, ...}");
   try {
@@ -235,6 +294,16 @@ bool ScriptedInputBackend::Parse(const std::string& text, int lineNumber, Parsed
       r.AllowOnly({"delta"});
       e.kind = ScriptEvent::Kind::Wheel;
       e.wheelDelta = r.Number("delta");
+    } else if (verb == "text") {
+      r.AllowOnly({"text"});
+      e.kind = ScriptEvent::Kind::Text;
+      e.text = r.Text("text");
+    } else if (verb == "dt") {
+      r.AllowOnly({"dt"});
+      p.what = Parsed::What::FrameTime;
+      p.frameTime = r.Number("dt");
+      if (!(p.frameTime >= 0 && p.frameTime <= kMaxFrameTime))
+        throw BadLine{"\"dt\" must be from 0 to " + std::to_string(static_cast<int>(kMaxFrameTime)) + " seconds"};
     } else if (verb == "click") {
       r.AllowOnly({"ui", "x", "y", "world"});
       e.kind = ScriptEvent::Kind::Click;
@@ -248,17 +317,17 @@ bool ScriptedInputBackend::Parse(const std::string& text, int lineNumber, Parsed
       }
     } else if (verb == "dump" || verb == "screenshot") {
       r.AllowOnly({"file"});
-      p.isCommand = true;
+      p.what = Parsed::What::Command;
       p.command.kind = verb == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Screenshot;
       p.command.file = r.Text("file");
       if (p.command.file.empty()) throw BadLine{"\"file\" must not be empty"};
     } else if (verb == "quit") {
       r.AllowOnly({});
-      p.isCommand = true;
+      p.what = Parsed::What::Command;
       p.command.kind = ScriptCommand::Kind::Quit;
     } else {
       throw BadLine{"unknown verb " + Quoted(verb) +
-                    " (expected mouse, touch, key, wheel, click, dump, screenshot or quit)"};
+                    " (expected mouse, touch, key, wheel, text, click, dt, dump, screenshot or quit)"};
     }
     p.command.frame = p.frame;
     p.command.line = lineNumber;
@@ -270,8 +339,11 @@ bool ScriptedInputBackend::Parse(const std::string& text, int lineNumber, Parsed
 }
 
 void ScriptedInputBackend::Schedule(Parsed&& p) {
-  if (p.isCommand) AddCommand(p.frame, std::move(p.command));
-  else Add(p.frame, std::move(p.event));
+  switch (p.what) {
+    case Parsed::What::Command: AddCommand(p.frame, std::move(p.command)); break;
+    case Parsed::What::FrameTime: SetFrameTime(p.frame, p.frameTime); break;
+    case Parsed::What::Event: Add(p.frame, std::move(p.event)); break;
+  }
 }
 
 bool ScriptedInputBackend::ParseJsonLine(const std::string& text, int lineNumber, std::string* error) {
@@ -281,13 +353,53 @@ bool ScriptedInputBackend::ParseJsonLine(const std::string& text, int lineNumber
   return true;
 }
 
-bool ScriptedInputBackend::AddJsonLines(const std::string& text, std::string* error, const std::string& source) {
+namespace {
+
+enum class LineRead { Line, TooLong, End };
+
+// One line of at most `limit` bytes (its end of line dropped); a longer line is skipped to
+// its end and reported, so a single huge line never sits in memory.
+LineRead ReadLine(std::istream& in, std::string& line, size_t limit) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  bool any = false, tooLong = false;
+  for (;;) {
+    int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      if (!any) return LineRead::End;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < limit) line.push_back(static_cast<char>(c));
+    else tooLong = true;
+  }
+  if (tooLong) return LineRead::TooLong;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return LineRead::Line;
+}
+
+bool IsSkipped(const std::string& line) {
+  size_t first = line.find_first_not_of(" \t");
+  return first == std::string::npos || line[first] == '#';
+}
+
+}  // namespace
+
+bool ScriptedInputBackend::ReadAll(std::istream& in, const std::string& source, bool keep, Summary* summary,
+                                   std::string* error) {
   std::vector<Parsed> lines;
-  std::istringstream in(text);
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
+  for (int number = 1;; ++number) {
+    LineRead r = ReadLine(in, line, kMaxLineBytes);
+    if (r == LineRead::End) break;
+    if (r == LineRead::TooLong) {
+      if (error) *error = source + ":" + std::to_string(number) + ": the line is longer than " +
+                          std::to_string(kMaxLineBytes) + " bytes";
+      return false;
+    }
+    if (IsSkipped(line)) continue;
     Parsed p;
     std::string why;
     if (!Parse(line, number, &p, &why)) {
@@ -295,21 +407,97 @@ bool ScriptedInputBackend::AddJsonLines(const std::string& text, std::string* er
       if (error) *error = source + ":" + why.substr(5);
       return false;
     }
-    lines.push_back(std::move(p));
+    if (summary) {
+      summary->inOrder = summary->inOrder && p.frame >= summary->lastFrame;
+      summary->lastFrame = std::max(summary->lastFrame, p.frame);
+      if (p.what == Parsed::What::Command && p.command.kind == ScriptCommand::Kind::Quit) summary->quits = true;
+    }
+    if (keep) lines.push_back(std::move(p));
+  }
+  if (in.bad()) {
+    if (error) *error = source + ": read error";
+    return false;
   }
   for (Parsed& p : lines) Schedule(std::move(p));
   return true;
 }
 
+bool ScriptedInputBackend::AddJsonLines(const std::string& text, std::string* error, const std::string& source) {
+  std::istringstream in(text);
+  Summary summary;
+  if (!ReadAll(in, source, true, &summary, error)) return false;
+  quits_ = quits_ || summary.quits;
+  return true;
+}
+
 bool ScriptedInputBackend::LoadJsonLines(const std::string& path, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    if (error) *error = path + ": is a folder, not a script";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = path + ": cannot open the script";
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return AddJsonLines(text.str(), error, path);
+  Summary summary;
+  if (!fs::is_regular_file(path, ec)) {
+    // A pipe or a device can be read only once: keep what it holds.
+    if (!ReadAll(in, path, true, &summary, error)) return false;
+    quits_ = quits_ || summary.quits;
+    return true;
+  }
+  // A file is checked whole first (a bad line stops the run before it starts) ...
+  if (!ReadAll(in, path, false, &summary, error)) return false;
+  in.close();
+  auto stream = std::make_unique<Stream>();
+  stream->in.open(path, std::ios::binary);
+  stream->source = path;
+  if (!stream->in) {
+    if (error) *error = path + ": cannot open the script";
+    return false;
+  }
+  quits_ = quits_ || summary.quits;
+  if (!summary.inOrder) {
+    // ... and kept whole when its frames are out of order; ...
+    return ReadAll(stream->in, path, true, nullptr, error);
+  }
+  // ... else played as it is read.
+  stream->lastFrame = summary.lastFrame;
+  stream_ = std::move(stream);
+  return true;
+}
+
+void ScriptedInputBackend::ReadUpTo(int frame) {
+  if (!stream_) return;
+  Stream& st = *stream_;
+  std::string line;
+  for (;;) {
+    if (st.pending) {
+      if (st.pending->frame > frame) return;
+      Schedule(std::move(*st.pending));
+      st.pending.reset();
+    }
+    LineRead r = ReadLine(st.in, line, kMaxLineBytes);
+    ++st.lineNumber;
+    std::string why;
+    Parsed p;
+    if (r == LineRead::End) {
+      stream_.reset();
+      return;
+    }
+    if (r == LineRead::Line && IsSkipped(line)) continue;
+    if (r == LineRead::TooLong || !Parse(line, st.lineNumber, &p, &why)) {
+      // Checked when loaded: the file changed while playing.
+      Log::Error(st.source + " changed while playing (line " + std::to_string(st.lineNumber) +
+                 "); the rest of the script is left out");
+      stream_.reset();
+      return;
+    }
+    st.pending = std::move(p);
+  }
 }
 
 // --- scheduling and playing
@@ -321,14 +509,31 @@ void ScriptedInputBackend::AddCommand(int frame, ScriptCommand command) {
   commands_.emplace(frame, std::move(command));
 }
 
+ScriptedInputBackend::ScriptedInputBackend() = default;
+ScriptedInputBackend::~ScriptedInputBackend() = default;
+ScriptedInputBackend::ScriptedInputBackend(ScriptedInputBackend&&) noexcept = default;
+ScriptedInputBackend& ScriptedInputBackend::operator=(ScriptedInputBackend&&) noexcept = default;
+
+void ScriptedInputBackend::SetFrameTime(int frame, float seconds) { frameTimes_.emplace(frame, seconds); }
+
+std::optional<float> ScriptedInputBackend::TakeFrameTime(int frame) {
+  ReadUpTo(frame);
+  auto end = frameTimes_.upper_bound(frame);
+  for (auto it = frameTimes_.begin(); it != end; ++it) frameTime_ = it->second;
+  frameTimes_.erase(frameTimes_.begin(), end);
+  return frameTime_;
+}
+
 int ScriptedInputBackend::LastFrame() const {
-  int last = -1;
+  int last = stream_ ? stream_->lastFrame : -1;
+  if (!frameTimes_.empty()) last = std::max(last, frameTimes_.rbegin()->first);
   if (!events_.empty()) last = std::max(last, events_.rbegin()->first);
   if (!commands_.empty()) last = std::max(last, commands_.rbegin()->first);
   return last;
 }
 
 std::vector<ScriptCommand> ScriptedInputBackend::TakeCommands(int frame) {
+  ReadUpTo(frame);
   std::vector<ScriptCommand> due;
   auto end = commands_.upper_bound(frame);
   for (auto it = commands_.begin(); it != end; ++it) due.push_back(std::move(it->second));
@@ -337,6 +542,7 @@ std::vector<ScriptCommand> ScriptedInputBackend::TakeCommands(int frame) {
 }
 
 void ScriptedInputBackend::Sample(InputState& next) {
+  ReadUpTo(frame_);
   // Taken out first: applying a click schedules its release for the following frame.
   std::vector<ScriptEvent> due;
   auto end = events_.upper_bound(frame_);
@@ -384,6 +590,9 @@ void ScriptedInputBackend::Apply(const ScriptEvent& e, InputState& next) {
     case ScriptEvent::Kind::Wheel:
       next.Scroll(e.wheelDelta);
       break;
+    case ScriptEvent::Kind::Text:
+      next.TypeText(e.text);
+      break;
     case ScriptEvent::Kind::Click: {
       if (!e.ui.empty()) {
         at = uiLocator_ ? uiLocator_(e.ui) : std::nullopt;
@@ -401,5 +610,86 @@ void ScriptedInputBackend::Apply(const ScriptEvent& e, InputState& next) {
     }
   }
 }
+
+// --- writing
+
+namespace script_line {
+namespace {
+using ordered = nlohmann::ordered_json;
+
+ordered Head(int frame, const char* verb) { return ordered{{"frame", frame}, {"do", verb}}; }
+
+// Floats go out as the double of the same value, which reads back as the identical float.
+void PutPoint(ordered& line, const std::optional<ScriptPoint>& at) {
+  if (!at) return;
+  if (at->world) {
+    line["world"] = {static_cast<double>(at->value.x), static_cast<double>(at->value.y)};
+  } else {
+    line["x"] = static_cast<double>(at->value.x);
+    line["y"] = static_cast<double>(at->value.y);
+  }
+}
+
+const char* PhaseName(TouchPhase p) {
+  switch (p) {
+    case TouchPhase::Began: return "began";
+    case TouchPhase::Moved: return "moved";
+    case TouchPhase::Stationary: return "stationary";
+    case TouchPhase::Ended: return "ended";
+    case TouchPhase::Cancelled: return "cancelled";
+  }
+  return "cancelled";
+}
+
+std::string Text(const ordered& line) { return line.dump(-1, ' ', false, ordered::error_handler_t::replace); }
+}  // namespace
+
+std::string Event(int frame, const ScriptEvent& e) {
+  ordered line;
+  switch (e.kind) {
+    case ScriptEvent::Kind::Mouse:
+      line = Head(frame, "mouse");
+      line["button"] = e.mouseAction == ScriptEvent::MouseAction::Down ? "down"
+                       : e.mouseAction == ScriptEvent::MouseAction::Up ? "up"
+                                                                       : "move";
+      if (e.button != kPrimaryButton) line["which"] = e.button == kSecondaryButton ? "secondary" : "middle";
+      PutPoint(line, e.at);
+      break;
+    case ScriptEvent::Kind::Touch:
+      line = Head(frame, "touch");
+      line["id"] = e.touchId;
+      line["phase"] = PhaseName(e.phase);
+      PutPoint(line, e.at);
+      break;
+    case ScriptEvent::Kind::Key:
+      line = Head(frame, "key");
+      line["key"] = e.key;
+      line["state"] = e.keyDown ? "down" : "up";
+      break;
+    case ScriptEvent::Kind::Wheel:
+      line = Head(frame, "wheel");
+      line["delta"] = static_cast<double>(e.wheelDelta);
+      break;
+    case ScriptEvent::Kind::Text:
+      line = Head(frame, "text");
+      line["text"] = e.text;
+      break;
+    case ScriptEvent::Kind::Click:
+      line = Head(frame, "click");
+      if (!e.ui.empty()) line["ui"] = e.ui;
+      else PutPoint(line, e.at);
+      break;
+  }
+  return Text(line);
+}
+
+std::string FrameTime(int frame, float seconds) {
+  ordered line = Head(frame, "dt");
+  line["dt"] = static_cast<double>(seconds);
+  return Text(line);
+}
+
+std::string Quit(int frame) { return Text(Head(frame, "quit")); }
+}  // namespace script_line
 
 }  // namespace ry

@@ -26,18 +26,26 @@
 //       moved | stationary | ended | cancelled; position needed for began and moved
 //   {"frame":3,"do":"key","key":"Left Shift","state":"down"}   SDL key name; state down | up
 //   {"frame":4,"do":"wheel","delta":-1}   positive = forward
+//   {"frame":4,"do":"text","text":"hello"}   typed text (UTF-8), for a focused text field
+//   {"frame":0,"do":"dt","dt":0.016}   the frame time in seconds from this frame on (until the
+//       next "dt" line); see TakeFrameTime. Recorded sessions carry one per frame.
 //   {"frame":5,"do":"click","ui":"Spawn Button"}   presses the active UI element's centre
 //       (button down this frame, up the next), found through SetUiLocator; a position
 //       may be given in place of "ui"
 //   {"frame":9,"do":"dump","file":"out.json"}  {"frame":9,"do":"screenshot","file":"a.png"}
 //   {"frame":10,"do":"quit"}   these three are commands for the app: see TakeCommands
-// A bad line (not JSON, unknown verb or field, missing or mistyped value, unknown key name)
-// is an error naming its line number. Problems found while playing (a world position with
+// A bad line (not JSON, unknown verb or field, missing or mistyped value, unknown key name,
+// a NUL byte, nesting deeper than kMaxNesting, longer than kMaxLineBytes) is an error naming
+// its line number; a bad value is quoted by its first few dozen bytes only. A file is
+// checked whole when loaded, then read as the frames come (frames in order), so its length
+// costs no memory. Problems found while playing (a world position with
 // no conversion set, an unknown UI element, a touch change that does not fit the touches
 // on screen) are logged as errors with the line number and the event is skipped.
 #pragma once
 #include <functional>
+#include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +64,7 @@ struct ScriptPoint {
 
 // One scripted input event.
 struct ScriptEvent {
-  enum class Kind { Mouse, Touch, Key, Wheel, Click };
+  enum class Kind { Mouse, Touch, Key, Wheel, Click, Text };
   enum class MouseAction { Down, Up, Move };
 
   Kind kind = Kind::Mouse;
@@ -69,6 +77,7 @@ struct ScriptEvent {
   bool keyDown = true;
   float wheelDelta = 0;
   std::string ui;  // click: the UI element's name ("" = click at `at`)
+  std::string text;  // typed text
   int line = 0;    // the script line it came from (0 when added from code)
 
   static ScriptEvent Mouse(MouseAction action, std::optional<ScriptPoint> at = std::nullopt,
@@ -76,6 +85,7 @@ struct ScriptEvent {
   static ScriptEvent Touch(int id, TouchPhase phase, std::optional<ScriptPoint> at = std::nullopt);
   static ScriptEvent Key(std::string name, bool down);
   static ScriptEvent Wheel(float delta);
+  static ScriptEvent Text(std::string utf8);
   static ScriptEvent ClickUi(std::string elementName);
   static ScriptEvent ClickAt(ScriptPoint at);
 };
@@ -91,6 +101,16 @@ struct ScriptCommand {
 
 class ScriptedInputBackend : public InputBackend {
  public:
+  // Limits on what a script line may be.
+  static constexpr size_t kMaxLineBytes = 64 * 1024;
+  static constexpr int kMaxNesting = 32;
+  static constexpr float kMaxFrameTime = 60;
+
+  ScriptedInputBackend();
+  ~ScriptedInputBackend() override;
+  ScriptedInputBackend(ScriptedInputBackend&&) noexcept;
+  ScriptedInputBackend& operator=(ScriptedInputBackend&&) noexcept;
+
   void Add(int frame, ScriptEvent event);
   void AddCommand(int frame, ScriptCommand command);
 
@@ -99,8 +119,17 @@ class ScriptedInputBackend : public InputBackend {
   bool ParseJsonLine(const std::string& text, int lineNumber, std::string* error);
   // Parses every line of `text`; all or nothing. Errors read "<source>:N: what is wrong".
   bool AddJsonLines(const std::string& text, std::string* error, const std::string& source = "script");
-  // Reads and parses a script file; all or nothing.
+  // Checks a script file whole, then plays it as it is read; all or nothing. A folder is
+  // refused; a pipe or device is read whole at once.
   bool LoadJsonLines(const std::string& path, std::string* error);
+  // Some line loaded so far is a "quit".
+  bool Quits() const { return quits_; }
+
+  // Frame times: `seconds` for `frame` and the frames after it, until the next one set.
+  void SetFrameTime(int frame, float seconds);
+  // The frame time in force at `frame` (none when the script sets none); call once per
+  // frame, in order.
+  std::optional<float> TakeFrameTime(int frame);
 
   // World point -> screen pixels (the app passes the main camera's conversion).
   void SetWorldToScreen(std::function<Vec2(Vec2)> convert) { worldToScreen_ = std::move(convert); }
@@ -120,16 +149,36 @@ class ScriptedInputBackend : public InputBackend {
 
  private:
   struct Parsed;
+  struct Stream;
+  struct Summary {
+    bool inOrder = true;
+    bool quits = false;
+    int lastFrame = -1;
+  };
   static bool Parse(const std::string& text, int lineNumber, Parsed* out, std::string* error);
+  // Reads every line of `in`, scheduling them when `keep`; all or nothing.
+  bool ReadAll(std::istream& in, const std::string& source, bool keep, Summary* summary, std::string* error);
+  void ReadUpTo(int frame);
   void Schedule(Parsed&& p);
   void Apply(const ScriptEvent& e, InputState& next);
   std::optional<Vec2> Resolve(const ScriptEvent& e);
 
   std::multimap<int, ScriptEvent> events_;
   std::multimap<int, ScriptCommand> commands_;
+  std::map<int, float> frameTimes_;
+  std::optional<float> frameTime_;
+  std::unique_ptr<Stream> stream_;
+  bool quits_ = false;
   std::function<Vec2(Vec2)> worldToScreen_;
   std::function<std::optional<Vec2>(const std::string&)> uiLocator_;
   int frame_ = 0;
 };
+
+// Writing scripts: each returns one line (no end of line) that reads back as given.
+namespace script_line {
+std::string Event(int frame, const ScriptEvent& e);
+std::string FrameTime(int frame, float seconds);
+std::string Quit(int frame);
+}  // namespace script_line
 
 }  // namespace ry

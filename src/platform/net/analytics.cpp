@@ -27,6 +27,7 @@ struct Sink {
   fs::path file;  // empty: not opened
   bool enabled = true;
   bool failureReported = false;  // a write error was logged since the last Open
+  size_t rotateBytes = Analytics::kRotateBytes;
   std::deque<Analytics::Event> recent;
 };
 
@@ -114,6 +115,12 @@ void Analytics::Send(const std::string& eventName, Params params) {
     for (const auto& [key, value] : e.params) line["params"][key] = ValueJson(value);
     // Text that is not valid UTF-8 is written with replacement characters rather than throwing.
     std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::error_code ec;
+    uintmax_t size = fs::file_size(s.file, ec);
+    if (!ec && size > 0 && size + text.size() + 1 > s.rotateBytes) {
+      fs::rename(s.file, s.file.parent_path() / kOldFileName, ec);
+      if (ec) ReportOnce(s, "Analytics cannot rotate '" + s.file.string() + "': " + ec.message());
+    }
     std::ofstream out(s.file, std::ios::app | std::ios::binary);
     if (out) out << text << '\n';
     if (out) out.flush();
@@ -121,6 +128,12 @@ void Analytics::Send(const std::string& eventName, Params params) {
   }
   s.recent.push_back(std::move(e));
   if (s.recent.size() > kRecentLimit) s.recent.pop_front();
+}
+
+void Analytics::SetRotateBytesForTests(size_t bytes) {
+  Sink& s = TheSink();
+  std::lock_guard lock(s.mutex);
+  s.rotateBytes = bytes ? bytes : kRotateBytes;
 }
 
 void Analytics::SetEnabled(bool on) {

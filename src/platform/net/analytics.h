@@ -3,6 +3,10 @@
 //
 //   {"time":"2024-05-01T12:34:56.789Z","event":"Grab Tool Button Press","params":{"Toggle":true}}
 //
+// The log is kept small: when an event would take it past kRotateBytes it is renamed to
+// analytics.log.1 (replacing the one before) and a new log begins, so the two together never
+// hold much more than twice that.
+//
 // "time" is UTC (ISO 8601, milliseconds). Parameters keep their order and type (text,
 // bool, integer or float; a float that is not finite is written as null). Sending never
 // fails the caller: a file that cannot be written is reported once per Open and the
@@ -60,6 +64,10 @@ class Analytics {
   static void ClearRecentEvents();
 
   static constexpr const char* kFileName = "analytics.log";
+  static constexpr const char* kOldFileName = "analytics.log.1";
+  static constexpr size_t kRotateBytes = 1024 * 1024;
+  // Tests: rotate at this size instead (0 = kRotateBytes).
+  static void SetRotateBytesForTests(size_t bytes);
 };
 
 }  // namespace ry

@@ -9,6 +9,11 @@
 namespace ry {
 
 namespace {
+bool& Allowed() {
+  static bool allowed = true;
+  return allowed;
+}
+
 Browser::Opener& TestOpener() {
   static Browser::Opener opener;
   return opener;
@@ -48,13 +53,20 @@ bool Browser::OpenUrl(const std::string& url) {
     Log::Warning("Refusing to open '" + Printable(url) + "': not an http(s) web address");
     return false;
   }
+  if (!Allowed()) {
+    Log::Info("Not opening '" + Printable(url) + "': this run opens no browser");
+    return false;
+  }
   if (TestOpener()) return TestOpener()(url);
   if (SDL_OpenURL(url.c_str()) != 0) {
-    Log::Warning("Could not open '" + url + "' in the browser: " + SDL_GetError());
+    Log::Warning("Could not open '" + Printable(url) + "' in the browser: " + SDL_GetError());
     return false;
   }
   return true;
 }
+
+void Browser::SetAllowed(bool allowed) { Allowed() = allowed; }
+bool Browser::IsAllowed() { return Allowed(); }
 
 void Browser::SetOpenerForTests(Opener opener) { TestOpener() = std::move(opener); }
 

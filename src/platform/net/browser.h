@@ -13,6 +13,10 @@ class Browser {
   static bool OpenUrl(const std::string& url);
   // The check OpenUrl applies.
   static bool IsWebAddress(const std::string& url);
+  // Off: OpenUrl opens nothing (not even through a test opener), logs the address and
+  // returns false. Runs without a window and the monkey turn it off. On by default.
+  static void SetAllowed(bool allowed);
+  static bool IsAllowed();
 
   // Tests: while set, OpenUrl hands accepted addresses to this function instead of the
   // browser (its result is OpenUrl's). An empty function restores the browser.

@@ -151,6 +151,9 @@ void Collider2D::Rebuild() {
     fd.restitution = bounciness_;
     fd.isSensor = isTrigger_;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    // Our contact filter decides collisions by itself; the group index carries the layer
+    // the shape was built on, so queries refuse a fixture without reaching its object.
+    fd.filter.groupIndex = static_cast<int16>(builtLayer_);
     fixtures_.push_back(target->CreateFixture(&fd));
   }
   if (rb) rb->UpdateMass();

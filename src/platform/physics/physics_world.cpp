@@ -74,6 +74,7 @@ void PhysicsWorld::Cleared() {
   dirtyColliders_.clear();
   joints_.clear();
   dirtyJoints_.clear();
+  reattachBodies_.clear();
   pending_.clear();
 }
 
@@ -178,9 +179,20 @@ void PhysicsWorld::ReattachColliders(GameObject* go) {
     if (c->isActiveAndEnabled()) MarkColliderDirty(c);
 }
 
-void PhysicsWorld::ReattachJoints(Rigidbody2D* b) {
-  for (Joint2D* j : joints_)
-    if (j->connectedBody_.get() == b || j->attachedRigidbody() == b) dirtyJoints_.insert(j);
+// Noted now, resolved at the next Sync in one pass over the joints: spawning or removing
+// a person touches sixteen bodies, and a pass per body made that cost grow with everything
+// else in the scene.
+void PhysicsWorld::ReattachJoints(Rigidbody2D* b) { reattachBodies_.insert(b); }
+
+void PhysicsWorld::ResolveReattachedJoints() {
+  if (reattachBodies_.empty()) return;
+  for (Joint2D* j : joints_) {
+    if (dirtyJoints_.count(j)) continue;
+    Rigidbody2D* connected = j->connectedBody_.get();
+    if ((connected && reattachBodies_.count(connected)) || reattachBodies_.count(j->attachedRigidbody()))
+      dirtyJoints_.insert(j);
+  }
+  reattachBodies_.clear();
 }
 
 // ---------------------------------------------------------------- sync
@@ -193,6 +205,7 @@ void PhysicsWorld::Sync() {
     for (Collider2D* c : dirty)
       if (colliders_.count(c)) c->Rebuild();
   }
+  ResolveReattachedJoints();
   if (!dirtyJoints_.empty()) {
     auto dirty = dirtyJoints_.take();
     for (Joint2D* j : dirty)
@@ -323,6 +336,7 @@ void PhysicsWorld::WriteTransforms() {
 void PhysicsWorld::PreRender() {
   drawnBetweenSteps_.clear();
   if (!bodiesSorted_) return;  // nothing stepped yet
+  if (!scene_.framesDrawn()) return;  // headless: no one sees the in-between placement
   float alpha = mathf::Clamp01(Time::fixedStepAlpha());
   scene_.SuspendMoveNotes(true);
   for (Rigidbody2D* rb : bodies_) {
@@ -374,7 +388,9 @@ void PhysicsWorld::FixedStep() {
   // carries comes back within the step.
   ++steps_;
   world_->SetWarmStarting(coldStartEverySteps <= 0 || steps_ % coldStartEverySteps != 0);
+  auto box2dStarted = std::chrono::steady_clock::now();
   world_->Step(dt, velocityIterations, positionIterations);
+  box2dSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - box2dStarted).count();
   stepping_ = false;
   for (Rigidbody2D* rb : bodies_) rb->AfterStep();
   WriteTransforms();
@@ -499,7 +515,8 @@ struct QueryFilter {
   bool triggers;
   Collider2D* Accept(b2Fixture* f) const {
     Collider2D* c = ColliderOf(f);
-    if (!c || !world->LayerMaskAccepts(mask, c) || (!triggers && f->IsSensor())) return nullptr;
+    // The layer a fixture was built on is its object's layer: queries sync first.
+    if (!c || !(mask & Layers::Bit(f->GetFilterData().groupIndex)) || (!triggers && f->IsSensor())) return nullptr;
     return c;
   }
 };
@@ -577,18 +594,26 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 dir, float 
 }
 
 namespace {
-// Keeps only the nearest hit (Box2D clips the ray to it as it goes).
-class NearestRay : public b2RayCastCallback, public QueryFilter {
+// Keeps only the nearest hit, clipping the ray to it as it goes. It walks the broad phase
+// itself so that fixtures the filter refuses (a person's own limbs under its balance ray)
+// are dropped before their shapes are tested, not after.
+class NearestRay : public QueryFilter {
  public:
-  NearestRay(const QueryFilter& q, float len) : QueryFilter(q), length(len) {}
+  NearestRay(const QueryFilter& q, const b2BroadPhase& bp, float len) : QueryFilter(q), broadPhase(bp), length(len) {}
+  const b2BroadPhase& broadPhase;
   RaycastHit2D hit;
   float length;
-  float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+  float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+    auto* proxy = static_cast<b2FixtureProxy*>(broadPhase.GetUserData(proxyId));
+    b2Fixture* f = proxy->fixture;
     Collider2D* c = Accept(f);
-    if (!c) return -1;
+    if (!c) return input.maxFraction;
+    b2RayCastOutput out;
+    if (!f->RayCast(&out, input, proxy->childIndex)) return input.maxFraction;
+    float fraction = out.fraction;
     hit.collider = c;
-    hit.point = FromB2(point);
-    hit.normal = FromB2(normal);
+    hit.point = FromB2((1.0f - fraction) * input.p1 + fraction * input.p2);
+    hit.normal = FromB2(out.normal);
     hit.fraction = fraction;
     hit.distance = fraction * length;
     return fraction;
@@ -608,9 +633,11 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32
   Sync();
   float len = std::min(distance, kLongestRay);
   if (!(len > 0)) return {};
-  NearestRay rc({this, mask, HitsTriggers(triggers)}, len);
-  b2Vec2 p1, p2;
-  if (RaySegment(origin, origin + UnitDirection(dir) * len, p1, p2)) world_->RayCast(&rc, p1, p2);
+  const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
+  NearestRay rc({this, mask, HitsTriggers(triggers)}, broadPhase, len);
+  b2RayCastInput input;
+  input.maxFraction = 1.0f;
+  if (RaySegment(origin, origin + UnitDirection(dir) * len, input.p1, input.p2)) broadPhase.RayCast(&rc, input);
   if (rc.hit.collider) rc.hit.rigidbody = rc.hit.collider->attachedRigidbody();
   return rc.hit;
 }

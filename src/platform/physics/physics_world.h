@@ -110,7 +110,9 @@ class PhysicsWorld : public SceneService {
 
   // Real time spent stepping the world (Sync, Box2D, joint breaks, contact events), for benchmarks.
   double stepSeconds() const { return stepSeconds_; }
-  void ResetStepSeconds() { stepSeconds_ = 0; }
+  // Of that, the time inside b2World::Step alone: what the physics itself costs.
+  double box2dSeconds() const { return box2dSeconds_; }
+  void ResetStepSeconds() { stepSeconds_ = box2dSeconds_ = 0; }
 
   // --- SceneService
   void FixedStep() override;
@@ -155,6 +157,7 @@ class PhysicsWorld : public SceneService {
   };
   void CollectContact(b2Contact* c, bool begin);
   void SyncTransforms();
+  void ResolveReattachedJoints();
   void SyncBodyPose(Rigidbody2D* rb);
   void SyncCollider(Collider2D* c);
   void WriteTransforms();
@@ -181,10 +184,12 @@ class PhysicsWorld : public SceneService {
   std::unordered_set<Collider2D*> colliders_;
   OrderedSet<Joint2D> dirtyJoints_;
   OrderedSet<Joint2D> joints_;
+  std::unordered_set<Rigidbody2D*> reattachBodies_;  // bodies whose joints need rebuilding
   std::vector<PendingContact> pending_;
   uint64_t lastColliderId_ = 0;
   bool stepping_ = false;
   double stepSeconds_ = 0;
+  double box2dSeconds_ = 0;
   std::vector<Rigidbody2D*> drawnBetweenSteps_;
   long steps_ = 0;  // physics steps taken
   bool dispatching_ = false;

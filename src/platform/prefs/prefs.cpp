@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -161,12 +162,47 @@ bool ParseFloats(const json& section, Values* out, std::string* why) {
   return true;
 }
 
+// How deep arrays and objects nest (outside strings), stopping once past `limit`.
+int NestingDepth(const std::string& text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// The file nests two levels; anything much deeper is not ours.
+constexpr int kMaxNesting = 8;
+
 bool ParseStore(const std::string& text, Values* out, std::string* why) {
+  // The JSON reader would stop at a NUL byte and take what came before for the whole file.
+  if (text.find('\0') != std::string::npos) {
+    *why = "it holds a NUL byte";
+    return false;
+  }
+  if (NestingDepth(text, kMaxNesting) > kMaxNesting) {
+    *why = "it nests deeper than " + std::to_string(kMaxNesting) + " levels";
+    return false;
+  }
   json doc;
   try {
     doc = json::parse(text);
   } catch (const json::exception& e) {
-    *why = std::string("not valid JSON: ") + e.what();
+    std::string what = e.what();
+    if (what.size() > 200) what = what.substr(0, 200) + "...";
+    *why = "not valid JSON: " + what;
     return false;
   }
   if (!doc.is_object()) {
@@ -203,7 +239,17 @@ bool SetAside(const fs::path& file, fs::path* movedTo, std::string* why) {
   return true;
 }
 
+// A write cut short (the game killed between creating the temporary file and renaming it)
+// leaves prefs.json.tmp behind; prefs.json itself is whole, so the leftover goes.
+void RemoveStaleTemporary(const Store& s) {
+  const fs::path tmp = s.folder / (std::string(Prefs::kFileName) + ".tmp");
+  std::error_code ec;
+  if (fs::symlink_status(tmp, ec).type() != fs::file_type::regular) return;
+  if (fs::remove(tmp, ec)) Log::Info("Removed '" + tmp.string() + "', left over from a write that was cut short");
+}
+
 void Load(Store& s) {
+  RemoveStaleTemporary(s);
   const fs::path file = FileOf(s);
   std::error_code ec;
   fs::file_status st = fs::symlink_status(file, ec);

@@ -11,7 +11,9 @@
 // atomically (prefs.json.tmp, fsync, rename). A failed write is logged and retried at the
 // next flush. Floats are stored so that reading gives back the identical 32-bit value.
 //
-// Reading: a missing file is an empty store. A file that cannot be read or parsed is moved
+// Reading: a temporary file left by a write that was cut short is removed first. A missing
+// file is an empty store. A file that cannot be read or parsed (also one holding a NUL byte
+// or nesting deeper than the layout does) is moved
 // aside to prefs.json.damaged-<UTC time>, reported with Log::Error, and the store starts
 // empty; the damaged file is never overwritten or deleted.
 //

@@ -33,6 +33,7 @@ namespace ry::gl {
   X(PFNGLBINDTEXTUREPROC, glBindTexture)                                   \
   X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                               \
   X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                     \
+  X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                               \
   X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                               \
   X(PFNGLGENBUFFERSPROC, glGenBuffers)                                     \
   X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                               \

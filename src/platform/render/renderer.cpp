@@ -79,6 +79,107 @@ GLuint SpriteTextureName(const Sprite& s) {
   return s.texture;
 }
 
+// Where a quad's texels come from: a texture and the rectangle of it that holds the sprite.
+struct TexRect {
+  GLuint texture = 0;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  // A point of the sprite's own 0..1 texture space in the texture.
+  float U(float u) const { return u0 + u * (u1 - u0); }
+  float V(float v) const { return v0 + v * (v1 - v0); }
+};
+
+// Small sprites share big textures, packed in rows, so that sprites of different pictures
+// drawn one after another (the parts and clothes of people) go out in one draw call. Each
+// sprite keeps a border of copies of its edge pixels, so filtering at its edges samples
+// what a texture of its own, clamped at the edge, would.
+constexpr int kAtlasSize = 2048;
+constexpr int kAtlasLargestSprite = 512;
+constexpr int kAtlasBorder = 2;
+
+struct AtlasPage {
+  GLuint texture = 0;
+  int x = 0, y = 0, rowHeight = 0;  // the free spot in the current row
+};
+std::vector<AtlasPage> atlasPages;
+uint32_t atlasPagesGeneration = 0;
+
+void UploadIntoAtlas(const Sprite& s) {
+  const int w = s.width(), h = s.height(), b = kAtlasBorder;
+  const int pw = w + 2 * b, ph = h + 2 * b;
+  std::vector<uint8_t> padded(static_cast<size_t>(pw) * static_cast<size_t>(ph) * 4);
+  const uint8_t* src = s.pixels().data();
+  for (int y = 0; y < ph; ++y) {
+    int sy = std::clamp(y - b, 0, h - 1);
+    for (int x = 0; x < pw; ++x) {
+      int sx = std::clamp(x - b, 0, w - 1);
+      std::copy_n(src + (static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4, 4,
+                  padded.data() + (static_cast<size_t>(y) * static_cast<size_t>(pw) + static_cast<size_t>(x)) * 4);
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, s.atlasTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, s.atlasX, s.atlasY, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+}
+
+// The sprite's place in a shared texture, made or refreshed on demand; false when it is
+// too big to share (it then uses a texture of its own).
+bool AtlasPlace(const Sprite& s) {
+  const int w = s.width(), h = s.height();
+  if (w > kAtlasLargestSprite || h > kAtlasLargestSprite || s.pixels().size() < static_cast<size_t>(w * h * 4))
+    return false;
+  if (atlasPagesGeneration != Generation()) {
+    atlasPages.clear();  // the textures went with the context that made them
+    atlasPagesGeneration = Generation();
+  }
+  bool placed = s.atlasTexture && s.atlasGeneration == Generation();
+  if (placed && s.atlasVersion == s.version()) return true;
+  if (!placed || s.atlasWidth != w || s.atlasHeight != h) {
+    const int pw = w + 2 * kAtlasBorder, ph = h + 2 * kAtlasBorder;
+    AtlasPage* page = atlasPages.empty() ? nullptr : &atlasPages.back();
+    if (page && page->x + pw > kAtlasSize) {  // next row
+      page->x = 0;
+      page->y += page->rowHeight;
+      page->rowHeight = 0;
+    }
+    if (!page || page->y + ph > kAtlasSize) {
+      AtlasPage fresh;
+      glGenTextures(1, &fresh.texture);
+      glBindTexture(GL_TEXTURE_2D, fresh.texture);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      RememberTextureSize(fresh.texture, kAtlasSize, kAtlasSize);
+      atlasPages.push_back(fresh);
+      page = &atlasPages.back();
+    }
+    s.atlasTexture = page->texture;
+    s.atlasX = page->x;
+    s.atlasY = page->y;
+    s.atlasWidth = w;
+    s.atlasHeight = h;
+    page->x += pw;
+    page->rowHeight = std::max(page->rowHeight, ph);
+    const float inv = 1.0f / static_cast<float>(kAtlasSize);
+    s.atlasU0 = static_cast<float>(s.atlasX + kAtlasBorder) * inv;
+    s.atlasV0 = static_cast<float>(s.atlasY + kAtlasBorder) * inv;
+    s.atlasU1 = static_cast<float>(s.atlasX + kAtlasBorder + w) * inv;
+    s.atlasV1 = static_cast<float>(s.atlasY + kAtlasBorder + h) * inv;
+    s.atlasGeneration = Generation();
+  }
+  UploadIntoAtlas(s);
+  s.atlasVersion = s.version();
+  return true;
+}
+
+// Where to take a scene sprite's texels from. Shaders that sample around a texel (the
+// outline) read the sprite's own texture, where its edges clamp.
+TexRect SceneTexture(const Sprite& s, bool ownTexture) {
+  if (!ownTexture && AtlasPlace(s)) return {s.atlasTexture, s.atlasU0, s.atlasV0, s.atlasU1, s.atlasV1};
+  return {SpriteTextureName(s)};
+}
+
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
@@ -216,12 +317,18 @@ struct Renderer::Frame {
     SpriteRenderer* renderer;
     int node;  // innermost sorting group, -1 for none
     uint32_t keyStart, keyLen;
+    // How it meets the masks this frame: outside-mask drawing with no mask over it is
+    // plain drawing (and batches with it).
+    SpriteMaskInteraction interaction;
   };
   struct MaskItem {
     SpriteMask* mask;
     int node;
+    Bounds2D bounds;
   };
-  enum class Kind { Sprites, Mask, ClearGroupMask };
+  // EraseMask draws the quads of earlier Mask commands again, zeroing the stencil bit they
+  // set: cheaper than clearing that bit over the whole target for every group with masks.
+  enum class Kind { Sprites, Mask, EraseMask };
   struct Command {
     Kind kind;
     GLuint texture = 0;
@@ -238,6 +345,8 @@ struct Renderer::Frame {
   std::vector<Item> items;
   std::vector<uint32_t> order;
   std::vector<MaskItem> masks;
+  std::vector<Bounds2D> globalMaskBounds;
+  std::vector<std::vector<Bounds2D>> maskBoundsByNode;
   std::vector<Vertex> vertices;
   std::vector<Command> commands;
   std::vector<int> chain;
@@ -279,8 +388,29 @@ struct Renderer::Frame {
     return found;
   }
 
-  void AddItem(SpriteRenderer* r) {
-    Item it{r, NodeOf(r->gameObject()), static_cast<uint32_t>(keys.size()), 0};
+  // Whether a mask in the scope of a renderer in `node` reaches into `b`: its group's own
+  // masks and those outside any group.
+  bool MaskReaches(int node, const Bounds2D& b) const {
+    for (const Bounds2D& m : globalMaskBounds)
+      if (m.Intersects(b)) return true;
+    if (node < 0 || static_cast<size_t>(node) >= maskBoundsByNode.size()) return false;
+    for (const Bounds2D& m : maskBoundsByNode[static_cast<size_t>(node)])
+      if (m.Intersects(b)) return true;
+    return false;
+  }
+  // The masks' boxes by the group they work in, for MaskReaches.
+  void IndexMasks() {
+    globalMaskBounds.clear();
+    for (auto& v : maskBoundsByNode) v.clear();
+    maskBoundsByNode.resize(nodes.size());
+    for (const MaskItem& m : masks) {
+      if (m.node < 0) globalMaskBounds.push_back(m.bounds);
+      else maskBoundsByNode[static_cast<size_t>(m.node)].push_back(m.bounds);
+    }
+  }
+
+  void AddItem(SpriteRenderer* r, int node, SpriteMaskInteraction interaction) {
+    Item it{r, node, static_cast<uint32_t>(keys.size()), 0, interaction};
     chain.clear();
     for (int n = it.node; n >= 0; n = nodes[static_cast<size_t>(n)].parent) {
       chain.push_back(n);
@@ -331,19 +461,31 @@ void Renderer::Collect(const OrthoCamera& cam, Frame& f) const {
   f.Reset();
   Bounds2D view = cam.viewBounds();
   float camZ = cam.transform()->position().z;
-  for (SpriteRenderer* r : SpriteRenderer::Live()) {
-    // Nothing to see: no sprite, no particles, or fully transparent (the pose skeleton).
-    if (!r->sprite || (r->useWorldQuads && r->worldQuads.empty()) || r->color.a <= 0) continue;
-    if (!SeenBy(cam, view, camZ, r->gameObject(), r->bounds())) continue;
-    f.AddItem(r);
-  }
-  f.Sort();
   for (SpriteMask* m : SpriteMask::Live()) {
-    if (!m->sprite || !SeenBy(cam, view, camZ, m->gameObject(), m->bounds())) continue;
-    f.masks.push_back({m, f.NodeOf(m->gameObject())});
+    if (!m->sprite) continue;
+    Bounds2D b = m->bounds();
+    if (!SeenBy(cam, view, camZ, m->gameObject(), b)) continue;
+    f.masks.push_back({m, f.NodeOf(m->gameObject()), b});
   }
   std::sort(f.masks.begin(), f.masks.end(),
             [](const Frame::MaskItem& a, const Frame::MaskItem& b) { return a.mask->serial() < b.mask->serial(); });
+  f.IndexMasks();
+  for (SpriteRenderer* r : SpriteRenderer::Live()) {
+    // Nothing to see: no sprite, no particles, or fully transparent (the pose skeleton).
+    if (!r->sprite || (r->useWorldQuads && r->worldQuads.empty()) || r->color.a <= 0) continue;
+    Bounds2D b = r->bounds();
+    if (!SeenBy(cam, view, camZ, r->gameObject(), b)) continue;
+    int node = f.NodeOf(r->gameObject());
+    SpriteMaskInteraction interaction = r->maskInteraction;
+    if (interaction != SpriteMaskInteraction::None && !f.MaskReaches(node, b)) {
+      // Inside-mask drawing that no mask reveals (the wound layers of an unhurt body part)
+      // shows nothing: left out. Outside-mask drawing with no mask over it is plain.
+      if (interaction == SpriteMaskInteraction::VisibleInsideMask) continue;
+      interaction = SpriteMaskInteraction::None;
+    }
+    f.AddItem(r, node, interaction);
+  }
+  f.Sort();
 }
 
 std::vector<SpriteRenderer*> Renderer::DrawOrder(const OrthoCamera& camera) const {
@@ -505,13 +647,14 @@ namespace {
 constexpr GLint kGlobalMaskBit = 1;  // masks outside any sorting group
 constexpr GLint kGroupMaskBit = 2;   // the masks of the group being drawn
 
-void PushQuad(std::vector<Vertex>& out, const Affine2& m, Vec2 lo, Vec2 hi, float u0, float v0, float u1, float v1,
-              bool flipX, bool flipY, uint32_t rgba) {
+// u and v in the sprite's own 0..1 texture space, placed into `t`.
+void PushQuad(std::vector<Vertex>& out, const TexRect& t, const Affine2& m, Vec2 lo, Vec2 hi, float u0, float v0,
+              float u1, float v1, bool flipX, bool flipY, uint32_t rgba) {
   auto put = [&](float x, float y, float u, float v) {
     if (flipX) x = -x;
     if (flipY) y = -y;
     Vec2 p = m.Point({x, y});
-    out.push_back({p.x, p.y, u, v, rgba});
+    out.push_back({p.x, p.y, t.U(u), t.V(v), rgba});
   };
   // Texture rows run from the top: v0 is the top edge.
   put(lo.x, lo.y, u0, v1);
@@ -521,14 +664,14 @@ void PushQuad(std::vector<Vertex>& out, const Affine2& m, Vec2 lo, Vec2 hi, floa
 }
 
 // Appends the renderer's quads; returns how many.
-int PushSprite(std::vector<Vertex>& out, const SpriteRenderer& r) {
+int PushSprite(std::vector<Vertex>& out, const TexRect& t, const SpriteRenderer& r) {
   const Sprite& s = *r.sprite;
   if (r.useWorldQuads) {
     for (const SpriteRenderer::WorldQuad& q : r.worldQuads) {
       Color c{r.color.r * q.color.r, r.color.g * q.color.g, r.color.b * q.color.b, r.color.a * q.color.a};
       Affine2 m = Affine2::TRS(q.center, q.rotation, {1, 1});
       Vec2 h = q.size * 0.5f;
-      PushQuad(out, m, -h, h, 0, 0, 1, 1, r.flipX, r.flipY, PackColor(c));
+      PushQuad(out, t, m, -h, h, 0, 0, 1, 1, r.flipX, r.flipY, PackColor(c));
     }
     return static_cast<int>(r.worldQuads.size());
   }
@@ -537,7 +680,7 @@ int PushSprite(std::vector<Vertex>& out, const SpriteRenderer& r) {
   Vec2 lo = r.localMin(), hi = r.localMax();
   const SpriteBorder& b = s.border();
   if (r.drawMode != SpriteDrawMode::Sliced || b.empty()) {
-    PushQuad(out, m, lo, hi, 0, 0, 1, 1, r.flipX, r.flipY, rgba);
+    PushQuad(out, t, m, lo, hi, 0, 0, 1, 1, r.flipX, r.flipY, rgba);
     return 1;
   }
   // Nine slices: corners keep their size (shrunk evenly when the piece is smaller).
@@ -555,8 +698,8 @@ int PushSprite(std::vector<Vertex>& out, const SpriteRenderer& r) {
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-      PushQuad(out, m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, us[i], vs[j + 1], us[i + 1], vs[j], r.flipX, r.flipY,
-               rgba);
+      PushQuad(out, t, m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, us[i], vs[j + 1], us[i + 1], vs[j], r.flipX,
+               r.flipY, rgba);
       ++n;
     }
   return n;
@@ -573,9 +716,10 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
     for (const Frame::MaskItem& mi : f.masks) {
       if (mi.node != node) continue;
       const SpriteMask& m = *mi.mask;
-      GLuint tex = SpriteTextureName(*m.sprite);
+      TexRect t = SceneTexture(*m.sprite, false);
+      GLuint tex = t.texture;
       int first = static_cast<int>(f.vertices.size() / 4);
-      PushQuad(f.vertices, m.transform()->LocalToWorld(), m.sprite->localMin(), m.sprite->localMax(), 0, 0, 1, 1,
+      PushQuad(f.vertices, t, m.transform()->LocalToWorld(), m.sprite->localMin(), m.sprite->localMax(), 0, 0, 1, 1,
                false, false, 0xFFFFFFFFu);
       Frame::Command* last = f.commands.empty() ? nullptr : &f.commands.back();
       if (last && last->kind == Kind::Mask && last->texture == tex && last->cutoff == m.alphaCutoff &&
@@ -599,30 +743,40 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
   pushMasks(-1, kGlobalMaskBit);
 
   int loadedGroup = -1;
+  size_t groupMaskCommands = 0, groupMaskCommandsEnd = 0;  // the Mask commands of the loaded group
   for (uint32_t idx : f.order) {
     const Frame::Item& it = f.items[idx];
     const SpriteRenderer& r = *it.renderer;
-    if (r.maskInteraction != SpriteMaskInteraction::None) {
+    if (it.interaction != SpriteMaskInteraction::None) {
       int need = it.node >= 0 && groupHasMasks[static_cast<size_t>(it.node)] ? it.node : -1;
       if (need != loadedGroup) {
-        if (loadedGroup >= 0) f.commands.push_back(Frame::Command{Kind::ClearGroupMask});
+        if (loadedGroup >= 0) {
+          for (size_t i = groupMaskCommands; i < groupMaskCommandsEnd; ++i) {
+            Frame::Command erase = f.commands[i];
+            erase.kind = Kind::EraseMask;
+            f.commands.push_back(erase);
+          }
+        }
+        groupMaskCommands = f.commands.size();
         if (need >= 0) pushMasks(need, kGroupMaskBit);
+        groupMaskCommandsEnd = f.commands.size();
         loadedGroup = need;
       }
     }
-    GLuint tex = SpriteTextureName(*r.sprite);
     const Material* mat = &r.sharedMaterial();
+    TexRect t = SceneTexture(*r.sprite, mat->shader() != ShaderId::Sprite);
+    GLuint tex = t.texture;
     int first = static_cast<int>(f.vertices.size() / 4);
-    int quads = PushSprite(f.vertices, r);
+    int quads = PushSprite(f.vertices, t, r);
     Frame::Command* last = f.commands.empty() ? nullptr : &f.commands.back();
     if (last && last->kind == Kind::Sprites && last->texture == tex && last->material == mat &&
-        last->interaction == r.maskInteraction) {
+        last->interaction == it.interaction) {
       last->quadCount += quads;
     } else {
       Frame::Command c{Kind::Sprites};
       c.texture = tex;
       c.material = mat;
-      c.interaction = r.maskInteraction;
+      c.interaction = it.interaction;
       c.firstQuad = first;
       c.quadCount = quads;
       f.commands.push_back(c);
@@ -685,18 +839,15 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
   };
   for (const Frame::Command& c : f.commands) {
     switch (c.kind) {
-      case Kind::ClearGroupMask:
-        glStencilMask(kGroupMaskBit);
-        glClear(GL_STENCIL_BUFFER_BIT);
-        break;
       case Kind::Mask:
+      case Kind::EraseMask:
         use(g.mask);
         glUniform1f(g.mask.uCutoff, c.cutoff);
         glBindTexture(GL_TEXTURE_2D, c.texture);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glEnable(GL_STENCIL_TEST);
         glStencilMask(static_cast<GLuint>(c.stencilBit));
-        glStencilFunc(GL_ALWAYS, c.stencilBit, 0xFF);
+        glStencilFunc(GL_ALWAYS, c.kind == Kind::Mask ? c.stencilBit : 0, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         draw(c);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

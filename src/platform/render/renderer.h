@@ -51,6 +51,7 @@ class Renderer : public SceneService {
   static bool drawing();
 
   void Render() override;
+  bool DrawsFrames() const override { return drawing(); }
   // Draws one camera now (into its render texture or the window).
   void RenderCamera(OrthoCamera& camera);
   // The renderers the camera sees, in the order they are drawn (works headless).

@@ -45,6 +45,13 @@ class Sprite {
   mutable uint32_t texture = 0;
   mutable uint32_t textureGeneration = 0;
   mutable uint32_t textureVersion = 0;
+  // Its place in a texture shared by many sprites (so they draw in one call); managed by
+  // the renderer. UVs of its own pixels, v from the top.
+  mutable uint32_t atlasTexture = 0;
+  mutable uint32_t atlasGeneration = 0;
+  mutable uint32_t atlasVersion = 0;
+  mutable int atlasX = 0, atlasY = 0, atlasWidth = 0, atlasHeight = 0;
+  mutable float atlasU0 = 0, atlasV0 = 0, atlasU1 = 1, atlasV1 = 1;
 
  private:
   friend class Sprites;

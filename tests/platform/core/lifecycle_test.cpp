@@ -1,6 +1,7 @@
 // The order in which the engine calls components, physics steps per frame, destruction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,45 @@ TEST_F(CoreTest, PhysicsStepsFollowTheScaledAccumulator) {
       EXPECT_FLOAT_EQ(counter->stepDt, 0.02f) << "a physics step reads the step length";
     }
   }
+}
+
+// A frame that took long (a hitch, a slow machine, a heavy pile) owes many steps; running
+// them all makes the next frame longer still. The game slows down instead: one frame
+// advances at most a third of a second of game time, whatever the time scale.
+TEST_F(CoreTest, ALongFrameCatchesUpAtMostAThirdOfASecondOfGameTime) {
+  struct Case {
+    float realDt, scale;
+    double gameTime;
+    int steps;
+  };
+  const float kMax = 1.0f / 3.0f;
+  for (Case c : {Case{5.0f, 1, kMax, 16}, Case{0.25f, 2, kMax, 16}, Case{0.1f, 1, 0.1, 5}, Case{-1.0f, 1, 0, 0}}) {
+    Time::Reset();
+    Scene s;
+    auto* counter = s.CreateObject("Counter")->AddComponent<StepCounter>();
+    Time::SetTimeScale(c.scale);
+    s.Tick(c.realDt);
+    EXPECT_NEAR(Time::time(), c.gameTime, 1e-6) << "frame of " << c.realDt << " s at scale " << c.scale;
+    EXPECT_NEAR(Time::deltaTime(), c.gameTime, 1e-6);
+    EXPECT_EQ(counter->steps, c.steps) << "frame of " << c.realDt << " s at scale " << c.scale;
+  }
+}
+
+TEST_F(CoreTest, SlowFramesSlowTheGameDownWithoutABacklog) {
+  auto* counter = scene.CreateObject("Counter")->AddComponent<StepCounter>();
+  int most = 0;
+  for (int i = 0; i < 10; ++i) {  // ten frames of a whole second each
+    int before = counter->steps;
+    scene.Tick(1.0f);
+    most = std::max(most, counter->steps - before);
+  }
+  EXPECT_NEAR(Time::time(), 10.0 / 3.0, 1e-4) << "ten slow frames are ten thirds of a second of play";
+  EXPECT_LE(most, 17) << "no frame runs more than a third of a second of steps";
+  EXPECT_EQ(counter->steps, 166);
+  // Back to speed: nothing owed from the slow frames comes out in a burst.
+  int before = counter->steps;
+  scene.Tick(1.0f / 60.0f);
+  EXPECT_LE(counter->steps - before, 1);
 }
 
 TEST_F(CoreTest, RefsReadAsNoneAfterEndOfFrameDestruction) {

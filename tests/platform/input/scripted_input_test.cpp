@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,9 @@ TEST_F(Script, BadLinesAreRejectedNamingTheLine) {
       {R"({"frame":0,"do":"dump"})", "needs \"file\""},
       {R"({"frame":0,"do":"screenshot","file":3})", "\"file\" must be a text"},
       {R"({"frame":0,"do":"quit","file":"x"})", "unknown field \"file\""},
+      {R"({"frame":0,"do":"text"})", "needs \"text\""},
+      {R"({"frame":0,"do":"dt","dt":-0.1})", "\"dt\" must be from 0 to 60 seconds"},
+      {R"({"frame":0,"do":"dt","dt":1e9})", "\"dt\" must be from 0 to 60 seconds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -155,6 +159,102 @@ TEST_F(Script, BadLinesAreRejectedNamingTheLine) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
   EXPECT_EQ(script.LastFrame(), -1);  // nothing was scheduled
+}
+
+// Hostile lines: each is refused with a short message, however big the line.
+TEST_F(Script, HostileLinesAreRefusedWithAShortMessage) {
+  auto nested = [](int depth) {
+    return R"({"frame":0,"do":"wheel","delta":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  const std::string huge(60000, 'x');
+  struct Case {
+    std::string line;
+    const char* says;
+  };
+  const Case cases[] = {
+      // The line's own object is the first level.
+      {nested(ScriptedInputBackend::kMaxNesting - 1), "\"delta\" must be a number"},  // deep, but allowed
+      {nested(ScriptedInputBackend::kMaxNesting), "deeper than 32 levels"},
+      {nested(10000), "deeper than 32 levels"},
+      {nested(50000), "longer than 65536 bytes"},
+      {std::string(R"({"frame":0,"do":"quit"})") + '\0' + "anything", "NUL byte"},
+      {R"({"frame":0,"do":"mouse","button":")" + huge + R"(","x":1,"y":1})", "must be one of down, up, move"},
+      {R"({"frame":0,"do":")" + huge + R"("})", "unknown verb"},
+      {R"({"frame":0,"do":"quit",")" + huge + R"(":1})", "unknown field"},
+      {R"({"frame":0,"do":"wheel","delta":")" + huge + R"("})", "must be a number"},
+      {"{\"frame\":0,\"do\":\"quit\"" + huge, "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 80));
+    std::string error;
+    EXPECT_FALSE(script.ParseJsonLine(c.line, 1, &error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error.substr(0, 300);
+    EXPECT_LT(error.size(), 300u) << "quotes at most an excerpt";
+  }
+}
+
+// The frames a script plays, written out field by field for comparing.
+std::vector<std::string> Played(ScriptedInputBackend& s, int frames) {
+  s.SetWorldToScreen(WorldToScreen);
+  s.SetUiLocator([](const std::string&) -> std::optional<Vec2> { return Vec2(12, 34); });
+  std::vector<std::string> out;
+  InputState state;
+  for (int f = 0; f < frames; ++f) {
+    state = state.NextFrame();
+    s.Sample(state);
+    std::ostringstream o;
+    o.precision(9);  // every bit of a float
+    o << state.mousePosition.x << "," << state.mousePosition.y << " wheel " << state.wheelDelta << " text '"
+      << state.text << "'";
+    for (int b = 0; b < kMouseButtonCount; ++b) o << " b" << state.mouseDown[b] << state.mouseHeld[b] << state.mouseUp[b];
+    for (const std::string& k : state.keysDown) o << " down " << k;
+    for (const std::string& k : state.keysUp) o << " up " << k;
+    for (const Touch& t : state.touches)
+      o << " touch " << t.fingerId << ":" << static_cast<int>(t.phase) << "@" << t.position.x << "," << t.position.y;
+    out.push_back(o.str());
+  }
+  return out;
+}
+
+// What the recorder and the monkey write reads back as the same input, exactly.
+TEST_F(Script, WrittenLinesReadBackAsTheSameEvents) {
+  using A = ScriptEvent::MouseAction;
+  const ScriptEvent events[] = {
+      ScriptEvent::Mouse(A::Down, ScriptPoint::Screen(0.1f, 719.99f)),
+      ScriptEvent::Mouse(A::Down, std::nullopt, kSecondaryButton),
+      ScriptEvent::Mouse(A::Move, ScriptPoint::World(-1e-7f, 3.3f), kMiddleButton),
+      ScriptEvent::Touch(3, TouchPhase::Began, ScriptPoint::Screen(1.f / 3, 2)),
+      ScriptEvent::Key("left shift", true),
+      ScriptEvent::Key("F11", true),
+      ScriptEvent::Wheel(-0.3f),
+      ScriptEvent::Text("ÿ€漢字 \"quoted\" \\ \t"),
+      ScriptEvent::ClickUi("Spawn Button"),
+      ScriptEvent::ClickAt(ScriptPoint::Screen(5, 6)),
+  };
+  for (const ScriptEvent& e : events) {
+    const std::string line = script_line::Event(1, e);
+    SCOPED_TRACE(line);
+    ScriptedInputBackend read, direct;
+    std::string error;
+    ASSERT_TRUE(read.ParseJsonLine(line, 1, &error)) << error;
+    direct.Add(1, e);
+    EXPECT_EQ(Played(read, 3), Played(direct, 3));
+  }
+  ScriptedInputBackend back;
+  std::string error;
+  ASSERT_TRUE(back.AddJsonLines(script_line::FrameTime(2, 0.0123456789f) + "\n" + script_line::Quit(5), &error)) << error;
+  EXPECT_FALSE(back.TakeFrameTime(1).has_value());
+  EXPECT_EQ(back.TakeFrameTime(2), 0.0123456789f);
+  EXPECT_EQ(back.TakeFrameTime(4), 0.0123456789f) << "holds until the next dt";
+  EXPECT_TRUE(back.Quits());
+}
+
+TEST_F(Script, TypedTextReachesTheFrame) {
+  Load(R"({"frame":0,"do":"text","text":"ab"})"
+       "\n"
+       R"({"frame":0,"do":"text","text":"c"})");
+  EXPECT_EQ(Frame().text, "abc");
+  EXPECT_EQ(Frame().text, "");
 }
 
 TEST_F(Script, AFileIsLoadedWholeOrNotAtAll) {
@@ -176,7 +276,58 @@ TEST_F(Script, AFileIsLoadedWholeOrNotAtAll) {
 
   ASSERT_TRUE(script.LoadJsonLines(good.string(), &error)) << error;
   EXPECT_EQ(script.LastFrame(), 2);
+  EXPECT_TRUE(script.Quits());
   EXPECT_TRUE(Frame().KeyDown("f11"));
+
+  EXPECT_FALSE(script.LoadJsonLines(dir.string(), &error));
+  EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+
+  const fs::path longLine = dir / "long.jsonl";
+  std::ofstream(longLine) << "{\"frame\":0,\"do\":\"quit\"}\n{\"frame\":0,\"do\":\"click\",\"ui\":\""
+                          << std::string(200000, 'x') << "\"}\n";
+  EXPECT_FALSE(script.LoadJsonLines(longLine.string(), &error));
+  EXPECT_NE(error.find(":2: the line is longer than 65536 bytes"), std::string::npos) << error.substr(0, 300);
+  fs::remove_all(dir);
+}
+
+// A file is played as it is read; out of order, it is kept whole; either way each line
+// applies at its frame.
+TEST_F(Script, AFilePlaysTheSameInOrderOrNot) {
+  std::string templ = (fs::temp_directory_path() / "ragyard-script-XXXXXX").string();
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  const fs::path dir = templ;
+  const char* inOrder =
+      "{\"frame\":0,\"do\":\"wheel\",\"delta\":1}\n# comment\n{\"frame\":2,\"do\":\"wheel\",\"delta\":2}\n"
+      "{\"frame\":2,\"do\":\"dt\",\"dt\":0.5}\n{\"frame\":3,\"do\":\"quit\"}\n";
+  const char* shuffled =
+      "{\"frame\":3,\"do\":\"quit\"}\n{\"frame\":2,\"do\":\"wheel\",\"delta\":2}\n{\"frame\":2,\"do\":\"dt\",\"dt\":0.5}\n"
+      "{\"frame\":0,\"do\":\"wheel\",\"delta\":1}\n";
+  for (const char* text : {inOrder, shuffled}) {
+    SCOPED_TRACE(text);
+    const fs::path file = dir / "s.jsonl";
+    std::ofstream(file) << text;
+    ScriptedInputBackend s;
+    std::string error;
+    ASSERT_TRUE(s.LoadJsonLines(file.string(), &error)) << error;
+    EXPECT_EQ(s.LastFrame(), 3);
+    EXPECT_TRUE(s.Quits());
+    std::vector<float> wheel;
+    std::vector<std::optional<float>> dt;
+    bool quit = false;
+    InputState state;
+    for (int f = 0; f < 4 && !quit; ++f) {
+      for (const ScriptCommand& c : s.TakeCommands(f)) quit = quit || (c.kind == ScriptCommand::Kind::Quit && f == 3);
+      if (quit) break;
+      state = state.NextFrame();
+      s.Sample(state);
+      wheel.push_back(state.wheelDelta);
+      dt.push_back(s.TakeFrameTime(f));
+    }
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(wheel, (std::vector<float>{1, 0, 2}));
+    EXPECT_EQ(dt, (std::vector<std::optional<float>>{std::nullopt, std::nullopt, 0.5f}));
+    EXPECT_EQ(s.LastFrame(), -1);
+  }
   fs::remove_all(dir);
 }
 

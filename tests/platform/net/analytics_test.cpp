@@ -1,6 +1,7 @@
 // Usage analytics recorded as JSON lines in a real folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -37,6 +38,12 @@ struct AnalyticsFolder : ::testing::Test {
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
     return out;
+  }
+  static std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   static int Count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -80,6 +87,23 @@ TEST_F(AnalyticsFolder, EachEventIsOneJsonLineWithItsParameters) {
   ASSERT_TRUE(Analytics::Open(folder.string()));
   Analytics::Send("Reset Button Press");
   EXPECT_EQ(Lines(folder / Analytics::kFileName).size(), 4u);
+}
+
+TEST_F(AnalyticsFolder, TheLogRotatesAtItsSizeKeepingOneOlderFile) {
+  Analytics::SetRotateBytesForTests(1000);
+  ASSERT_TRUE(Analytics::Open(root.string()));
+  for (int i = 0; i < 100; ++i) Analytics::Send("Spawn Button Press", {{"n", i}});
+  Analytics::SetRotateBytesForTests(0);
+  const fs::path log = root / Analytics::kFileName, old = root / Analytics::kOldFileName;
+  ASSERT_TRUE(fs::exists(old));
+  EXPECT_LE(fs::file_size(log), 1000u);
+  EXPECT_LE(fs::file_size(old), 1000u);
+  EXPECT_EQ(Names(root), (std::vector<std::string>{"analytics.log", "analytics.log.1"})) << "never more than two files";
+  // The newest events are in the log, the ones before them in the older file, in order.
+  std::vector<json> older = Lines(old), newer = Lines(log);
+  ASSERT_FALSE(newer.empty());
+  EXPECT_EQ(newer.back()["params"]["n"], 99);
+  EXPECT_EQ(older.back()["params"]["n"].get<int>() + 1, newer.front()["params"]["n"].get<int>());
 }
 
 TEST_F(AnalyticsFolder, DisabledAnalyticsSendsNothing) {

@@ -61,3 +61,20 @@ TEST_F(CapturedOpens, TheOpenersAnswerIsPassedOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs without a window (and the monkey) switch the browser off: nothing is opened, not
+// even through the test opener, and the log says why.
+TEST_F(CapturedOpens, SwitchedOffNothingIsOpened) {
+  Browser::SetAllowed(false);
+  LogCapture log;
+  EXPECT_FALSE(Browser::OpenUrl("https://example.com"));
+  Browser::SetAllowed(true);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(log.Contains("opens no browser")) << log.Text();
+  EXPECT_TRUE(Browser::OpenUrl("https://example.com"));
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+}  // namespace

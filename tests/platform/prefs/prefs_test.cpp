@@ -184,6 +184,16 @@ TEST_F(PrefsTest, WriteReplacesTheFileAndLeavesNoTemporary) {
   EXPECT_EQ(Prefs::GetInt("second"), 2);
 }
 
+TEST_F(PrefsTest, ATemporaryFileLeftByAnInterruptedWriteIsRemovedAtOpen) {
+  WriteFile(file(), "{\"ints\": {\"kept\": 3}}");
+  WriteFile(dir / "prefs.json.tmp", "{\"ints\": {\"ke");  // killed mid-write
+  LogCapture log;
+  ASSERT_TRUE(Prefs::Open(dir.string()));
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"prefs.json"}) << "gone even though nothing is written";
+  EXPECT_EQ(Prefs::GetInt("kept"), 3);
+  EXPECT_TRUE(log.Contains("prefs.json.tmp"));
+}
+
 TEST_F(PrefsTest, DamagedFileIsSetAsideReportedAndTheStoreStartsEmpty) {
   const std::vector<std::string> damaged = {
       "",
@@ -197,6 +207,8 @@ TEST_F(PrefsTest, DamagedFileIsSetAsideReportedAndTheStoreStartsEmpty) {
       "{\"ints\": {\"a\": 1}, \"floats\": {\"a\": 2}}",
       "{\"ints\": {}, \"strings\": {}}",
       "{\"ints\": {\"bad \xff\": 1}}",
+      std::string("{\"ints\": {\"a\": 1}}\0{\"ints\": {\"a\": 2}}", 38),  // text after a NUL byte
+      "{\"ints\": {\"a\": " + std::string(20000, '[') + std::string(20000, ']') + "}}",
   };
   for (const std::string& content : damaged) {
     SCOPED_TRACE(content);

@@ -280,6 +280,79 @@ TEST_F(GlRender, FiveThousandSpritesOfOneTextureDrawInAFewCalls) {
   EXPECT_LE(renderer->stats().drawCalls, 5);
 }
 
+TEST_F(GlRender, SpritesOfManyPicturesDrawInOneCallEachWithItsOwnPixels) {
+  // Body parts and clothes: a different small picture for every sprite, one after another.
+  const Rgb colors[] = {kRed, kGreen, kBlue, kWhite};
+  std::vector<const Sprite*> pictures;
+  for (int i = 0; i < 40; ++i) {
+    Rgb c = colors[i % 4];
+    pictures.push_back(Sprites::Solid("gl.picture" + std::to_string(i), 4 + i % 3, 4, static_cast<uint8_t>(c.r),
+                                      static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b)));
+  }
+  for (int i = 0; i < 40; ++i) {
+    GameObject* go = scene->CreateObject("Part");
+    // Four in view, side by side, each half a unit wide (16 pixels); the rest off to the side.
+    float x = i < 4 ? -0.75f + 0.5f * static_cast<float>(i) : 5;
+    go->transform()->SetPosition({x, 0, 0});
+    const Sprite* p = pictures[static_cast<size_t>(i)];
+    go->transform()->SetLocalScale({0.5f / p->size().x, 0.5f / p->size().y, 1});
+    go->AddComponent<SpriteRenderer>(p)->sortingOrder = i;
+  }
+  Image img = Frame();
+  EXPECT_EQ(renderer->stats().drawCalls, 1);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    int left = 16 * i, right = 16 * i + 15;
+    // Up to the edges, no colour of a neighbouring picture seeps in.
+    EXPECT_TRUE(IsColor(img, left, 32, colors[i]));
+    EXPECT_TRUE(IsColor(img, left + 8, 32, colors[i]));
+    EXPECT_TRUE(IsColor(img, right, 32, colors[i]));
+    EXPECT_TRUE(IsColor(img, left + 8, 24, colors[i]));
+  }
+}
+
+TEST_F(GlRender, LayersThatNoMaskRevealsDrawNothingAndCostNoCall) {
+  // Thirty body parts: skin, three hidden wound layers in groups of their own, clothes.
+  const Sprite* skin = Sprites::Solid("gl.skin", 8, 8, 0, 255, 0);
+  const Sprite* wound = Sprites::Solid("gl.wound", 8, 8, 255, 0, 0);
+  const Sprite* clothes = Sprites::Solid("gl.clothes", 8, 2, 0, 0, 255);
+  std::vector<GameObject*> meat;
+  for (int i = 0; i < 30; ++i) {
+    GameObject* part = scene->CreateObject("Part");
+    part->AddComponent<SortingGroup>(i);
+    part->transform()->SetPosition({i == 0 ? 0.0f : 10.0f + static_cast<float>(i), 0, 0});
+    part->transform()->SetLocalScale({2 / skin->size().x, 2 / skin->size().y, 1});  // fills the view
+    part->AddComponent<SpriteRenderer>(skin);
+    for (int j = 0; j < 3; ++j) {
+      GameObject* layer = scene->CreateObject("Layer", part->transform());
+      layer->AddComponent<SortingGroup>(1 + j);
+      auto* r = layer->AddComponent<SpriteRenderer>(wound);
+      r->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+      r->sortingOrder = 1 + j;
+      if (j == 1) meat.push_back(layer);
+    }
+    GameObject* shirt = scene->CreateObject("Clothes", part->transform());
+    shirt->transform()->SetPosition({part->transform()->position().x, 0.5f, 0});  // across the top
+    shirt->AddComponent<SpriteRenderer>(clothes)->sortingOrder = 10;
+  }
+  const float part0Scale = 2 / skin->size().x;
+  Image img = Frame();
+  EXPECT_TRUE(IsColor(img, 32, 48, kGreen)) << "the skin, no wound over it";
+  EXPECT_TRUE(IsColor(img, 32, 16, kBlue)) << "the clothes";
+  EXPECT_EQ(renderer->stats().drawCalls, 1);
+  // A wound on the first part: its meat layer shows inside the wound mask only.
+  GameObject* mask = scene->CreateObject("Wound Mask", meat[0]->transform());
+  mask->transform()->SetPosition({-0.5f, -0.5f, 0});  // the bottom left quarter of the view
+  mask->transform()->SetLocalScale({1 / part0Scale, 1 / part0Scale, 1});
+  mask->AddComponent<SpriteMask>(Sprites::Square());
+  img = Frame();
+  EXPECT_TRUE(IsColor(img, 16, 48, kRed)) << "inside the wound";
+  EXPECT_TRUE(IsColor(img, 48, 48, kGreen)) << "beside the wound";
+  EXPECT_TRUE(IsColor(img, 32, 16, kBlue));
+  EXPECT_EQ(renderer->stats().masks, 1);
+  EXPECT_LE(renderer->stats().drawCalls, 5) << "skin, the mask, the meat, its mask erased, the rest";
+}
+
 // --------------------------------------------------------------------------- nine-slice
 
 TEST_F(GlRender, ASlicedPlankKeepsItsCornersWhenStretched) {

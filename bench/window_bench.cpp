@@ -1,0 +1,176 @@
+// Drawing the playground in a real 1280x720 window (under Xvfb: Mesa's software renderer):
+// frame time and draw calls with 10, 30 and 60 people standing, 30 people mid-fling, 30
+// people lying wounded, and the playground without them. Prints "name value" lines; skips (with a note on stderr)
+// when no display is available. RAGYARD_BENCH_SHOTS=DIR saves a screenshot of each scene.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/assets.h"
+#include "content/first_scene.h"
+#include "objects/game_hooks.h"
+#include "platform/core/core.h"
+#include "platform/physics/physics.h"
+#include "platform/render/gl.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+using namespace ry;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Figures {
+  double frameMs = 0, p99Ms = 0, cpuMs = 0;
+  int drawCalls = 0, uiDrawCalls = 0, sprites = 0;
+};
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// One frame as the game runs it: the scene's frame with its drawing, finished, presented.
+double Frame(Scene& scene, Window& window, double* cpuMs) {
+  auto t0 = Clock::now();
+  scene.Tick(1.0f / 60.0f);
+  auto t1 = Clock::now();
+  gl::glFinish();
+  window.Present();
+  if (cpuMs) *cpuMs = Ms(t0, t1);
+  return Ms(t0, Clock::now());
+}
+
+const GameObject* PersonTemplate(Scene& scene) {
+  for (GameObject* t : scene.templates())
+    if (t->name() == "Person") return t;
+  return nullptr;
+}
+
+// People in rows of at most 30 across the playground between its walls; a second row
+// stands on a shelf above the first.
+void PlacePeople(Scene& scene, int people) {
+  const GameObject* person = PersonTemplate(scene);
+  if (!person) return;
+  const float left = -content::kWallX + 0.5f, width = 2 * content::kWallX - 1.0f;
+  for (int row = 0; row * 30 < people; ++row) {
+    int inRow = std::min(30, people - row * 30);
+    float floor = row * 5.5f;
+    if (row > 0) {
+      GameObject* shelf = scene.CreateObject("Shelf");
+      shelf->SetLayer(Layers::kEnvironment);
+      shelf->transform()->SetPosition({0, floor - 0.25f, 0});
+      shelf->AddComponent<BoxCollider2D>()->SetSize({2 * content::kWallX, 0.5f});
+    }
+    for (int i = 0; i < inRow; ++i) {
+      float x = left + (static_cast<float>(i) + 0.5f) * width / static_cast<float>(inRow);
+      scene.Instantiate(person, {x, floor + 1, 0}, 0);
+    }
+  }
+}
+
+// Every body of every person thrown up and sideways, as fingers fling them (about a body
+// height up, once a second).
+void Fling(Scene& scene, uint32_t& seed) {
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (GameObject* root : scene.roots()) {
+    if (root->name() != "Person") continue;
+    Vec2 v{next() * 6 - 3, 3 + next() * 3};
+    for (Rigidbody2D* rb : root->GetComponentsInChildren<Rigidbody2D>()) rb->SetVelocity(v);
+  }
+}
+
+// Every person thrown at the ground once, hard enough to open wounds.
+void Slam(Scene& scene) {
+  for (GameObject* root : scene.roots())
+    if (root->name() == "Person")
+      for (Rigidbody2D* rb : root->GetComponentsInChildren<Rigidbody2D>()) rb->SetVelocity({0, -25});
+}
+
+enum class Motion { Standing, Flung, Wounded };
+
+Figures Measure(Window& window, int people, Motion motion, int frames, const char* shot) {
+  const bool fling = motion == Motion::Flung;
+  Time::Reset();
+  Random::Seed(7);
+  Scene scene;
+  Renderer& renderer = scene.Service<Renderer>();
+  scene.Service<UiSystem>();
+  scene.SetBuilder(content::BuildFirstScene);
+  scene.Build();
+  PlacePeople(scene, people);
+  for (int i = 0; i < 90; ++i) Frame(scene, window, nullptr);  // settle: people standing
+  if (motion == Motion::Wounded) {
+    Slam(scene);
+    for (int i = 0; i < 120; ++i) Frame(scene, window, nullptr);  // down, bleeding
+  }
+  uint32_t seed = 11;
+  std::vector<double> frame, cpu;
+  Figures out;
+  for (int i = 0; i < frames; ++i) {
+    if (fling && i % 60 == 0) Fling(scene, seed);
+    double c = 0;
+    frame.push_back(Frame(scene, window, &c));
+    cpu.push_back(c);
+    out.drawCalls = std::max(out.drawCalls, renderer.stats().drawCalls);
+    out.uiDrawCalls = std::max(out.uiDrawCalls, renderer.stats().imguiDrawCalls);
+    out.sprites = std::max(out.sprites, renderer.stats().sprites);
+  }
+  if (const char* dir = std::getenv("RAGYARD_BENCH_SHOTS")) {
+    scene.Tick(1.0f / 60.0f);
+    window.SaveScreenshot(std::string(dir) + "/" + shot + ".png");
+    window.Present();
+  }
+  double sum = 0;
+  for (double v : frame) sum += v;
+  out.frameMs = sum / frames;
+  std::sort(frame.begin(), frame.end());
+  out.p99Ms = frame[static_cast<size_t>(0.99 * (frames - 1))];
+  sum = 0;
+  for (double v : cpu) sum += v;
+  out.cpuMs = sum / frames;
+  return out;
+}
+
+void Print(const std::string& name, const Figures& f, bool calls) {
+  std::printf("window.%s.frame_ms %.3f\n", name.c_str(), f.frameMs);
+  std::printf("window.%s.frame_p99_ms %.3f\n", name.c_str(), f.p99Ms);
+  std::printf("window.%s.cpu_ms %.3f\n", name.c_str(), f.cpuMs);
+  if (!calls) return;
+  std::printf("window.%s.draw_calls %d\n", name.c_str(), f.drawCalls);
+  std::printf("window.%s.sprites_drawn %d\n", name.c_str(), f.sprites);
+}
+
+}  // namespace
+
+// Optional argument: frames measured per scene (default 240).
+int main(int argc, char** argv) {
+  int frames = argc > 1 ? std::max(30, std::atoi(argv[1])) : 240;
+  WindowOptions o;
+  o.vsync = false;
+  o.title = "Ragyard window bench";
+  std::string err;
+  auto window = Window::Open(o, &err);
+  if (!window) {
+    std::fprintf(stderr, "window bench skipped: %s\n", err.c_str());
+    return 0;
+  }
+  Log::SetConsoleLevel(LogLevel::Error);
+  Renderer::SetHeadless(false);
+  content::LoadAssets(content::AssetFolder(), false);
+  InstallGameHooks();
+
+  Print("empty", Measure(*window, 0, Motion::Standing, frames, "empty"), true);
+  for (int n : {10, 30, 60}) {
+    std::string name = "people" + std::to_string(n);
+    Print(name, Measure(*window, n, Motion::Standing, frames, name.c_str()), true);
+  }
+  Print("fling30", Measure(*window, 30, Motion::Flung, frames, "fling30"), true);
+  // Wounds show through masks: the draw calls masks cost.
+  Print("wounded30", Measure(*window, 30, Motion::Wounded, frames, "wounded30"), true);
+  return 0;
+}

@@ -1,0 +1,342 @@
+#include "app/monkey.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/core.h"
+#include "platform/physics/physics.h"
+#include "platform/render/ortho_camera.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_system.h"
+
+using namespace ry;
+
+namespace app {
+
+namespace {
+constexpr int kMaxGestures = 4;
+constexpr int kMaxFingers = 10;
+// More bodies than this and the monkey clears the scene now and then, so a long run stays
+// a game rather than a heap.
+constexpr size_t kCrowdedBodies = 350;
+
+const char* const kKeys[] = {"Space", "Escape", "Left Shift", "R", "Q", "Return", "Tab", "Backspace",
+                             "Delete", "A", "Left", "Right", "Up", "Down", "1", "F1"};
+
+const char* const kTexts[] = {"hello", "Ragyard", " ", "ÿ€漢字", "'; DROP TABLE ideas; --", "%s%n%x", "\t\\\"",
+                              "a very long line of text typed by someone leaning on the keyboard for a while now"};
+
+std::string Describe(Vec2 p) {
+  return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
+         std::to_string(static_cast<int>(std::lround(p.y))) + ")";
+}
+
+bool Contains(const std::string& name, const char* word) { return name.find(word) != std::string::npos; }
+}  // namespace
+
+Monkey::Monkey(uint32_t seed) : rng_(seed) {}
+
+float Monkey::Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
+int Monkey::Below(int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+bool Monkey::Chance(float p) { return Uniform(0, 1) < p; }
+
+std::vector<std::string> Monkey::TakeNotes() { return std::exchange(notes_, {}); }
+
+int& Monkey::PressCount(const std::string& name) {
+  for (auto& [n, count] : presses_)
+    if (n == name) return count;
+  presses_.emplace_back(name, 0);
+  return presses_.back().second;
+}
+
+void Monkey::Sample(InputState& next) {
+  std::vector<ScriptEvent> events;
+  Advance(next, events);
+  Decide(events);
+  for (ScriptEvent& e : events) player_.Add(player_.NextFrame(), std::move(e));
+  player_.Sample(next);
+  ++frame_;
+}
+
+// --- what is on screen
+
+bool Monkey::SeesNewControl() {
+  for (const Control& c : Controls())
+    if (PressCount(c.name) == 0) return true;
+  return false;
+}
+
+std::vector<Monkey::Control> Monkey::Controls() const {
+  std::vector<Control> out;
+  UiSystem* ui = scene_ ? scene_->FindService<UiSystem>() : nullptr;
+  if (!ui) return out;
+  // As laid out for the last frame: laying the interface out here, between frames, would
+  // change what the game does and the replay would not match.
+  const UiRect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  for (const UiSystem::Element& e : ui->elements()) {
+    RectTransform* rt = e.rect.get();
+    if (!rt) continue;
+    GameObject* go = rt->gameObject();
+    if (UiSystem::EventTarget(go) != go) continue;  // a label or picture inside a control
+    UiRect visible = e.screen.Intersect(e.clip).Intersect(screen);
+    if (visible.empty()) continue;
+    Control c;
+    c.name = go->name();
+    c.center = visible.center();
+    c.x = visible.x, c.y = visible.y, c.w = visible.w, c.h = visible.h;
+    if (go->GetComponent<Slider>()) c.kind = Control::Kind::Slider;
+    else if (go->GetComponent<ScrollRect>()) c.kind = Control::Kind::Scroll;
+    else if (go->GetComponent<InputField>()) c.kind = Control::Kind::Field;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::vector<Vec2> Monkey::Targets() const {
+  std::vector<Vec2> out;
+  OrthoCamera* cam = OrthoCamera::Main();
+  if (!scene_ || !cam) return out;
+  for (Rigidbody2D* rb : scene_->FindAll<Rigidbody2D>()) {
+    Vec3 w = rb->transform()->position();
+    Vec2 s = cam->WorldToScreenPoint(w).xy();
+    if (std::isfinite(s.x) && std::isfinite(s.y)) out.push_back(s);
+  }
+  return out;
+}
+
+Vec2 Monkey::AnyPoint() {
+  float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  if (Chance(0.06f)) return {Uniform(-w, 2 * w), Uniform(-h, 2 * h)};  // off the window
+  if (Chance(0.04f)) return {Chance(0.5f) ? 0.0f : w - 1, Uniform(0, h - 1)};  // its very edge
+  return {Uniform(0, w - 1), Uniform(0, h - 1)};
+}
+
+Vec2 Monkey::SomewhereToPress() {
+  std::vector<Vec2> targets = Targets();
+  if (!targets.empty() && Chance(0.7f)) {
+    Vec2 t = targets[static_cast<size_t>(Below(static_cast<int>(targets.size())))];
+    return t + Vec2(Uniform(-6, 6), Uniform(-6, 6));
+  }
+  return AnyPoint();
+}
+
+// kind: 0 tap, 1 drag, 2 fling, 3 hold still.
+std::vector<Vec2> Monkey::PathFrom(Vec2 from, int kind) {
+  std::vector<Vec2> path;
+  Vec2 p = from;
+  switch (kind) {
+    case 0:
+      for (int i = Below(4); i > 0; --i) path.push_back(p);
+      break;
+    case 1: {
+      Vec2 v{Uniform(-8, 8), Uniform(-8, 8)};
+      for (int i = 10 + Below(80); i > 0; --i) {
+        v = v * 0.9f + Vec2(Uniform(-3, 3), Uniform(-3, 3));
+        p = p + v;
+        path.push_back(p);
+      }
+      break;
+    }
+    case 2: {
+      float angle = Uniform(0, 6.2832f), speed = Uniform(30, 160);
+      Vec2 v{std::cos(angle) * speed, std::sin(angle) * speed};
+      for (int i = 2 + Below(6); i > 0; --i) {
+        p = p + v;
+        path.push_back(p);
+      }
+      break;
+    }
+    default:
+      for (int i = 20 + Below(100); i > 0; --i) path.push_back(p);
+      break;
+  }
+  return path;
+}
+
+int Monkey::FreeFinger() const {
+  for (int id = 0; id < kMaxFingers; ++id) {
+    bool used = std::any_of(gestures_.begin(), gestures_.end(), [&](const Gesture& g) { return !g.mouse && g.finger == id; });
+    // A finger let go this frame is still listed (ended) until the next; skip it too.
+    const Touch* listed = InputDevice::State().FindTouch(id);
+    if (!used && !listed) return id;
+  }
+  return -1;
+}
+
+bool Monkey::MouseBusy() const {
+  return std::any_of(gestures_.begin(), gestures_.end(), [](const Gesture& g) { return g.mouse; }) ||
+         InputDevice::State().MouseHeld(kPrimaryButton);
+}
+
+// --- gestures
+
+bool Monkey::StartGesture(bool mouse, Vec2 at, std::vector<Vec2> path, std::vector<ScriptEvent>& out,
+                          const std::string& note) {
+  Gesture g;
+  g.mouse = mouse;
+  if (mouse) {
+    if (MouseBusy()) return false;
+    out.push_back(ScriptEvent::Mouse(ScriptEvent::MouseAction::Down, ScriptPoint::Screen(at.x, at.y)));
+  } else {
+    g.finger = FreeFinger();
+    if (g.finger < 0) return false;
+    out.push_back(ScriptEvent::Touch(g.finger, TouchPhase::Began, ScriptPoint::Screen(at.x, at.y)));
+    g.cancel = Chance(0.05f);
+  }
+  g.path = std::move(path);
+  notes_.push_back(note + (mouse ? " with the mouse" : " with finger " + std::to_string(g.finger)) + " at " +
+                   Describe(at));
+  gestures_.push_back(std::move(g));
+  return true;
+}
+
+void Monkey::Advance(InputState&, std::vector<ScriptEvent>& out) {
+  if (afterFling_ > 0) --afterFling_;
+  for (auto it = gestures_.begin(); it != gestures_.end();) {
+    Gesture& g = *it;
+    if (!g.path.empty()) {
+      Vec2 p = g.path.front();
+      g.path.erase(g.path.begin());
+      if (g.mouse) out.push_back(ScriptEvent::Mouse(ScriptEvent::MouseAction::Move, ScriptPoint::Screen(p.x, p.y)));
+      else out.push_back(ScriptEvent::Touch(g.finger, TouchPhase::Moved, ScriptPoint::Screen(p.x, p.y)));
+      ++it;
+      continue;
+    }
+    if (g.mouse) out.push_back(ScriptEvent::Mouse(ScriptEvent::MouseAction::Up));
+    else out.push_back(ScriptEvent::Touch(g.finger, g.cancel ? TouchPhase::Cancelled : TouchPhase::Ended));
+    afterFling_ = 12;
+    it = gestures_.erase(it);
+  }
+}
+
+bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<const char*> words) {
+  std::vector<Control> controls = Controls();
+  if (words.size() > 0) {
+    std::erase_if(controls, [&](const Control& c) {
+      return std::none_of(words.begin(), words.end(), [&](const char* w) { return Contains(c.name, w); });
+    });
+  }
+  if (controls.empty()) return false;
+  // Controls pressed less often weigh more, so every one gets its turn.
+  std::vector<double> weights;
+  for (const Control& c : controls) {
+    double n = PressCount(c.name);
+    weights.push_back(1.0 / ((1 + n) * (1 + n)));
+  }
+  const Control& c = controls[std::discrete_distribution<size_t>(weights.begin(), weights.end())(rng_)];
+  bool mouse = !MouseBusy() && !(touchFirst_ && Chance(0.8f));
+  if (!mouse && FreeFinger() < 0) return false;
+  Vec2 at = c.center;
+  std::vector<Vec2> path;
+  switch (c.kind) {
+    case Control::Kind::Slider: {
+      // From somewhere on the track to an end (0 and back for the time scale) or anywhere.
+      at = {c.x + Uniform(0, c.w - 1), c.center.y};
+      float r = Uniform(0, 1);
+      float toX = r < 0.35f ? c.x - 20 : r < 0.7f ? c.x + c.w + 20 : c.x + Uniform(0, c.w);
+      for (int i = 1, n = 2 + Below(12); i <= n; ++i)
+        path.push_back({at.x + (toX - at.x) * static_cast<float>(i) / static_cast<float>(n), at.y});
+      break;
+    }
+    case Control::Kind::Scroll: {
+      float dy = Uniform(-c.h, c.h);
+      for (int i = 1, n = 3 + Below(20); i <= n; ++i)
+        path.push_back({at.x, at.y + dy * static_cast<float>(i) / static_cast<float>(n)});
+      break;
+    }
+    case Control::Kind::Field:
+      typingFrames_ = 20 + Below(60);
+      break;
+    case Control::Kind::Press:
+      if (Chance(0.1f)) path = PathFrom(at, 3);  // press and hold
+      break;
+  }
+  if (!StartGesture(mouse, at, std::move(path), out, "press " + c.name)) return false;
+  ++PressCount(c.name);
+  return true;
+}
+
+void Monkey::Decide(std::vector<ScriptEvent>& out) {
+  const bool busy = !gestures_.empty();
+
+  // A crowded scene is cleared now and then.
+  if (scene_ && Chance(0.02f) && scene_->FindAll<Rigidbody2D>().size() > kCrowdedBodies) {
+    for (const Control& c : Controls()) {
+      if (!Contains(c.name, "Restart") && !Contains(c.name, "Clean")) continue;
+      if (StartGesture(!MouseBusy(), c.center, {}, out, "press " + c.name + " (crowded)")) ++PressCount(c.name);
+      break;
+    }
+  }
+
+  // The dangerous moments: a control pressed while something is held, or just after a fling.
+  if ((busy && Chance(0.005f)) || (afterFling_ > 0 && Chance(0.01f))) PressControl(out, kDangerousWords);
+
+  // Time stopped (Space, the pause button or the speed slider at 0) starts again after a while.
+  pausedFrames_ = Time::timeScale() == 0 ? pausedFrames_ + 1 : 0;
+  if (pausedFrames_ > 240 && Chance(0.01f)) {
+    out.push_back(ScriptEvent::Key("Space", true));
+    player_.Add(player_.NextFrame() + 1, ScriptEvent::Key("Space", false));
+    notes_.push_back("key Space (to play on)");
+  } else if (pausedFrames_ > 480 && !busy && Chance(0.01f)) {
+    PressControl(out, {"Resume", "Time"});
+  }
+
+  if (static_cast<int>(gestures_.size()) < kMaxGestures) {
+    if (Chance(0.035f)) {
+      int kind = Below(10);
+      kind = kind < 3 ? 0 : kind < 6 ? 1 : kind < 9 ? 2 : 3;
+      static const char* const kNames[] = {"tap", "drag", "fling", "hold"};
+      Vec2 at = SomewhereToPress();
+      bool mouse = touchFirst_ ? Chance(0.15f) : Chance(0.8f);
+      StartGesture(mouse, at, PathFrom(at, kind), out, kNames[kind]);
+    } else if (Chance(0.002f)) {
+      // A pinch: two fingers moving apart or together about a point.
+      Vec2 c = AnyPoint();
+      float spread = Uniform(20, 200), grow = Uniform(-6, 6);
+      int n = 10 + Below(40);
+      std::vector<Vec2> a, b;
+      for (int i = 1; i <= n; ++i) {
+        float d = std::max(2.0f, spread + grow * static_cast<float>(i));
+        a.push_back(c + Vec2(-d, 0));
+        b.push_back(c + Vec2(d, 0));
+      }
+      if (StartGesture(false, c + Vec2(-spread, 0), std::move(a), out, "pinch"))
+        StartGesture(false, c + Vec2(spread, 0), std::move(b), out, "pinch");
+    } else if (!busy && Chance(0.04f)) {
+      PressControl(out, {});
+    } else if (!busy && Chance(0.1f) && SeesNewControl()) {
+      PressControl(out, {});  // a panel just opened: try what it shows
+    }
+  }
+
+  if (typingFrames_ > 0) {
+    --typingFrames_;
+    if (Chance(0.2f)) {
+      std::string text = kTexts[Below(static_cast<int>(std::size(kTexts)))];
+      if (Chance(0.05f)) text = std::string(static_cast<size_t>(200 + Below(2000)), 'x');
+      out.push_back(ScriptEvent::Text(text));
+      notes_.push_back("type " + std::to_string(text.size()) + " bytes");
+    } else if (Chance(0.05f)) {
+      out.push_back(ScriptEvent::Key("Backspace", true));
+      player_.Add(player_.NextFrame() + 1, ScriptEvent::Key("Backspace", false));
+    }
+  }
+
+  if (Chance(0.004f) || (afterFling_ > 0 && Chance(0.004f))) {
+    const char* key = afterFling_ > 0 && Chance(0.6f) ? "Space" : kKeys[Below(static_cast<int>(std::size(kKeys)))];
+    out.push_back(ScriptEvent::Key(key, true));
+    player_.Add(player_.NextFrame() + 1 + Below(10), ScriptEvent::Key(key, false));
+    notes_.push_back(std::string("key ") + key);
+  }
+
+  if (Chance(0.01f)) {
+    float delta = Chance(0.7f) ? static_cast<float>(Below(7) - 3) : Uniform(-40, 40);
+    out.push_back(ScriptEvent::Wheel(delta));
+    notes_.push_back("wheel " + std::to_string(delta));
+  }
+}
+
+}  // namespace app

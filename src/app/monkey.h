@@ -1,0 +1,101 @@
+// The monkey: a restless player that drives the game by itself (`--monkey SEED`).
+//
+// Each frame it may start a gesture and moves the ones under way: taps, drags and flings
+// with the mouse or with fingers on people, objects and empty scene, several fingers at
+// once, pinches and the wheel; presses every control of the interface it can see; and
+// keys. It aims for the dangerous moments: pressing restart or clean while something is
+// held, pausing or changing the time scale mid-fling, letting go off screen.
+//
+// How it finds the interface: every frame it walks the active UI (the elements the dump
+// lists under "ui") and takes each element that handles pointer events itself (a button,
+// toggle, slider, text field, scroll view or a component with pointer handlers), so a
+// control added later is pressed without any change here. Sliders are dragged along their
+// track (often to an end: a time scale of 0 and back), scroll views are dragged, text
+// fields get typed text. Names it has pressed less often are preferred, so over a run it
+// gets round to every control and every catalogue entry. A control whose name holds one of
+// kDangerousWords is also pressed mid-gesture with a second finger.
+//
+// It draws from its own random numbers (the game's are left alone), so a seed replays the
+// same run; a run's input is best kept with --monkey-script, which replays it exactly.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/input/scripted_input_backend.h"
+
+namespace ry {
+class Scene;
+}
+
+namespace app {
+
+class Monkey : public ry::InputBackend {
+ public:
+  // Words in a control's name that make it worth pressing while a gesture is under way.
+  static constexpr std::initializer_list<const char*> kDangerousWords = {"Restart", "Clean", "Delete", "Pause",
+                                                                          "Reset",   "Time",  "Spawn"};
+
+  explicit Monkey(uint32_t seed);
+
+  // The scene it plays in (its objects, camera and interface); none = taps at random.
+  void SetScene(ry::Scene* scene) { scene_ = scene; }
+  // Drive the touch screen (as on a phone) rather than the mouse; touches happen either way.
+  void SetTouchFirst(bool on) { touchFirst_ = on; }
+
+  void Sample(ry::InputState& next) override;
+  // What it did this frame, in words (for the script's comments); cleared by the call.
+  std::vector<std::string> TakeNotes();
+
+ private:
+  struct Gesture {
+    bool mouse = true;
+    int finger = 0;
+    std::vector<ry::Vec2> path;  // positions for the coming frames; released after the last
+    bool cancel = false;         // fingers only: cancelled rather than ended
+  };
+  struct Control {
+    std::string name;
+    ry::Vec2 center;
+    float x = 0, y = 0, w = 0, h = 0;
+    enum class Kind { Press, Slider, Scroll, Field } kind = Kind::Press;
+  };
+
+  // Random draws.
+  float Uniform(float a, float b);
+  int Below(int n);
+  bool Chance(float p);
+
+  void Advance(ry::InputState& next, std::vector<ry::ScriptEvent>& out);
+  void Decide(std::vector<ry::ScriptEvent>& out);
+  std::vector<Control> Controls() const;
+  bool SeesNewControl();  // a visible control it never pressed
+  std::vector<ry::Vec2> Targets() const;  // screen points of people and objects
+  ry::Vec2 SomewhereToPress();
+  ry::Vec2 AnyPoint();
+  std::vector<ry::Vec2> PathFrom(ry::Vec2 from, int kind);
+  bool StartGesture(bool mouse, ry::Vec2 at, std::vector<ry::Vec2> path, std::vector<ry::ScriptEvent>& out,
+                    const std::string& note);
+  // One visible control, only among those whose name holds one of `words` when given.
+  bool PressControl(std::vector<ry::ScriptEvent>& out, std::initializer_list<const char*> words);
+  int FreeFinger() const;
+  bool MouseBusy() const;
+  int& PressCount(const std::string& name);
+
+  std::mt19937 rng_;
+  ry::Scene* scene_ = nullptr;
+  bool touchFirst_ = false;
+  int frame_ = 0;
+  std::vector<Gesture> gestures_;
+  std::vector<std::string> notes_;
+  std::vector<std::pair<std::string, int>> presses_;  // how often each control was pressed, by name
+  int typingFrames_ = 0;   // a text field was just pressed: type into it
+  int afterFling_ = 0;     // frames since a fling was let go (pause then)
+  int pausedFrames_ = 0;   // frames in a row with time stopped
+  ry::ScriptedInputBackend player_;
+};
+
+}  // namespace app
