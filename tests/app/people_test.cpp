@@ -1,4 +1,5 @@
-// People end to end: placed from the spawn panel, one flung against the wall.
+// People end to end: placed from the spawn panel, one flung against the wall, a heap left
+// alone, a lost arm that bleeds the person to death.
 #include <gtest/gtest.h>
 
 #include "run_game.h"
@@ -72,11 +73,11 @@ int SpawnPeople(std::ofstream& s, const std::vector<std::pair<double, double>>& 
 
 TEST(People, ATwentyPersonHeapLeftAloneForAMinuteHoldsTogether) {
   TempDir dir;
-  int settled = 0;
+  int placed = 0;
   {
     std::ofstream s(dir / "heap.jsonl");
-    settled = SpawnPeople(s, std::vector<std::pair<double, double>>(20, {0.5, 4.0}));
-    s << R"({"frame": )" << settled + 60 * 60 << R"(, "do": "quit"})" << "\n";
+    placed = SpawnPeople(s, std::vector<std::pair<double, double>>(20, {0.5, 4.0}));  // onto one spot
+    s << R"({"frame": )" << placed + 60 * 60 << R"(, "do": "quit"})" << "\n";  // a minute untouched
   }
   ASSERT_EQ(RunGame("--headless --script " + (dir / "heap.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
                         (dir / "end.json"),
