@@ -1,4 +1,5 @@
 #include "platform/input/scripted_input_backend.h"
+#include "platform/core/json_text.h"
 
 #include <SDL.h>
 
@@ -111,28 +112,6 @@ std::string Excerpt(std::string s) {
 
 std::string Quoted(const std::string& s) { return "\"" + Excerpt(s) + "\""; }
 std::string Excerpt(const json& v) { return Excerpt(v.dump(-1, ' ', false, json::error_handler_t::replace)); }
-
-// How deep arrays and objects nest in `text` (outside strings), stopping early once past
-// `limit`; the parser is never handed a line that nests deeper.
-int NestingDepth(const std::string& text, int limit) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > limit) return deepest;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
 
 bool IsSingleUtf8Character(const std::string& s) {
   if (s.empty()) return false;
@@ -248,7 +227,7 @@ bool ScriptedInputBackend::Parse(const std::string& text, int lineNumber, Parsed
   if (text.size() > kMaxLineBytes) return fail("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
   // The JSON reader would stop at a NUL byte and take the line for whole.
   if (text.find('\0') != std::string::npos) return fail("the line holds a NUL byte");
-  if (NestingDepth(text, kMaxNesting) > kMaxNesting)
+  if (JsonNestingDepth(text, kMaxNesting) > kMaxNesting)
     return fail("the line nests arrays or objects deeper than " + std::to_string(kMaxNesting) + " levels");
   json doc;
   try {

@@ -1,4 +1,5 @@
 #include "platform/prefs/prefs.h"
+#include "platform/core/json_text.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -162,27 +163,6 @@ bool ParseFloats(const json& section, Values* out, std::string* why) {
   return true;
 }
 
-// How deep arrays and objects nest (outside strings), stopping once past `limit`.
-int NestingDepth(const std::string& text, int limit) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > limit) return deepest;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 // The file nests two levels; anything much deeper is not ours.
 constexpr int kMaxNesting = 8;
 
@@ -192,7 +172,7 @@ bool ParseStore(const std::string& text, Values* out, std::string* why) {
     *why = "it holds a NUL byte";
     return false;
   }
-  if (NestingDepth(text, kMaxNesting) > kMaxNesting) {
+  if (JsonNestingDepth(text, kMaxNesting) > kMaxNesting) {
     *why = "it nests deeper than " + std::to_string(kMaxNesting) + " levels";
     return false;
   }
