@@ -5,9 +5,11 @@
 
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "creatures/hand.h"
 #include "creatures/human.h"
 #include "interaction/grabber.h"
 #include "objects/audio.h"
+#include "objects/item.h"
 #include "platform/audio/audio.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
@@ -83,6 +85,13 @@ json DumpScene(Scene& scene) {
     p["head"] = at(h->Head());
     p["hips"] = at(h->hips() ? h->hips()->gameObject() : nullptr);
     p["grabbedByTool"] = h->IsGrabbedByTool;
+    // What each hand holds, by the item's name (the hands sit where the hand sensors are).
+    auto held = [](const RotateToSurface* handSensor) {
+      Hand* hand = handSensor ? handSensor->GetComponent<Hand>() : nullptr;
+      Item* item = hand ? hand->Item() : nullptr;
+      return item ? json(item->gameObject()->name()) : json(nullptr);
+    };
+    p["holding"] = {{"front", held(h->frontHand())}, {"back", held(h->backHand())}};
     people.push_back(std::move(p));
   }
   out["people"] = std::move(people);
