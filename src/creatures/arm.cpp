@@ -141,22 +141,32 @@ void Arm::RotateArmTowards(Vec2 point) {
   };
   turn(_def._armRigidBody.get(), theta + 90);
   turn(_def._forearmRigidBody.get(), theta + 90);
-  turn(_def._handRigidBody.get(), HandRotationTowards(theta));
+  Rigidbody2D* handBody = _def._handRigidBody.get();
+  if (!handBody) return;
+  float handFrom = handBody->rotation();
+  float handTo = MoveTowardsAngle(handFrom, HandRotationTowards(theta), step);
+  handBody->MoveRotation(handTo);
+  // The held item turns with the hand: left to the locked hinge alone, its weight swings
+  // the light hand past the goal and back.
+  ::Hand* hand = _hand.get();
+  ::Item* item = hand ? hand->Item() : nullptr;
+  if (auto* itemBody = item ? item->GetComponent<Rigidbody2D>() : nullptr)
+    itemBody->MoveRotation(itemBody->rotation() + (handTo - handFrom));
 }
 
-// Each segment's unsigned angle to the direction of the goal, against the one it has when
-// it points right at it (90 for the arm's length, 0 or 180 for a hand's front along its x).
+// Each segment within the tolerance of the turn that points it at the goal. (Measured
+// without a sign, an arm pointing straight away from the goal would count as well: a hanging
+// arm told to aim straight up would use its item at the ground.)
 bool Arm::IsRotationGoalReached() const {
   float theta = GetRotationTowards(_goalPoint.xy());
   float tolerance = _def._allowedRotationError;
-  auto within = [&](Rigidbody2D* rb, float offset) {
+  auto within = [&](Rigidbody2D* rb, float goal) {
     if (!rb) return false;
-    float e = std::fabs(mathf::DeltaAngle(rb->transform()->WorldAngle(), theta)) - offset;
+    float e = mathf::DeltaAngle(rb->transform()->WorldAngle(), goal);
     return -tolerance < e && e < tolerance;
   };
-  float handOffset = std::fabs(mathf::DeltaAngle(HandRotationTowards(theta), theta));
-  return within(_def._armRigidBody.get(), 90) && within(_def._forearmRigidBody.get(), 90) &&
-         within(_def._handRigidBody.get(), handOffset);
+  return within(_def._armRigidBody.get(), theta + 90) && within(_def._forearmRigidBody.get(), theta + 90) &&
+         within(_def._handRigidBody.get(), HandRotationTowards(theta));
 }
 
 void Arm::Update() {

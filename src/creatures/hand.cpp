@@ -1,6 +1,7 @@
 #include "creatures/hand.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "creatures/arm.h"
 #include "creatures/body_part.h"
@@ -161,24 +162,30 @@ void Hand::Pickup(::Item* item, Vec3 holdPoint) {
   auto* handBody = GetComponent<Rigidbody2D>();
   if (!item || !hold || !handBody) return;
   GameObject* go = item->gameObject();
+  Transform* t = go->transform();
   if (BodyPart* part = _bodyPart.get()) part->PreventBreakingForASecond();
   if (h) h->IgnoreCollisionWith(go);
-  go->transform()->SetParent(hold->transform(), true);
+  // The point pinned: the item's own hold point, else where the hand touched it.
+  if (GameObject* own = item->HoldPoint.get()) holdPoint = own->transform()->position();
+  Vec3 anchor = t->InverseTransformPoint({holdPoint.x, holdPoint.y, 0});
+  t->SetParent(hold->transform(), true);
+  // Mirrored as the hand is (the item's Take does the same), so that it points the hand's
+  // way whichever way the person faces.
+  Vec3 s = t->localScale();
+  t->SetLocalScale({std::fabs(s.x), s.y, s.z});
 
   auto* joint = go->AddComponent<HingeJoint2D>();
   joint->SetAutoConfigureConnectedAnchor(false);
   joint->SetConnectedBody(handBody);
-  if (GameObject* own = item->HoldPoint.get()) holdPoint = own->transform()->position();
-  Vec3 anchor = go->transform()->InverseTransformPoint({holdPoint.x, holdPoint.y, 0});
   joint->SetAnchor(anchor.xy());
   joint->SetConnectedAnchor(hold->transform()->localPosition().xy());
-  go->transform()->SetRotation(hold->transform()->WorldAngle());
+  t->SetRotation(hold->transform()->WorldAngle());
   // The item is placed in the hand straight away rather than yanked there by the joint,
   // which would jerk a light hand toward a heavy item.
-  Vec3 pinned = go->transform()->TransformPoint(anchor);
+  Vec3 pinned = t->TransformPoint(anchor);
   Vec3 target = hold->transform()->position();
-  Vec3 p = go->transform()->position();
-  go->transform()->SetPosition({p.x + target.x - pinned.x, p.y + target.y - pinned.y, p.z});
+  Vec3 p = t->position();
+  t->SetPosition({p.x + target.x - pinned.x, p.y + target.y - pinned.y, p.z});
   joint->SetLimits({0, 0});
   joint->SetUseLimits(true);
 

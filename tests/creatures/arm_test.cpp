@@ -45,6 +45,11 @@ struct AimTest : HoldTest {
 };
 
 float AngleBetween(Vec2 a, Vec2 b) { return std::fabs(Vec2::SignedAngle(a, b)); }
+// Where an item points: its local x, the other way when it is mirrored.
+Vec2 Pointing(const Item* item) {
+  Vec2 right = item->transform()->right();
+  return item->transform()->lossyScale().x < 0 ? right * -1.0f : right;
+}
 
 }  // namespace
 
@@ -63,7 +68,7 @@ TEST_F(AimTest, AnAimTurnsTheArmToItsGoalWithoutThePoseAndUsesTheItemOnce) {
   int frames = FramesUntilUsed(60);
   ASSERT_GT(frames, 0) << "the goal is reached";
   EXPECT_LE(frames, 30) << "within half a second";
-  EXPECT_LT(AngleBetween(stick->transform()->right(), goal - Shoulder()), 20) << "the item points at the goal";
+  EXPECT_LT(AngleBetween(Pointing(stick), goal - Shoulder()), 20) << "the item points at the goal";
   EXPECT_FALSE(arm->isAiming());
   for (BodyPart* p : Segments()) EXPECT_TRUE(p->CopyPoseReferenceRotation) << p->name() << " back to the pose";
   EXPECT_TRUE(Part(person, "Front Upper Arm")->hingeJoint()->useLimits());
@@ -84,9 +89,11 @@ TEST_F(AimTest, AGoalMoreThan0_75BehindTheShoulderTurnsThePersonRoundAndItsShoul
                                     << " beside the shoulder");
     Armed(0, c.startsLeft);
     JointAngleLimits2D before = Part(person, "Front Upper Arm")->hingeJoint()->limits();
-    PointAt(Shoulder() + Vec2{c.dx, c.dy});
+    Vec2 goal = Shoulder() + Vec2{c.dx, c.dy};
+    PointAt(goal);
     FrontArm(person)->Aim();
     EXPECT_GT(FramesUntilUsed(90), 0);
+    EXPECT_LT(AngleBetween(Pointing(stick), goal - Shoulder()), 25) << "the item points at the goal";
     EXPECT_EQ(person->IsTurnedToLeft, c.startsLeft != c.turns);
     HingeJoint2D* shoulder = Part(person, "Front Upper Arm")->hingeJoint();
     EXPECT_TRUE(shoulder->useLimits());

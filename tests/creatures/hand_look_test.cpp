@@ -1,0 +1,57 @@
+// People holding sticks, drawn in a real window: one standing with its stick hanging from
+// its hand, one caught the moment its arm has aimed its stick at a point ahead. The picture
+// is kept as people_holding.png in the test's folder for a look.
+#include <stb/stb_image_write.h>
+
+#include "hand_fixture.h"
+#include "platform/render/render.h"
+#include "support/test_window.h"
+
+using namespace ry;
+using ry::testing::CountingItem;
+using ry::testing::HoldTest;
+using MA = ScriptEvent::MouseAction;
+
+namespace {
+// A stick drawn as a dark bar in its own sorting group, as the catalogue's items are.
+CountingItem* DrawnStick(HoldTest& t, Vec2 at) {
+  CountingItem* stick = t.Stick(at);
+  stick->gameObject()->AddComponent<SortingGroup>(0);
+  auto* r = stick->gameObject()->AddComponent<SpriteRenderer>(Sprites::Square());
+  r->drawMode = SpriteDrawMode::Sliced;
+  r->size = {HoldTest::kStickLength, 0.08f};
+  r->color = {0.25f, 0.25f, 0.3f, 1};
+  return stick;
+}
+}  // namespace
+
+TEST_F(HoldTest, PeopleHoldSticksInTheirHandsAndOneAimsItsStick) {
+  std::string error;
+  std::unique_ptr<Window> window = ry::testing::OpenHiddenWindow(960, 540, &error);
+  if (!window) GTEST_SKIP() << "no display: " << error;
+  Renderer::SetHeadless(false);
+  camera->orthographicSize = 2.2f;
+  camera->transform()->SetPosition({0, 1.2f, -10});
+  camera->backgroundColor = {0.55f, 0.78f, 0.95f, 1};
+  Human* standing = Spawn(-1.2f);
+  Human* aiming = Spawn(1.2f);
+  aiming->Flip();
+  Seconds(1.5f);
+  CountingItem* hanging = DrawnStick(*this, {-1, 3});
+  CountingItem* aimed = DrawnStick(*this, {1, 3});
+  Give(FrontHand(standing), hanging);
+  Give(FrontHand(aiming), aimed);
+  Seconds(1);
+  Vec2 goal = FrontArm(aiming)->transform()->position().xy() + Vec2{-1.5f, 0.6f};
+  Mouse(MA::Move, goal);
+  Step();
+  FrontArm(aiming)->Aim();
+  for (int i = 0; i < 60 && aimed->uses == 0; ++i) Step();
+  ASSERT_EQ(aimed->uses, 1);
+  Image shot = window->ReadPixels();
+  std::string path = "people_holding.png";
+  stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);
+  EXPECT_LT((GripOf(hanging) - HoldPointOf(FrontHand(standing))).Magnitude(), 0.03f);
+  EXPECT_LT((GripOf(aimed) - HoldPointOf(FrontHand(aiming))).Magnitude(), 0.03f);
+  Renderer::SetHeadless(true);
+}
