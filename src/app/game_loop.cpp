@@ -180,6 +180,7 @@ int Session::OpenInput() {
   if (o_.monkey) {
     monkey_ = std::make_unique<Monkey>(*o_.monkey);
     monkey_->SetTouchFirst(o_.touch);
+    monkey_->SetSpared(o_.monkeySpare);
   }
   if (!o_.script.empty()) {
     script_ = std::make_unique<ScriptedInputBackend>();
