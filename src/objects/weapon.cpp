@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "creatures/human.h"
 #include "options/options_panel.h"
@@ -45,6 +46,7 @@ void Weapon::Use() {
     warned = true;
   }
   int count = std::max(1, _weapon._projectilesPerShot);
+  std::vector<Collider2D*> volley;  // the projectiles of one shot fly through each other
   for (int i = 0; i < count; ++i) {
     float turn = count > 1 || _weapon._spreadAngle > 0
                      ? Random::Range(-_weapon._spreadAngle * 0.5f, _weapon._spreadAngle * 0.5f)
@@ -53,7 +55,11 @@ void Weapon::Use() {
     Vec2 dir{d.x * std::cos(r) - d.y * std::sin(r), d.x * std::sin(r) + d.y * std::cos(r)};
     // Drawn pointing the way it flies.
     float rotation = (muzzle ? muzzle->transform()->rotation() : transform()->rotation()) + turn + (mirrored ? 180.0f : 0.0f);
-    FireProjectile(dir, rotation);
+    GameObject* shot = FireProjectile(dir, rotation);
+    Collider2D* c = shot ? shot->GetComponentInChildren<Collider2D>() : nullptr;
+    if (!c) continue;
+    for (Collider2D* other : volley) PhysicsWorld::Of(scene()).IgnoreCollision(c, other);
+    volley.push_back(c);
   }
 
   Vec2 recoil = -d * _weapon._recoilForce;
@@ -64,23 +70,25 @@ void Weapon::Use() {
   if (Audio* audio = Audio::Instance) audio->MakeRandomlyPickedSound(_def._useSounds, at, nullptr, 1, 128, false);
 }
 
-void Weapon::FireProjectile(Vec2 direction, float rotation) {
+GameObject* Weapon::FireProjectile(Vec2 direction, float rotation) {
   GameObject* tmpl = _weapon._projectile.get();
   if (!tmpl) {
     static bool warned = false;
     if (!warned) Log::Warning("\"" + name() + "\" fired nothing: give its Weapon a _projectile template.");
     warned = true;
-    return;
+    return nullptr;
   }
   GameObject* muzzle = _weapon._spawnPoint.get();
   Vec3 at = muzzle ? muzzle->transform()->position() : transform()->position();
   GameObject* shot = scene().Instantiate(tmpl, at, rotation);
-  if (!shot) return;
-  if (Collider2D* own = _collider.get())
-    PhysicsWorld::Of(scene()).IgnoreCollision(own, shot->GetComponentInChildren<Collider2D>());
+  if (!shot) return nullptr;
+  // Every collider of the firearm (a grip below the barrel too) lets its own shots through.
+  if (Collider2D* bullet = shot->GetComponentInChildren<Collider2D>())
+    for (Collider2D* own : GetComponentsInChildren<Collider2D>()) PhysicsWorld::Of(scene()).IgnoreCollision(own, bullet);
   if (IsTaken())
     if (Human* holder = _creature.get()) holder->IgnoreCollisionWith(shot);
   if (auto* rb = shot->GetComponent<Rigidbody2D>()) rb->AddForce(direction * _weapon._projectileForce, ForceMode2D::Impulse);
+  return shot;
 }
 
 void Weapon::OnCollisionEnter2D(const Collision2D& collision) {

@@ -48,7 +48,8 @@ class Weapon : public Item {
   void OnCollisionEnter2D(const ry::Collision2D& collision) override;
 
  private:
-  void FireProjectile(ry::Vec2 direction, float rotation);
+  // One projectile from the muzzle along `direction`, drawn turned to `rotation`.
+  ry::GameObject* FireProjectile(ry::Vec2 direction, float rotation);
 
   WeaponDef _weapon;
   float _timer = 0;
