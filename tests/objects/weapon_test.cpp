@@ -1,7 +1,9 @@
 // Firearms and their projectiles on the real physics world: the fire rate on game time, the
 // kick, mirrored firing, what a bullet does to a person and to a wall, and the loose firearm
 // that goes off when it bumps into the scenery.
+#include "content/sounds.h"
 #include "objects/item_fixture.h"
+#include "platform/audio/audio.h"
 
 using namespace ry;
 using ry::testing::ItemTest;
@@ -186,4 +188,47 @@ TEST_F(WeaponTest, AShotgunFiresASpreadOfPelletsInOneShot) {
   }
   EXPECT_GT(hi - lo, 2) << "spread out";
   EXPECT_LT(hi - lo, shotgun->weaponDefinition()._spreadAngle + 2) << "within the spread";
+}
+
+TEST_F(WeaponTest, ShotsBulletHitsAndCutsAreHeardWhereTheyHappen) {
+  static bool withSounds = false;
+  if (!withSounds) content::LoadAssets(content::AssetFolder(), true);
+  withSounds = true;
+  AudioDevice device{AudioOutput::Null};  // plays the sounds on the game's clock
+  content::AddAudio(scene);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      Step();
+      device.Update(1.0f / 60.0f);
+    }
+  };
+  auto heard = [](const std::string& clip, Vec2 near) {
+    for (AudioSource* s : Audio::Instance->sounds())
+      if (s->gameObject()->name().rfind(clip, 0) == 0 && Vec2::Distance(s->transform()->position().xy(), near) < 0.3f)
+        return true;
+    return false;
+  };
+  GameObject* wall = scene.CreateObject("Wall");
+  wall->SetLayer(Layers::kEnvironment);
+  wall->transform()->SetPosition({-3, 3, 0});
+  wall->AddComponent<BoxCollider2D>()->SetSize({0.5f, 4});
+  Weapon* pistol = Pistol({0, 3}, 180);
+  frames(1);
+  pistol->Use();
+  Vec2 muzzle = pistol->weaponDefinition()._spawnPoint->transform()->position().xy();
+  EXPECT_TRUE(heard("gunshot_pistol", muzzle)) << "the shot, at the muzzle";
+  frames(12);
+  EXPECT_TRUE(heard("bullet_hit_hard_", {-2.75f, muzzle.y})) << "the bullet, on the wall";
+
+  Human* h = Spawn(3);
+  frames(30);
+  Item* knife = Place(&content::MakeKnifeTemplate, {1.8f, 1.2f});
+  Float(knife);
+  knife->GetComponent<Rigidbody2D>()->SetVelocity({12, 0});
+  bool cut = false;
+  for (int f = 0; f < 30 && !cut; ++f) {
+    frames(1);
+    cut = Wounds(h) > 0 && heard("blade_", knife->transform()->position().xy());
+  }
+  EXPECT_TRUE(cut) << "the cut, where the knife struck";
 }
