@@ -9,6 +9,7 @@
 #include "interaction/grabber.h"
 #include "objects/audio.h"
 #include "objects/item.h"
+#include "objects/projectile.h"
 #include "platform/audio/audio.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
@@ -101,6 +102,18 @@ json DumpScene(Scene& scene) {
       if (g->activeInHierarchy() && g->layer() == garbageLayer) ++garbage;
     });
   out["counts"] = {{"stains", scene.FindAllWithTag("Splat").size()}, {"garbage", garbage}, {"sounds", Audio::Instance ? Audio::Instance->soundCount() : 0}};
+  out["counts"]["projectiles"] = scene.FindAll<Projectile>().size();
+  // Every item, held ones too (they hang under the hand that holds them, not at the top).
+  json items = json::array();
+  for (Item* item : scene.FindAll<Item>()) {
+    Human* holder = item->creature();
+    items.push_back({{"name", item->name()},
+                     {"taken", item->IsTaken()},
+                     {"holder", holder ? json(holder->name()) : json(nullptr)},
+                     {"position", Vec(item->transform()->position())},
+                     {"rotation", item->transform()->rotation()}});
+  }
+  out["items"] = std::move(items);
   json sounds = json::array();
   if (Audio* audio = Audio::Instance)
     for (AudioSource* s : audio->sounds()) {

@@ -94,4 +94,6 @@ TEST(Items, ALandingPistolShootsThePersonBesideItAndAFlungKnifeWoundsAnother) {
     EXPECT_EQ(o["taken"], false) << o.dump();
   }
   EXPECT_EQ(items, 2);
+  ASSERT_EQ(end["items"].size(), 2u) << end["items"].dump();
+  for (auto& item : end["items"]) EXPECT_TRUE(item["taken"] == false && item["holder"].is_null()) << item.dump();
 }

@@ -1,5 +1,6 @@
 // Items on the real physics world: blades that cut people they strike fast enough, taking
 // and dropping, mirrored copies, and the stab toward the pointer.
+#include "content/dump.h"
 #include "objects/item_fixture.h"
 
 using namespace ry;
@@ -220,4 +221,19 @@ TEST_F(ItemTest, WithTimeStoppedTheHolderKeepsItsFacingAndTheThrustWaitsForTimeT
   Time::SetTimeScale(1);
   Seconds(knife->definition()._timeToStab + 0.1f);
   EXPECT_EQ(scene.runningSequences(), 0u) << "and came once time ran";
+}
+
+TEST_F(ItemTest, TheDumpListsAHeldItemWithItsHolderAndALooseOneAsFree) {
+  Human* h = Spawn(0);
+  Step();
+  Item* held = Place(&content::MakeKnifeTemplate, Part(h, "Front Hand")->transform()->position().xy());
+  PutInHand(held, h);
+  Place<Weapon>(&content::MakePistolTemplate, {3, 1});
+  nlohmann::json items = content::DumpScene(scene)["items"];
+  ASSERT_EQ(items.size(), 2u) << items.dump();
+  for (auto& item : items) {
+    bool knife = item["name"] == "Knife";
+    EXPECT_EQ(item["taken"], knife) << item.dump();
+    EXPECT_EQ(item["holder"], knife ? nlohmann::json("Person") : nlohmann::json(nullptr)) << item.dump();
+  }
 }
