@@ -6,10 +6,12 @@
 
 using namespace ry;
 
+void Projectile::Awake() { _rigidBody = GetComponent<Rigidbody2D>(); }
+
 void Projectile::Start() { scene().Destroy(gameObject(), _def._lifetime); }
 
 void Projectile::FixedUpdate() {
-  if (auto* rb = GetComponent<Rigidbody2D>()) _flightVelocity = rb->velocity();
+  if (Rigidbody2D* rb = _rigidBody.get()) _flightVelocity = rb->velocity();
 }
 
 void Projectile::OnCollisionEnter2D(const Collision2D& collision) {
@@ -21,7 +23,8 @@ void Projectile::OnCollisionEnter2D(const Collision2D& collision) {
   bool person = hit && hit->gameObject()->CompareTag("Creature");
   if (person) {
     // The way it flew in: the step that brought the hit has already turned it aside.
-    Vec2 v = _flightVelocity.SqrMagnitude() > 0 ? _flightVelocity : GetComponent<Rigidbody2D>()->velocity();
+    Rigidbody2D* own = _rigidBody.get();
+    Vec2 v = _flightVelocity.SqrMagnitude() > 0 || !own ? _flightVelocity : own->velocity();
     float f = Random::Range(_def._pushForce * 0.5f, _def._pushForce);
     hit->AddForce(v.Normalized() * f, ForceMode2D::Impulse);
     if (collision.other) {

@@ -7,6 +7,11 @@
 #include "objects/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace ry {
+class Rigidbody2D;
+}
 
 // What a projectile's template decides, handed over once.
 struct ProjectileDef {
@@ -25,12 +30,14 @@ class Projectile : public ry::Component {
   const ProjectileDef& definition() const { return _def; }
   bool hasHit() const { return _hasHit; }
 
+  void Awake() override;
   void Start() override;
   void FixedUpdate() override;
   void OnCollisionEnter2D(const ry::Collision2D& collision) override;
 
  private:
   ProjectileDef _def;
+  ry::Ref<ry::Rigidbody2D> _rigidBody;  // on its own object
   bool _hasHit = false;
   ry::Vec2 _flightVelocity;  // as it flew into the step that may end in a hit
 };
