@@ -52,6 +52,7 @@ TEST_F(HoldTest, PeopleHoldSticksInTheirHandsAndOneAimsItsStick) {
   std::string path = "people_holding.png";
   stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);
   EXPECT_LT((GripOf(hanging) - HoldPointOf(FrontHand(standing))).Magnitude(), 0.03f);
-  EXPECT_LT((GripOf(aimed) - HoldPointOf(FrontHand(aiming))).Magnitude(), 0.03f);
+  // Just used: the item's stab has started to turn it in the hand.
+  EXPECT_LT((GripOf(aimed) - HoldPointOf(FrontHand(aiming))).Magnitude(), 0.06f);
   Renderer::SetHeadless(true);
 }
