@@ -1,14 +1,11 @@
 // People holding sticks, drawn in a real window: one standing with its stick hanging from
 // its hand, one caught the moment its arm has aimed its stick at a point ahead. The picture
 // is kept as people_holding.png in the test's folder for a look.
-#include <stb/stb_image_write.h>
-
-#include "hand_fixture.h"
-#include "platform/render/render.h"
-#include "support/test_window.h"
+#include "hold_look_fixture.h"
 
 using namespace ry;
 using ry::testing::CountingItem;
+using ry::testing::HoldLookTest;
 using ry::testing::HoldTest;
 using MA = ScriptEvent::MouseAction;
 
@@ -25,14 +22,9 @@ CountingItem* DrawnStick(HoldTest& t, Vec2 at) {
 }
 }  // namespace
 
-TEST_F(HoldTest, PeopleHoldSticksInTheirHandsAndOneAimsItsStick) {
+TEST_F(HoldLookTest, PeopleHoldSticksInTheirHandsAndOneAimsItsStick) {
   std::string error;
-  std::unique_ptr<Window> window = ry::testing::OpenHiddenWindow(960, 540, &error);
-  if (!window) GTEST_SKIP() << "no display: " << error;
-  Renderer::SetHeadless(false);
-  camera->orthographicSize = 2.2f;
-  camera->transform()->SetPosition({0, 1.2f, -10});
-  camera->backgroundColor = {0.55f, 0.78f, 0.95f, 1};
+  if (!OpenWindow(&error)) GTEST_SKIP() << "no display: " << error;
   Human* standing = Spawn(-1.2f);
   Human* aiming = Spawn(1.2f);
   aiming->Flip();
@@ -48,11 +40,8 @@ TEST_F(HoldTest, PeopleHoldSticksInTheirHandsAndOneAimsItsStick) {
   FrontArm(aiming)->Aim();
   for (int i = 0; i < 60 && aimed->uses == 0; ++i) Step();
   ASSERT_EQ(aimed->uses, 1);
-  Image shot = window->ReadPixels();
-  std::string path = "people_holding.png";
-  stbi_write_png(path.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);
+  Save("people_holding.png");
   EXPECT_LT((GripOf(hanging) - HoldPointOf(FrontHand(standing))).Magnitude(), 0.03f);
   // Just used: the item's stab has started to turn it in the hand.
   EXPECT_LT((GripOf(aimed) - HoldPointOf(FrontHand(aiming))).Magnitude(), 0.06f);
-  Renderer::SetHeadless(true);
 }

@@ -1,27 +1,19 @@
 // People holding the catalogue's items, drawn in a real window: a knife and an axe hanging
 // from their hands, and a pistol its holder has just aimed ahead and fired. Kept as
 // items_in_hand.png in the test's folder for a look.
-#include <stb/stb_image_write.h>
-
 #include "content/dump.h"
 #include "content/items.h"
-#include "hand_fixture.h"
+#include "hold_look_fixture.h"
 #include "objects/weapon.h"
-#include "platform/render/render.h"
-#include "support/test_window.h"
 
 using namespace ry;
-using ry::testing::HoldTest;
+using ry::testing::HoldLookTest;
+
 using MA = ScriptEvent::MouseAction;
 
-TEST_F(HoldTest, PeopleHoldTheCataloguesItemsInTheirHandsAndOneFiresItsPistol) {
+TEST_F(HoldLookTest, PeopleHoldTheCataloguesItemsInTheirHandsAndOneFiresItsPistol) {
   std::string error;
-  std::unique_ptr<Window> window = ry::testing::OpenHiddenWindow(960, 540, &error);
-  if (!window) GTEST_SKIP() << "no display: " << error;
-  Renderer::SetHeadless(false);
-  camera->orthographicSize = 2.2f;
-  camera->transform()->SetPosition({0, 1.2f, -10});
-  camera->backgroundColor = {0.55f, 0.78f, 0.95f, 1};
+  if (!OpenWindow(&error)) GTEST_SKIP() << "no display: " << error;
   Human* a = Spawn(-2.2f);
   Human* b = Spawn(0);
   Human* c = Spawn(2.2f);
@@ -41,8 +33,7 @@ TEST_F(HoldTest, PeopleHoldTheCataloguesItemsInTheirHandsAndOneFiresItsPistol) {
   FrontArm(c)->Aim();
   for (int i = 0; i < 60 && FrontArm(c)->isAiming(); ++i) Step();
   Steps(2);
-  Image shot = window->ReadPixels();
-  stbi_write_png("items_in_hand.png", shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);
+  Save("items_in_hand.png");
   EXPECT_EQ(pistol->shotsFired(), 1) << "one aim, one shot";
   for (auto [h, item] : {std::pair<Human*, Item*>{a, knife}, {b, axe}, {c, pistol}}) {
     SCOPED_TRACE(item->name());
@@ -52,5 +43,4 @@ TEST_F(HoldTest, PeopleHoldTheCataloguesItemsInTheirHandsAndOneFiresItsPistol) {
   nlohmann::json people = content::DumpScene(scene)["people"];
   EXPECT_EQ(people[0]["holding"]["front"], "Knife");
   EXPECT_EQ(people[2]["holding"]["front"], "Pistol");
-  Renderer::SetHeadless(true);
 }
