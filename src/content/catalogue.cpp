@@ -1,6 +1,7 @@
 #include "content/catalogue.h"
 
 #include "content/effects.h"
+#include "content/hazards.h"
 #include "content/person.h"
 #include "content/sounds.h"
 
@@ -102,6 +103,13 @@ Catalogue BuildCatalogue(Scene& scene) {
   AddCatalogueEntry(catalogue, "Crate", MakeCrateTemplate(scene), "crate");
   AddCatalogueEntry(catalogue, "Barrel", MakeBarrelTemplate(scene), "barrel");
   AddCatalogueEntry(catalogue, "Ball", MakeBallTemplate(scene), "ball");
+  AddCatalogueEntry(catalogue, "Spear", MakeSpearTemplate(scene), "spear");
+  AddCatalogueEntry(catalogue, "Throwing Knife", MakeThrowingKnifeTemplate(scene), "throwing_knife");
+  AddCatalogueEntry(catalogue, "Circular Saw", MakeCircularSawTemplate(scene), "saw");
+  AddCatalogueEntry(catalogue, "Saw", MakeSawTemplate(scene), "hand_saw");
+  AddCatalogueEntry(catalogue, "Sledgehammer", MakeSledgehammerTemplate(scene), "sledgehammer");
+  AddCatalogueEntry(catalogue, "Weight", MakeWeightTemplate(scene), "weight");
+  AddCatalogueEntry(catalogue, "Hydraulic Press", MakeHydraulicPressTemplate(scene), "press_frame");
   return catalogue;
 }
 

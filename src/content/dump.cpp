@@ -8,6 +8,7 @@
 #include "creatures/human.h"
 #include "interaction/grabber.h"
 #include "objects/audio.h"
+#include "objects/penetrative.h"
 #include "platform/audio/audio.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
@@ -83,6 +84,12 @@ json DumpScene(Scene& scene) {
     p["head"] = at(h->Head());
     p["hips"] = at(h->hips() ? h->hips()->gameObject() : nullptr);
     p["grabbedByTool"] = h->IsGrabbedByTool;
+    // Each body part a blade is stuck in, once per blade, in the order the blades lie.
+    json pierced = json::array();
+    for (Penetrative* blade : scene.FindAll<Penetrative>())
+      if (BodyPart* part = blade->penetratedBodyPart(); part && blade->penetratedHuman() == h)
+        pierced.push_back(part->name());
+    p["pierced"] = std::move(pierced);
     people.push_back(std::move(p));
   }
   out["people"] = std::move(people);
