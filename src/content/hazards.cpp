@@ -105,7 +105,7 @@ GameObject* MakeSpearTemplate(Scene& scene) {
   Picture(go, "spear", {1.82f, 0.14f}, {0.75f, 0.55f, 0.35f, 1});
   MakeItem(go, "spear", {-0.25f, 0}, true);
   auto* blade = go->AddComponent<Penetrative>();
-  blade->SliderJointMotorStartTorque = 2;
+  blade->SliderJointMotorStartTorque = 15;
   blade->SliderJointMotorMaxTorque = 200;
   blade->SliderJointMotorMaxTorqueChangeSpeed = 300;
   blade->_penetrateSound = AudioClips::Get("blade_stab");

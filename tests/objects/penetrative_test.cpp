@@ -110,7 +110,7 @@ TEST_F(PenetrativeTest, AThrownSpearSticksInTheChestBleedsItAndPassesThroughTheP
   }
   ASSERT_TRUE(spear->IsStuck());
   float t = spear->sliderJoint()->jointTranslation();
-  EXPECT_LT(t, -0.05f) << "sunk in";
+  EXPECT_LT(t, -0.03f) << "sunk in";
   EXPECT_GE(t, -spear->GetComponent<BoxCollider2D>()->size().x);
   Seconds(2);
   EXPECT_LT(h->CurrentBlood, h->initialAmountOfBlood()) << "it bleeds";

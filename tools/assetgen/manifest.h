@@ -66,5 +66,7 @@ void WriteUiSprites(AssetWriter& out);
 void WriteEffectSounds(AssetWriter& out);
 void WriteAmbientSounds(AssetWriter& out);
 void WriteImpactSounds(AssetWriter& out);
+void WriteHazardSprites(AssetWriter& out);
+void WriteHazardSounds(AssetWriter& out);
 
 }  // namespace assetgen

@@ -50,6 +50,12 @@ const char* DrawnAs(const std::string& name) {
       {"pistol", "points +x; pivot at its centre"},
       {"rifle", "points +x; pivot at its centre"},
       {"hammer", "head toward +x; pivot at its centre"},
+      {"throwing_knife", "points +x; pivot at its centre"},
+      {"hand_saw", "points +x; pivot at its centre; teeth along its underside"},
+      {"sledgehammer", "head toward +x; pivot at its centre"},
+      {"saw_stand", "pivot at the blade's axle; the foot rests below"},
+      {"press_frame", "100 pixels a unit; pivot at the frame's centre between base and beam"},
+      {"press_ram", "100 pixels a unit; pivot at the plate's centre; the rod rises into the cylinder"},
       {"bullet", "flies toward +x; pivot at its centre"},
   };
   for (const Rule& r : rules) {
@@ -165,6 +171,8 @@ const char* SoundUse(const std::string& name) {
       {"blade_stab", "blade stabbing in"},
       {"blade_slice", "blade cutting"},
       {"saw_loop", "saw spinning"},
+      {"press_stroke", "hydraulic press starting a stroke"},
+      {"blade_pull", "blade pulled out of a body"},
       {"engine_loop", "car engine"},
       {"ui_click", "interface button"},
       {"ambient_", "background track"},
