@@ -109,6 +109,7 @@ GameObject* MakeSpearTemplate(Scene& scene) {
   blade->SliderJointMotorMaxTorque = 200;
   blade->SliderJointMotorMaxTorqueChangeSpeed = 300;
   blade->_penetrateSound = AudioClips::Get("blade_stab");
+  blade->_pullOutSound = AudioClips::Get("blade_pull");
   MetalSounds(go);
   return go;
 }
@@ -127,6 +128,7 @@ GameObject* MakeThrowingKnifeTemplate(Scene& scene) {
   blade->SliderJointMotorMaxTorque = 12;
   blade->SliderJointMotorMaxTorqueChangeSpeed = 40;
   blade->_penetrateSound = AudioClips::Get("blade_stab");
+  blade->_pullOutSound = AudioClips::Get("blade_pull");
   MetalSounds(go);
   return go;
 }

@@ -130,6 +130,10 @@ void Penetrative::Release() {
     scene().Destroy(joint);
   }
   _sliderJoint.Reset();
+  if (Audio* audio = Audio::Instance) {
+    Vec2 tip = _collider ? _collider->bounds().center() : transform()->position().xy();
+    audio->MakeSound(_pullOutSound, tip, gameObject(), 1, 128, false);
+  }
   if (Human* h = _penetratedHuman.get()) h->UnIgnoreCollisionWith(gameObject());
   _penetratedHuman.Reset();
   _penetratedCollider.Reset();

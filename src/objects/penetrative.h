@@ -28,6 +28,7 @@ class Penetrative : public ry::Component {
   float SliderJointMotorMaxTorque = 5;              // brake force it grows to
   float SliderJointMotorMaxTorqueChangeSpeed = 10;  // growth of the brake force per second
   std::shared_ptr<const ry::AudioClip> _penetrateSound;  // played where it enters
+  std::shared_ptr<const ry::AudioClip> _pullOutSound;    // played where it comes out
 
   // --- interface
   bool IsStuck() const { return _penetratedCollider.get() != nullptr; }

@@ -230,3 +230,22 @@ TEST_F(HazardsTest, ThePressRamGoesDownAndUpAgainCycleAfterCycle) {
     EXPECT_NEAR(highest, top - 1.6f, 0.1f) << "cycle " << n << " came back up";
   }
 }
+
+// The circular saw's blade spins on its motor: a person dropped onto it loses a part, though
+// the saw itself stands still (its teeth move).
+TEST_F(HazardsTest, ASpinningCircularSawCutsAPersonDroppedOntoIt) {
+  GameObject* tmpl = content::MakeCircularSawTemplate(scene);
+  GameObject* saw = scene.Instantiate(tmpl, {0, 0.72f, 0}, 0);
+  Seconds(0.5f);
+  auto* blade = saw->GetComponentInChildren<Saw>();
+  ASSERT_NE(blade, nullptr);
+  EXPECT_LT(blade->GetComponent<Rigidbody2D>()->velocity().SqrMagnitude(), 0.1f) << "the blade stays on its stand";
+  EXPECT_GE(blade->OwnSqrSpeed(), blade->VelocitySqrMagnitudeToTearOff) << "its teeth are fast enough";
+  Human* h = Spawn(0.1f, 3);
+  bool cut = false;
+  for (int i = 0; i < 120 && !cut; ++i) {
+    Step();
+    for (BodyPart* p : h->GetComponentsInChildren<BodyPart>(true)) cut = cut || p->IsTornOff;
+  }
+  EXPECT_TRUE(cut);
+}
