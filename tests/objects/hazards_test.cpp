@@ -1,5 +1,6 @@
 // Saws tear off, hammers break, weights and the press crush: each acts from its own motion
 // or pressure only, and a crushed part bursts into blood and gore that shrink away.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "creatures/person_fixture.h"
 #include "objects/hammer.h"
 #include "objects/on_pressure_destroyer.h"
+#include "objects/penetrative.h"
 #include "objects/press_cycle.h"
 #include "objects/saw.h"
 
@@ -248,4 +250,54 @@ TEST_F(HazardsTest, ASpinningCircularSawCutsAPersonDroppedOntoIt) {
     for (BodyPart* p : h->GetComponentsInChildren<BodyPart>(true)) cut = cut || p->IsTornOff;
   }
   EXPECT_TRUE(cut);
+}
+
+// A person lying in the press is crushed within a stroke.
+TEST_F(HazardsTest, ThePressCrushesAPersonLyingInIt) {
+  GameObject* tmpl = content::MakeHydraulicPressTemplate(scene);
+  scene.Instantiate(tmpl, {0, 1.6f, 0}, 0);
+  Human* h = Lying(-0.6f);
+  auto* cycle = tmpl->GetComponent<PressCycle>();
+  float stroke = cycle->RestSeconds + cycle->strokeSeconds() + 0.5f;
+  for (int i = 0; i < static_cast<int>(stroke * 60) && drops.empty(); ++i) Step();
+  ASSERT_FALSE(drops.empty()) << "something burst under the ram";
+  EXPECT_FALSE(Part(h, drops.front().part)->gameObject()->activeSelf());
+}
+
+// A spear stuck in a shin that bursts falls out instead of vanishing with it.
+TEST_F(HazardsTest, ABladeStuckInABurstingPartFallsOut) {
+  Human* h = Lying(0);
+  BodyPart* front = Part(h, "Front Shin");
+  // Thrown straight into the shins' upper side (the two lie one over the other).
+  Bounds2D b = front->GetComponentInChildren<Collider2D>()->bounds();
+  Vec2 n = front->transform()->right();
+  if (n.y < 0) n = n * -1.0f;
+  Vec2 from = b.center() + n * 1.1f;
+  float angle = std::atan2(-n.y, -n.x) * kRad2Deg;
+  GameObject* spear = scene.Instantiate(content::MakeSpearTemplate(scene), {from.x, from.y, 0}, angle);
+  spear->GetComponent<Rigidbody2D>()->SetVelocity(n * -8.0f);
+  auto* blade = spear->GetComponent<Penetrative>();
+  for (int i = 0; i < 30 && !blade->IsStuck(); ++i) Step();
+  ASSERT_TRUE(blade->IsStuck());
+  BodyPart* shin = blade->penetratedBodyPart();
+  ASSERT_NE(shin, nullptr);
+  EXPECT_NE(shin->name().find("Shin"), std::string::npos) << shin->name();
+  // A block laid over the shin's middle bursts it at once (its limit is below nothing).
+  OnPressureDestroyerDef def = shin->GetComponent<OnPressureDestroyer>()->definition();
+  def._pressureCountBeforeExplode = -1;
+  scene.DestroyImmediate(shin->GetComponent<OnPressureDestroyer>());
+  shin->gameObject()->AddComponent<OnPressureDestroyer>(def);
+  Bounds2D sb = shin->GetComponentInChildren<Collider2D>()->bounds();
+  GameObject* block = scene.CreateObject("Block");
+  block->transform()->SetPosition({sb.center().x, sb.center().y, 0});
+  block->AddComponent<Rigidbody2D>()->SetBodyType(BodyType::Kinematic);
+  auto* box = block->AddComponent<BoxCollider2D>();
+  box->SetSize({0.7f, 0.7f});
+  // It passes the spear's shaft by, so that only the burst can free the spear.
+  for (Collider2D* c : spear->GetComponentsInChildren<Collider2D>()) PhysicsWorld::Of(scene).IgnoreCollision(box, c);
+  for (int i = 0; i < 10 && shin->gameObject()->activeSelf(); ++i) Step();
+  ASSERT_FALSE(shin->gameObject()->activeSelf()) << "the shin burst";
+  EXPECT_FALSE(blade->IsStuck());
+  EXPECT_TRUE(spear->activeInHierarchy()) << "the spear is not lost with the shin";
+  EXPECT_EQ(spear->transform()->parent(), nullptr);
 }
