@@ -201,6 +201,7 @@ GameObject* MakeSledgehammerTemplate(Scene& scene) {
 
 GameObject* MakeWeightTemplate(Scene& scene) {
   GameObject* go = scene.CreateTemplate("Weight");
+  go->SetLayer(Layers::kHeavy);
   Body(go)->SetAngularDrag(0.5f);
   auto* block = go->AddComponent<PolygonCollider2D>();
   block->SetPoints({{-0.5f, -0.35f}, {0.5f, -0.35f}, {0.36f, 0.3f}, {-0.36f, 0.3f}});
@@ -215,7 +216,7 @@ GameObject* MakeWeightTemplate(Scene& scene) {
 // The frame stands on its base with a cylinder on its top beam; the ram hangs under the
 // beam on a slider joint and its rod runs up into the cylinder.
 GameObject* MakeHydraulicPressTemplate(Scene& scene) {
-  constexpr float kTravel = 2.15f;
+  constexpr float kTravel = 2.24f;  // down to just above the base
   GameObject* go = scene.CreateTemplate("Hydraulic Press");
   Body(go)->SetAngularDrag(1);
   Box(go, {3.0f, 0.3f}, {0, -1.45f}, 80);    // base, its top at -1.3
@@ -228,6 +229,7 @@ GameObject* MakeHydraulicPressTemplate(Scene& scene) {
   MetalSounds(go);
 
   GameObject* ram = scene.CreateObject("Ram", go->transform());
+  ram->SetLayer(Layers::kHeavy);  // the ram crushes; the frame it presses against does not
   ram->transform()->SetLocalPosition({0, 1.12f, 0});
   Body(ram);
   Box(ram, {2.3f, 0.34f}, {0, 0}, 60);
@@ -247,11 +249,13 @@ GameObject* MakeHydraulicPressTemplate(Scene& scene) {
   return go;
 }
 
-// Anything heavy of the ordinary layer crushes: weights, the press, crates, a car.
+// What is made to crush does (the weight, the press's ram: layer "Heavy"); what a part is
+// merely pressed against (the press's base, a crate, the ground) does not, so that it never
+// takes the crusher's place.
 void AddPressureDestroyers(GameObject* personTemplate, const EffectTemplates& fx) {
   if (!personTemplate) return;
   OnPressureDestroyerDef d;
-  d._layerMask = Layers::Bit(Layers::kDefault);
+  d._layerMask = Layers::Bit(Layers::kHeavy);
   d._popBlood = fx.bloodBurst;
   if (!fx.gore.empty()) d._certainGibs.emplace_back(fx.gore.front());
   for (GameObject* g : fx.gore) d._possibleGibs.emplace_back(g);

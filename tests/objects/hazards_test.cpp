@@ -124,6 +124,7 @@ TEST_F(HazardsTest, ACrusherTouchingAPartWithoutCoveringItsCentreNeverBurstsIt) 
   auto* destroyer = shin->GetComponent<OnPressureDestroyer>();
   Bounds2D b = shin->GetComponentInChildren<Collider2D>()->bounds();
   GameObject* block = scene.CreateObject("Block");
+  block->SetLayer(Layers::kHeavy);
   block->transform()->SetPosition({b.max.x - 0.03f, b.max.y + 0.06f, 0});
   auto* rb = block->AddComponent<Rigidbody2D>();
   rb->SetBodyType(BodyType::Kinematic);
@@ -289,6 +290,7 @@ TEST_F(HazardsTest, ABladeStuckInABurstingPartFallsOut) {
   shin->gameObject()->AddComponent<OnPressureDestroyer>(def);
   Bounds2D sb = shin->GetComponentInChildren<Collider2D>()->bounds();
   GameObject* block = scene.CreateObject("Block");
+  block->SetLayer(Layers::kHeavy);
   block->transform()->SetPosition({sb.center().x, sb.center().y, 0});
   block->AddComponent<Rigidbody2D>()->SetBodyType(BodyType::Kinematic);
   auto* box = block->AddComponent<BoxCollider2D>();
