@@ -185,3 +185,20 @@ TEST_F(PenetrativeTest, AStuckSpearIgnoresASecondPersonUntilItIsOut) {
   EXPECT_EQ(spear->penetratedHuman(), first);
   for (BodyPart* p : second->GetComponentsInChildren<BodyPart>()) EXPECT_EQ(p->openWoundsCount(), 0) << p->name();
 }
+
+TEST_F(PenetrativeTest, AThrowingKnifeSticksAtASlantTheSpearWouldGlanceAt) {
+  GameObject* wall = FleshWall();
+  GameObject* knifeTemplate = content::MakeThrowingKnifeTemplate(scene);
+  for (float tilt : {0.0f, 14.0f}) {
+    float a = tilt * kDeg2Rad;
+    GameObject* go = scene.Instantiate(knifeTemplate, {0, 3, 0}, tilt);
+    auto* rb = go->GetComponent<Rigidbody2D>();
+    rb->SetGravityScale(0);
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    rb->SetVelocity(Vec2{std::cos(a), std::sin(a)} * 6.0f);
+    auto* knife = go->GetComponent<Penetrative>();
+    EXPECT_TRUE(UntilStuck(knife)) << "tilt " << tilt;
+    EXPECT_EQ(go->transform()->parent(), wall->transform());
+    scene.DestroyImmediate(go);
+  }
+}
