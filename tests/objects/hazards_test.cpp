@@ -56,10 +56,10 @@ struct HazardsTest : PersonTest {
     Seconds(1.5f);
     return h;
   }
+  GameObject* weightTemplate = nullptr;
   GameObject* Weight(Vec2 at) {
-    static GameObject* tmpl = nullptr;
-    if (!tmpl || &tmpl->scene() != &scene) tmpl = content::MakeWeightTemplate(scene);
-    return scene.Instantiate(tmpl, {at.x, at.y, 0}, 0);
+    if (!weightTemplate) weightTemplate = content::MakeWeightTemplate(scene);
+    return scene.Instantiate(weightTemplate, {at.x, at.y, 0}, 0);
   }
 };
 
