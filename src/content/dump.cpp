@@ -62,6 +62,7 @@ json DumpScene(Scene& scene) {
   }
   out["objects"] = std::move(objects);
   json people = json::array();
+  const std::vector<Penetrative*> blades = scene.FindAll<Penetrative>();
   for (Human* h : scene.FindAll<Human>()) {
     json p;
     p["name"] = h->name();
@@ -86,7 +87,7 @@ json DumpScene(Scene& scene) {
     p["grabbedByTool"] = h->IsGrabbedByTool;
     // Each body part a blade is stuck in, once per blade, in the order the blades lie.
     json pierced = json::array();
-    for (Penetrative* blade : scene.FindAll<Penetrative>())
+    for (Penetrative* blade : blades)
       if (BodyPart* part = blade->penetratedBodyPart(); part && blade->penetratedHuman() == h)
         pierced.push_back(part->name());
     p["pierced"] = std::move(pierced);
