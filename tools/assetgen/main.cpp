@@ -30,9 +30,11 @@ int main(int argc, char** argv) {
   assetgen::WriteBloodSprites(out);
   assetgen::WriteSceneSprites(out);
   assetgen::WriteUiSprites(out);
+  assetgen::WriteItemSprites(out);
   assetgen::WriteEffectSounds(out);
   assetgen::WriteAmbientSounds(out);
   assetgen::WriteImpactSounds(out);
+  assetgen::WriteItemSounds(out);
   assetgen::WriteHazardSprites(out);
   assetgen::WriteHazardSounds(out);
   bool ok = out.Finish();
