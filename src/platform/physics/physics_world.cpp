@@ -284,9 +284,10 @@ void PhysicsWorld::SyncTransforms() {
         if (auto* rb = dynamic_cast<Rigidbody2D*>(cp)) {
           if (seenBodies.insert(rb).second) {
             SyncBodyPose(rb);
-            // A body moved under another body (an item taken into a hand) must have its
-            // placement written after that body's, or it lags a step behind its parent.
-            if (bodiesSorted_ && HierarchyDepth(rb) != rb->depth_) bodiesSorted_ = false;
+            // A body put under another one (a blade stuck in a limb) is written after it.
+            int depth = 0;
+            for (Transform* t = rb->transform()->parent(); t; t = t->parent()) ++depth;
+            if (depth != rb->depth_) bodiesSorted_ = false;
           }
         } else if (auto* c = dynamic_cast<Collider2D*>(cp)) {
           SyncCollider(c);
@@ -304,15 +305,13 @@ void PhysicsWorld::SyncTransforms() {
         dirtyJoints_.insert(j);
 }
 
-int PhysicsWorld::HierarchyDepth(const Rigidbody2D* rb) {
-  int d = 0;
-  for (const Transform* t = rb->transform()->parent(); t; t = t->parent()) ++d;
-  return d;
-}
-
 void PhysicsWorld::WriteTransforms() {
   if (!bodiesSorted_) {
-    for (Rigidbody2D* rb : bodies_) rb->depth_ = HierarchyDepth(rb);
+    for (Rigidbody2D* rb : bodies_) {
+      int d = 0;
+      for (Transform* t = rb->transform()->parent(); t; t = t->parent()) ++d;
+      rb->depth_ = d;
+    }
     std::stable_sort(bodies_.begin(), bodies_.end(), [](auto* a, auto* b) { return a->depth_ < b->depth_; });
     bodiesSorted_ = true;
   }

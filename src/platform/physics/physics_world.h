@@ -156,7 +156,6 @@ class PhysicsWorld : public SceneService {
     std::vector<ContactPoint2D> points;  // normals from A toward B
   };
   void CollectContact(b2Contact* c, bool begin);
-  static int HierarchyDepth(const Rigidbody2D* rb);
   void SyncTransforms();
   void ResolveReattachedJoints();
   void SyncBodyPose(Rigidbody2D* rb);
