@@ -32,6 +32,7 @@ void Arm::Awake() {
 }
 
 ::Hand* Arm::Hand() const { return _hand.get(); }
+GameObject* Arm::target() const { return _target.get(); }
 
 bool Arm::isTurnedToLeft() const {
   Human* h = _creature.get();

@@ -48,7 +48,7 @@ class Arm : public ry::Component {
   const ArmDef& definition() const { return _def; }
   bool isAiming() const { return _isAiming; }
   ry::Vec3 goalPoint() const { return _goalPoint; }
-  ry::GameObject* target() const { return _target.get(); }
+  ry::GameObject* target() const;
 
   // --- engine callbacks
   void Awake() override;

@@ -8,6 +8,7 @@
 #include "creatures/human.h"
 #include "creatures/ragdoll_support.h"
 #include "objects/item.h"
+#include "objects/on_pressure_destroyer.h"
 #include "options/option_values.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
@@ -28,6 +29,10 @@ bool Clutches(const Human* person, const Human* other) {
 }  // namespace
 
 ::Item* Hand::Item() const { return _item.get(); }
+Human* Hand::creature() const { return _creature.get(); }
+GameObject* Hand::objectHoldPoint() const { return _def._objectHoldPoint.get(); }
+HingeJoint2D* Hand::grabJoint() const { return _grabJoint.get(); }
+Human* Hand::clutchedCreature() const { return _grabbedCreature.get(); }
 
 void Hand::Awake() {
   _bodyPart = GetComponent<BodyPart>();
@@ -226,4 +231,11 @@ void Hand::EndDropWait() {
     if (GameObject* item = _droppedItem.get()) h->UnIgnoreCollisionWith(item);
   _droppedItem = nullptr;
   _isDroppingItem = false;
+}
+
+void creatures::InstallHandHooks() {
+  OnPressureDestroyer::DropHeldItem = [](GameObject* bodyPart) {
+    if (!bodyPart) return;
+    for (Hand* hand : bodyPart->GetComponentsInChildren<Hand>(true)) hand->Drop();
+  };
 }

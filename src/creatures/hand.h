@@ -27,6 +27,12 @@ struct HandDef {
   ry::Ref<RotateToSurface> _frontFoot, _backFoot;  // tell whether the person stands
 };
 
+namespace creatures {
+// What others ask of hands through their hooks: a crushed body part drops what the hand on
+// it, or below it, holds.
+void InstallHandHooks();
+}  // namespace creatures
+
 class Hand : public ry::Component {
   RY_COMPONENT(Hand)
  public:
@@ -50,14 +56,14 @@ class Hand : public ry::Component {
 
   // --- readings
   const HandDef& definition() const { return _def; }
-  ry::GameObject* objectHoldPoint() const { return _def._objectHoldPoint.get(); }
+  ry::GameObject* objectHoldPoint() const;
   bool isDroppingItem() const { return _isDroppingItem; }
   // The clinging joint, or none; present until the end of the frame that released it.
-  ry::HingeJoint2D* grabJoint() const { return _grabJoint.get(); }
+  ry::HingeJoint2D* grabJoint() const;
   float grabJointBreakForce() const { return _grabJointBreakForce; }
   // The person the clutch holds, if it clutches one.
-  Human* clutchedCreature() const { return _grabbedCreature.get(); }
-  Human* creature() const { return _creature.get(); }
+  Human* clutchedCreature() const;
+  Human* creature() const;
 
   // --- engine callbacks
   void Awake() override;

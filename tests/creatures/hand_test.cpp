@@ -3,6 +3,7 @@
 // on a strong pull and on death, and nothing left held when something held is deleted.
 #include "content/dump.h"
 #include "hand_fixture.h"
+#include "objects/on_pressure_destroyer.h"
 
 using namespace ry;
 using ry::testing::CountingItem;
@@ -319,6 +320,19 @@ TEST_F(HoldTest, DeletingWhatAHandHoldsOrClutchesLeavesNothingHeld) {
       if (g->GetComponent<Human>() || g->GetComponent<Rigidbody2D>()) scene.Destroy(g);
     Step();
   }
+}
+
+TEST_F(HoldTest, ACrushedArmDropsWhatItsHandHolds) {
+  Human* h = Spawn(0);
+  Seconds(1);
+  CountingItem* front = Stick({2, 3});
+  CountingItem* back = Stick({-2, 3});
+  Give(FrontHand(h), front);
+  Give(BackHand(h), back);
+  OnPressureDestroyer::DropHeldItem(Part(h, "Front Forearm")->gameObject());
+  EXPECT_EQ(FrontHand(h)->Item(), nullptr);
+  EXPECT_FALSE(front->IsTaken());
+  EXPECT_EQ(BackHand(h)->Item(), back) << "the other arm keeps its item";
 }
 
 TEST_F(HoldTest, GrabbingAHeldItemMarksNobody) {
