@@ -43,7 +43,10 @@ const char* UsageText() {
          "  --seed N               seed the random numbers (0 to 4294967295)\n"
          "  --monkey SEED          play by itself as a restless player would (needs --frames when headless)\n"
          "  --monkey-script FILE   write the monkey's input as a --script file that replays the run\n"
-         "  --record-script FILE   record this session's input and frame times as a --script file\n";
+         "  --record-script FILE   record this session's input and frame times as a --script file\n"
+         "  --suggestions-url URL  the suggestion box server, https://HOST/ (or http:// on this machine);\n"
+         "                         default $RAGYARD_SUGGESTIONS_URL, else none (nothing is sent)\n"
+         "  --suggestions-ca FILE  also trust the certificate authorities in FILE (PEM) for that server\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -91,8 +94,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       (a == "--seed" ? o.seed : o.monkey) = seed;
+    } else if (a == "--suggestions-url") {
+      const char* v = value("a web address");
+      if (!v) return false;
+      o.suggestionsUrl = v;
     } else if (a == "--screenshot" || a == "--script" || a == "--dump" || a == "--data-dir" ||
-               a == "--monkey-script" || a == "--record-script" || a == "--record-audio") {
+               a == "--monkey-script" || a == "--record-script" || a == "--record-audio" ||
+               a == "--suggestions-ca") {
       const char* v = value("a path");
       if (!v) return false;
       if (!*v) {
@@ -105,6 +113,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                             : a == "--data-dir"      ? o.dataDir
                             : a == "--monkey-script" ? o.monkeyScript
                             : a == "--record-audio"  ? o.recordAudio
+                            : a == "--suggestions-ca" ? o.suggestionsCa
                                                      : o.recordScript;
       target = v;
     } else {

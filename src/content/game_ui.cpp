@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/catalogue.h"
+#include "content/suggestions_ui.h"
 #include "interaction/frames_counter.h"
 #include "interaction/time_panel.h"
 #include "options/options_panel.h"
@@ -212,6 +213,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   TimePanel* time = BuildTimePanel(canvas);
   time->gameObject()->SetActive(false);
   GameObject* spawn = BuildSpawnPanel(canvas, catalogue)->gameObject();
+  SuggestionBoxUi suggestions = BuildSuggestionBoxUi(canvas, kClearOfToolbar);
 
   Label* fps = ui::CreateLabel(canvas, "Frames Counter", "", {-90, -40}, {160, 60}, {1, 1});
   fps->alignment = UiAlignment::MiddleRight;
@@ -240,6 +242,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   Button* spawnButton = ToolbarButton(bar, "Spawn Button", "icon_spawn", panelButton);
   Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", panelButton);
   Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", panelButton);
+  Button* suggest = ToolbarButton(bar, "Suggest Button", "icon_suggestion", panelButton);
   Button* restart = ToolbarButton(bar, "Restart Button", "icon_restart", action);
   Button* clean = ToolbarButton(bar, "Clean Button", "icon_clean", action);
   Button* link = ToolbarButton(bar, "Link Button", "icon_link", action);
@@ -250,6 +253,8 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   optionsButton->onClick.AddListener([toolbar, options] { toolbar->ShowOrHideOtherPanel(options); });
   GameObject* timeObject = time->gameObject();
   timeButton->onClick.AddListener([toolbar, timeObject] { toolbar->ShowOrHideOtherPanel(timeObject); });
+  toolbar->SuggestButton = suggest->gameObject();
+  suggest->onClick.AddListener([toolbar, p = suggestions.panel] { toolbar->ShowOrHideOtherPanel(p); });
   restart->onClick.AddListener([toolbar] { toolbar->RestartScene(); });
   clean->onClick.AddListener([toolbar] { toolbar->Clean(); });
   link->onClick.AddListener([toolbar] { toolbar->OpenURL(kProjectPage); });
