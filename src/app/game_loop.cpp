@@ -378,6 +378,10 @@ void Session::Play() {
       PaceFrame(frameStart);
     }
     Prefs::FlushIfDirty();
+    // Runs on the game's own clock (headless, scripted) wait for the network at the end of a
+    // frame, so an answer always arrives in the frame after its request: the same script
+    // plays the same frames however fast the server is.
+    if (!realTime_) Http::WaitForPending(Http::Settings().totalTimeoutMs);
   }
   if (recorder_) recorder_->End(static_cast<int>(frame_));
 }

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -45,6 +46,7 @@ std::string HostOf(const std::string& url, size_t afterScheme) {
 struct Worker {
   std::mutex mutex;
   std::condition_variable wake;
+  std::condition_variable idle;  // raised whenever a transfer ends
   std::deque<std::shared_ptr<HttpRequest>> queue;
   std::vector<std::thread> threads;
   std::vector<std::shared_ptr<HttpRequest>> inTransfer;
@@ -165,8 +167,11 @@ void WorkLoop(Worker* w) {
       HttpTransfer::Run(curl, *r, settings);
       HttpTransfer::Finish(*r);
     }
-    std::lock_guard lock(w->mutex);
-    w->inTransfer.erase(std::find(w->inTransfer.begin(), w->inTransfer.end(), r));
+    {
+      std::lock_guard lock(w->mutex);
+      w->inTransfer.erase(std::find(w->inTransfer.begin(), w->inTransfer.end(), r));
+    }
+    w->idle.notify_all();
   }
   if (curl) curl_easy_cleanup(curl);
 }
@@ -241,6 +246,12 @@ int Http::Pending() {
   Worker& w = TheWorker();
   std::lock_guard lock(w.mutex);
   return static_cast<int>(w.queue.size() + w.inTransfer.size());
+}
+
+void Http::WaitForPending(long timeoutMs) {
+  Worker& w = TheWorker();
+  std::unique_lock lock(w.mutex);
+  w.idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return w.queue.empty() && w.inTransfer.empty(); });
 }
 
 void Http::Shutdown() { TheWorker().Stop(); }

@@ -70,6 +70,8 @@ class Http {
 
   // Requests queued or in transfer.
   static int Pending();
+  // Blocks until no request is pending or `timeoutMs` have passed (runs on a fixed clock).
+  static void WaitForPending(long timeoutMs);
   // Stops every transfer and the worker threads (at exit; Get starts them again).
   static void Shutdown();
 };
