@@ -308,3 +308,25 @@ TEST(Reachability, TheDesktopCheckLooksAtRealInterfaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PanelTest, TheToolbarOffersTheSuggestionBoxOnlyWithANetwork) {
+  auto (*before)() = LeftPanel::IsNetworkReachable;
+  LeftPanel::IsNetworkReachable = nullptr;  // the platform's own check
+  for (auto [reachability, shown] : {std::pair{NetworkReachability::NotReachable, false},
+                                     std::pair{NetworkReachability::ReachableViaCarrierDataNetwork, true},
+                                     std::pair{NetworkReachability::ReachableViaLocalAreaNetwork, true}}) {
+    Network::SetReachabilityForTests([r = reachability] { return r; });
+    GameObject* bar = scene.CreateObject("Left Panel", canvas->transform());
+    bar->SetActive(false);
+    GameObject* button = ui::CreateButton(bar, "Suggest Button", "", {0, 0}, {100, 100})->gameObject();
+    bar->AddComponent<LeftPanel>()->SuggestButton = button;
+    bar->SetActive(true);
+    EXPECT_EQ(button->activeSelf(), shown) << static_cast<int>(reachability);
+    scene.DestroyImmediate(bar);
+  }
+  LeftPanel::IsNetworkReachable = before;
+}
+
+}  // namespace
