@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
       client.set_ca_cert_path(ca.c_str());
       client.enable_server_certificate_verification(true);
       client.set_keep_alive(true);
+      client.set_tcp_nodelay(true);
       client.set_connection_timeout(5, 0);
       client.set_read_timeout(10, 0);
       std::mt19937 rng(static_cast<unsigned>(c + 1));

@@ -170,6 +170,7 @@ bool Server::Start(std::string* error) {
   http_->set_read_timeout(5, 0);
   http_->set_write_timeout(5, 0);
   http_->set_keep_alive_max_count(100);
+  http_->set_tcp_nodelay(true);  // small answers: no waiting on the peer's delayed acknowledgement
   http_->Get("/suggestion_box.php", [this](const httplib::Request& req, httplib::Response& res) {
     std::multimap<std::string, std::string> query(req.params.begin(), req.params.end());
     Answer a = Handle(query, req.remote_addr);
