@@ -27,6 +27,7 @@ namespace {
 constexpr float kToolbarWidth = 150;
 constexpr float kToolbarMargin = 12;  // from the screen's left edge
 constexpr float kButtonSize = 110;
+constexpr float kToolbarHeight = 1040;
 // Panels over the scene keep this much of the screen's left edge for the toolbar.
 constexpr float kClearOfToolbar = kToolbarMargin + kToolbarWidth + 12;
 
@@ -69,6 +70,24 @@ Button* ToolbarButton(GameObject* bar, const std::string& name, const char* icon
     lpb->_enableOutlineOnStart = options.litAtStart;
   }
   return b;
+}
+
+// Toolbar buttons are square and shrink together when there are more than the bar's height
+// holds at full size.
+void FitToolbarButtons(GameObject* bar, float barHeight, const VerticalLayoutGroup& layout) {
+  std::vector<RectTransform*> buttons;
+  for (int i = 0; i < bar->transform()->childCount(); ++i)
+    if (auto* r = bar->transform()->GetChild(i)->gameObject()->GetComponent<RectTransform>()) buttons.push_back(r);
+  if (buttons.empty()) return;
+  const float n = static_cast<float>(buttons.size());
+  const float room = barHeight - layout.padding.top - layout.padding.bottom - layout.spacing * (n - 1);
+  const float size = std::min(kButtonSize, room / n);
+  for (RectTransform* b : buttons) {
+    b->sizeDelta = {size, size};
+    for (int k = 0; k < b->transform()->childCount(); ++k)
+      if (GameObject* icon = b->transform()->GetChild(k)->gameObject(); icon->name() == "Icon")
+        if (auto* ir = icon->GetComponent<RectTransform>()) ir->sizeDelta = {size * 0.62f, size * 0.62f};
+  }
 }
 
 // What a control says about its option: the interface size by its own name, the rest by
@@ -220,7 +239,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   fps->gameObject()->AddComponent<FramesCounter>();
 
   GameObject* bar = ui::CreatePanel(canvas, "Left Panel", {kToolbarWidth * 0.5f + kToolbarMargin, 0},
-                                    {kToolbarWidth, 1040}, {0, 0.5f});
+                                    {kToolbarWidth, kToolbarHeight}, {0, 0.5f});
   bar->SetActive(false);  // wired up before it wakes
   bar->AddComponent<FitToCanvas>();  // the whole height of the screen at the largest interface sizes
   auto* layout = bar->AddComponent<VerticalLayoutGroup>();
@@ -258,6 +277,8 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   restart->onClick.AddListener([toolbar] { toolbar->RestartScene(); });
   clean->onClick.AddListener([toolbar] { toolbar->Clean(); });
   link->onClick.AddListener([toolbar] { toolbar->OpenURL(kProjectPage); });
+
+  FitToolbarButtons(bar, kToolbarHeight, *layout);
 
   auto* keys = canvas->AddComponent<KeyboardShortcuts>();
   keys->_timePanel = time;
