@@ -207,7 +207,7 @@ TEST_F(PanelTest, ANewIdeaWithAwkwardCharactersArrivesIntactAndShows) {
   panel->_playerDescription->SetText("x");
   panel->Suggest();
   ASSERT_TRUE(StepUntil([&] { return ErrorShown(); }));
-  EXPECT_NE(panel->_errorPanelText->text.find("400"), std::string::npos) << panel->_errorPanelText->text;
+  EXPECT_EQ(panel->_errorPanelText->text, "The requested URL returned error: 400 (The title may not contain <br>)");
   EXPECT_TRUE(Shown(panel->_suggestionPanel));
   EXPECT_FALSE(panel->_sendButton->interactable);
   EXPECT_EQ(local.storage().List().size(), 1u);

@@ -43,6 +43,17 @@ std::string HostOf(const std::string& url, size_t afterScheme) {
   return Lower(authority.substr(0, authority.find(':')));
 }
 
+// ": <the first line of an error answer>", printable and at most 160 bytes; "" when empty.
+std::string ReasonFrom(const std::string& body) {
+  std::string line;
+  for (char c : body.substr(0, 160)) {
+    if (c == '\n' || c == '\r') break;
+    line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? ' ' : c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line.empty() ? "" : " (" + line + ")";
+}
+
 struct Worker {
   std::mutex mutex;
   std::condition_variable wake;
@@ -112,7 +123,6 @@ class HttpTransfer {
     if (!s.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, s.caFile.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, s.connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, s.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Ragyard");
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBodyBytes));
@@ -127,7 +137,10 @@ class HttpTransfer {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     r.status_ = status;
-    if (code == CURLE_OK) {
+    if (code == CURLE_OK && status >= 400) {
+      // An error status fails the request; the server's own words, when short, say why.
+      r.error_ = "The requested URL returned error: " + std::to_string(status) + ReasonFrom(t.body);
+    } else if (code == CURLE_OK) {
       r.body_ = std::move(t.body);
     } else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
       r.error_ = "The server's answer is larger than " + std::to_string(s.maxBodyBytes / 1024) + " KiB";

@@ -9,7 +9,8 @@
 //
 // A request has failed when the transport reports an error: no connection, a failed name
 // lookup, a broken or timed-out transfer, a refused certificate or an HTTP error status
-// (400 and up). error() then holds the text to show to the player.
+// (400 and up, with the first line of the server's answer in brackets when it gave one).
+// error() then holds the text to show to the player.
 #pragma once
 #include <atomic>
 #include <cstddef>
