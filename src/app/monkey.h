@@ -37,8 +37,7 @@ class Monkey : public ry::InputBackend {
  public:
   // Words in a control's name that make it worth pressing while a gesture is under way.
   static constexpr std::initializer_list<const char*> kDangerousWords = {"Restart", "Clean", "Delete", "Pause",
-                                                                          "Reset",   "Time",  "Spawn",  "Use",
-                                                                          "Suggest", "Page"};
+                                                                          "Reset",   "Time",  "Spawn",  "Use"};
 
   explicit Monkey(uint32_t seed);
 
