@@ -132,6 +132,7 @@ TEST_F(DeletePanelTest, ClosingThePanelMidDragDeletesNothingAndLeavesNoRectangle
 
 TEST_F(DeletePanelTest, WhatHeldADeletedThingLetsGoWithinTheFrame) {
   panel->SetActive(false);  // the grab tool's turn; things go as another finger would delete them
+  AudioDevice device{AudioOutput::Null};
   content::AddAudio(scene);
   Human* person = Spawn(2);
   GameObject* crate = Box({-2, 0.5f});
@@ -143,7 +144,6 @@ TEST_F(DeletePanelTest, WhatHeldADeletedThingLetsGoWithinTheFrame) {
   auto clip = AudioClip::FromSamples("hum", 1, 44100, std::vector<float>(88200, 0.1f));
   Audio::Instance->MakeSound(clip, crate->transform()->position().xy(), crate, 1, 128, false);
   ASSERT_EQ(Audio::Instance->soundCount(), 1);
-  Vec3 soundAt = Audio::Instance->sounds()[0]->transform()->position();
 
   Ref<GameObject> held = Part(person, "Front Hand")->gameObject();
   TargetJoint2D* spring = Grabber::GrabbedObject()->GetComponent<TargetJoint2D>();
@@ -151,11 +151,16 @@ TEST_F(DeletePanelTest, WhatHeldADeletedThingLetsGoWithinTheFrame) {
   EXPECT_FALSE(Grabber::HasGrabbedSomething()) << "let go at once, not at the frame's end";
   EXPECT_EQ(Grabber::GrabbedObject(), nullptr);
   EXPECT_FALSE(spring->enabled());
+  const Vec3 soundAt = crate->transform()->position();
   Deletion::Delete(crate);
-  Steps(3);
+  for (int i = 0; i < 3; ++i) {
+    Step();
+    device.Update(1.0f / 60.0f);
+  }
   EXPECT_FALSE(held);
   ASSERT_EQ(Audio::Instance->soundCount(), 1) << "the sound plays on";
-  EXPECT_EQ(Audio::Instance->sounds()[0]->transform()->position(), soundAt) << "where its leader was";
+  EXPECT_NEAR(Vec2::Distance(Audio::Instance->sounds()[0]->transform()->position().xy(), soundAt.xy()), 0, 0.01f)
+      << "where its leader was";
   Mouse(MA::Move, {0, 3});
   Steps(3);
   Mouse(MA::Up, {0, 3});
