@@ -35,7 +35,9 @@ GameObject* Hint(GameObject* parent, const std::string& name, const std::string&
   UiImage* pill = hint->gameObject()->AddComponent<UiImage>();
   pill->SetPanelLook();
   pill->raycastTarget = false;
-  ui::CreateLabel(hint->gameObject(), "Text", text, {0, 0}, {width - 20, 70})->fontSize = 36;
+  Label* label = ui::CreateLabel(hint->gameObject(), "Text", text, {0, 0}, {width - 20, 70});
+  label->fontSize = 36;
+  label->raycastTarget = false;
   return hint->gameObject();
 }
 
