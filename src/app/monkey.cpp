@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "interaction/frames_counter.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/ortho_camera.h"
@@ -90,6 +91,7 @@ std::vector<Monkey::Control> Monkey::Controls() const {
     if (go->GetComponent<Slider>()) c.kind = Control::Kind::Slider;
     else if (go->GetComponent<ScrollRect>()) c.kind = Control::Kind::Scroll;
     else if (go->GetComponent<InputField>()) c.kind = Control::Kind::Field;
+    else if (go->GetComponent<UIButtonPress>()) c.kind = Control::Kind::Hold;
     out.push_back(std::move(c));
   }
   return out;
@@ -253,9 +255,16 @@ bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<c
     case Control::Kind::Press:
       if (Chance(0.1f)) path = PathFrom(at, 3);  // press and hold
       break;
+    case Control::Kind::Hold:
+      path.assign(static_cast<size_t>(10 + Below(Chance(0.3f) ? 400 : 60)), at);  // often to its limit
+      break;
   }
   if (!StartGesture(mouse, at, std::move(path), out, "press " + c.name)) return false;
   ++PressCount(c.name);
+  if (Contains(c.name, "Copy") && burstPresses_ == 0 && Chance(0.5f)) {
+    burstControl_ = c.name;
+    burstPresses_ = 3 + Below(20);
+  }
   return true;
 }
 
@@ -269,6 +278,14 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
       if (StartGesture(!MouseBusy(), c.center, {}, out, "press " + c.name + " (crowded)")) ++PressCount(c.name);
       break;
     }
+  }
+
+  // A burst of presses on one control, one every few frames while the mouse is free.
+  if (burstPresses_ > 0 && !MouseBusy() && Chance(0.3f)) {
+    const std::vector<Control> controls = Controls();
+    auto it = std::find_if(controls.begin(), controls.end(), [&](const Control& c) { return c.name == burstControl_; });
+    if (it == controls.end()) burstPresses_ = 0;  // gone from the screen
+    else if (StartGesture(true, it->center, {}, out, "press " + it->name + " (again)")) --burstPresses_;
   }
 
   // The dangerous moments: a control pressed while something is held, or just after a fling.
