@@ -322,7 +322,7 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
       }
       if (StartGesture(false, c + Vec2(-spread, 0), std::move(a), out, "pinch"))
         StartGesture(false, c + Vec2(spread, 0), std::move(b), out, "pinch");
-    } else if (!busy && Chance(0.04f)) {
+    } else if (!busy && Chance(0.05f)) {
       PressControl(out, {});
     } else if (!busy && Chance(0.1f) && SeesNewControl()) {
       PressControl(out, {});  // a panel just opened: try what it shows
