@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "interaction/deletion.h"
 #include "interaction/grabber.h"
 #include "interaction/input.h"
 #include "objects/audio.h"
@@ -186,11 +187,15 @@ GameObject* PossessPanel::Copy() {
   GameObject* original = rb->gameObject();
   Transform* t = original->transform();
   GameObject* copy = scene().Instantiate(original, t->position(), t->rotation());
-  // The grab tool's springs are its own: a copy must not hang on the finger that holds the
-  // original, with no one to let it go.
-  for (TargetJoint2D* spring : copy->GetComponentsInChildren<TargetJoint2D>(true)) {
-    spring->SetEnabled(false);
-    scene().Destroy(spring);
+  // A copy is a thing of its own: it keeps the joints inside it (a car's wheels) but not
+  // those that tie the original to something else, such as the grab tool's spring on a
+  // finger that holds the original (no one would ever let the copy go) or a hand's grip.
+  for (Joint2D* joint : copy->GetComponentsInChildren<Joint2D>(true)) {
+    Rigidbody2D* other = joint->connectedBody();
+    bool tiesOut = dynamic_cast<TargetJoint2D*>(joint) || (other && !Deletion::IsInside(other->gameObject(), copy));
+    if (!tiesOut) continue;
+    joint->SetEnabled(false);
+    scene().Destroy(joint);
   }
   PlaySound(_copySounds, t->position().xy(), copy);
   return copy;

@@ -275,3 +275,28 @@ TEST_F(PossessPanelTest, PeopleAreNeverPossessedAndTheLastObjectFallsWhenAnother
   panel->SetActive(false);
   EXPECT_FALSE(possess->WorldCanvas.get()->activeSelf());
 }
+
+TEST_F(PossessPanelTest, ACopyKeepsTheJointsInsideItButNotThoseThatTieTheOriginalToSomethingElse) {
+  // A lamp whose shade hangs on a hinge, and a crate hinged to a post.
+  GameObject* lamp = Box({-2, 3}, "Lamp");
+  GameObject* shade = scene.CreateObject("Shade", lamp->transform());
+  shade->transform()->SetLocalPosition({0, -0.8f, 0});
+  shade->AddComponent<Rigidbody2D>();
+  shade->AddComponent<BoxCollider2D>()->SetSize({0.5f, 0.3f});
+  shade->AddComponent<HingeJoint2D>()->SetConnectedBody(lamp->GetComponent<Rigidbody2D>());
+  GameObject* post = Box({2, 3}, "Post");
+  GameObject* tied = Box({3, 3}, "Tied");
+  tied->AddComponent<HingeJoint2D>()->SetConnectedBody(post->GetComponent<Rigidbody2D>());
+  Step();
+
+  Possess(lamp);
+  GameObject* lampCopy = possess->Copy();
+  Possess(tied);
+  GameObject* tiedCopy = possess->Copy();
+  Step();
+  HingeJoint2D* inside = lampCopy->GetComponentInChildren<HingeJoint2D>();
+  ASSERT_NE(inside, nullptr) << "the shade still hangs on the copy";
+  EXPECT_EQ(inside->connectedBody(), lampCopy->GetComponent<Rigidbody2D>()) << "on the copy, not on the original";
+  EXPECT_EQ(tiedCopy->GetComponent<HingeJoint2D>(), nullptr) << "the copy is not tied to the post";
+  EXPECT_NE(tied->GetComponent<HingeJoint2D>(), nullptr) << "the original still is";
+}
