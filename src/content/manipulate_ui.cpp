@@ -116,7 +116,6 @@ GameObject* BuildPossessPanel(GameObject* canvas, float left) {
   panel->AddComponent<FitToCanvas>();
   auto* possess = panel->AddComponent<PossessPanel>();
   possess->Message = Hint(panel, "Possess Message", "Grab an object to possess it", {0, 0}, kSize.x);
-  possess->AngleChangeSpeed = 90;
   // A held button doubles an object's size in a second (the size of an object made to one
   // unit is its scale).
   possess->ScaleChangeSpeed = 1;
