@@ -117,27 +117,32 @@ void PossessPanel::Possess(GameObject* grabbed) {
   }
   SetFreezeCaption();
   PossessedSpriteRenderers.clear();
+  // Its own sprites: not the stains stuck to it, nor its effects (a firearm's smoke, drawn as
+  // particles in the world, would drag the ring along with every puff).
   for (SpriteRenderer* r : grabbed->GetComponentsInChildren<SpriteRenderer>())
-    if (r->isActiveAndEnabled() && r->gameObject()->tag() != "Splat") PossessedSpriteRenderers.emplace_back(r);
+    if (r->isActiveAndEnabled() && r->gameObject()->tag() != "Splat" && !r->useWorldQuads)
+      PossessedSpriteRenderers.emplace_back(r);
   Usable* usable = FirstUsable();
   Show(UseButton, usable && usable->IsUsableWithoutCreature);
 }
 
-// Around the box of the sprites: the leftmost sprite gives the left and bottom edges, the
-// rightmost the right and top ones (an earlier sprite wins a tie).
+// Around the box of all its sprites. (Taking the bottom from the leftmost sprite and the top
+// from the rightmost one, as a single sprite would allow, turns the ring inside out on a
+// thing whose left part sits higher than its right: the use button below the mirror one.)
 void PossessPanel::PlaceButtons() {
-  const SpriteRenderer* left = nullptr;
-  const SpriteRenderer* right = nullptr;
-  Bounds2D leftBox, rightBox;
+  bool any = false;
+  Bounds2D box;
   for (const Ref<SpriteRenderer>& r : PossessedSpriteRenderers) {
     const SpriteRenderer* sr = r.get();
     if (!sr) continue;
     Bounds2D b = sr->bounds();
-    if (!left || b.min.x < leftBox.min.x) left = sr, leftBox = b;
-    if (!right || b.max.x > rightBox.max.x) right = sr, rightBox = b;
+    if (!any) box = b;
+    box.Encapsulate(b.min);
+    box.Encapsulate(b.max);
+    any = true;
   }
-  if (!left) return;  // no sprite left to place the buttons by
-  const float L = leftBox.min.x, B = leftBox.min.y, R = rightBox.max.x, T = rightBox.max.y;
+  if (!any) return;  // no sprite left to place the buttons by
+  const float L = box.min.x, B = box.min.y, R = box.max.x, T = box.max.y;
   const float mx = (L + R) * 0.5f, my = (B + T) * 0.5f, o = ButtonsOffset, z = WorldCanvasZOffset;
   PlaceInWorld(LeftButton, {L - o, my, z});
   PlaceInWorld(RightButton, {R + o, my, z});

@@ -300,3 +300,32 @@ TEST_F(PossessPanelTest, ACopyKeepsTheJointsInsideItButNotThoseThatTieTheOrigina
   EXPECT_EQ(tiedCopy->GetComponent<HingeJoint2D>(), nullptr) << "the copy is not tied to the post";
   EXPECT_NE(tied->GetComponent<HingeJoint2D>(), nullptr) << "the original still is";
 }
+
+TEST_F(PossessPanelTest, TheRingGoesRoundAllOfAThingsSpritesButNotItsStainsOrEffects) {
+  // A step: its left half sits higher than its right half; a stain and a puff of smoke on it.
+  GameObject* step = Box({0, 2}, "Step", {1, 0.5f});
+  step->GetComponent<SpriteRenderer>()->transform()->SetLocalPosition({0, 0, 0});
+  GameObject* high = scene.CreateObject("High Part", step->transform());
+  high->transform()->SetLocalPosition({-0.6f, 0.6f, 0});
+  auto* art = high->AddComponent<SpriteRenderer>(Sprites::Square());
+  art->drawMode = SpriteDrawMode::Sliced;
+  art->size = {0.6f, 0.6f};
+  GameObject* stain = scene.CreateObject("Stain", step->transform());
+  stain->SetTag("Splat");
+  stain->transform()->SetLocalPosition({3, 0, 0});
+  stain->AddComponent<SpriteRenderer>(Sprites::Square());
+  auto* smoke = scene.CreateObject("Smoke", step->transform())->AddComponent<SpriteRenderer>(Sprites::Square());
+  smoke->useWorldQuads = true;
+  smoke->worldQuads.push_back({{0, 6}, {1, 1}});
+  step->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  Possess(step);
+
+  // The box round the step and its high part: x -0.9..0.5, y 1.75..2.9 (about where it hangs).
+  Vec2 at = step->transform()->position().xy();
+  const float o = possess->ButtonsOffset;
+  EXPECT_NEAR(At(possess->UseButton).y, at.y + 0.9f + o, 0.02f) << "above the high part";
+  EXPECT_NEAR(At(possess->FlipButton).y, at.y - 0.25f - o, 0.02f) << "below the low part";
+  EXPECT_NEAR(At(possess->LeftButton).x, at.x - 0.9f - o, 0.02f);
+  EXPECT_NEAR(At(possess->RightButton).x, at.x + 0.5f + o, 0.02f) << "the stain to the right does not count";
+  EXPECT_GT(At(possess->UseButton).y, At(possess->FlipButton).y);
+}
