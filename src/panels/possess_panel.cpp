@@ -51,6 +51,13 @@ float Scaled(float value, float amount) {
   return sign * next;
 }
 
+// Gravity back, and awake: a body that hung still long enough has gone to sleep, and a
+// sleeping body would stay in the air.
+void LetFall(Rigidbody2D* rb) {
+  rb->SetGravityScale(1);
+  rb->WakeUp();
+}
+
 void PlaySound(const std::vector<Audio::Clip>& clips, Vec2 at, GameObject* leader) {
   if (Audio* audio = Audio::Instance; audio && !clips.empty()) audio->MakeRandomlyPickedSound(clips, at, leader, 1, 128, false);
 }
@@ -62,7 +69,7 @@ void PossessPanel::OnEnable() { Show(Message, true); }
 
 void PossessPanel::OnDisable() {
   PossessedObject.Reset();
-  if (Rigidbody2D* rb = PossessedRigidBody.get()) rb->SetGravityScale(1);
+  if (Rigidbody2D* rb = PossessedRigidBody.get()) LetFall(rb);
   PossessedRigidBody.Reset();
   PossessedSpriteRenderers.clear();
   Show(WorldCanvas, false);
@@ -102,7 +109,7 @@ void PossessPanel::LateUpdate() {
 
 void PossessPanel::Possess(GameObject* grabbed) {
   Rigidbody2D* previous = PossessedRigidBody.get();
-  if (previous && grabbed != PossessedObject.get()) previous->SetGravityScale(1);  // the last one falls again
+  if (previous && grabbed != PossessedObject.get()) LetFall(previous);  // the last one falls again
   UseFixedAngle = false;
   IsFrozen = false;
   Show(Message, false);
@@ -211,6 +218,7 @@ void PossessPanel::FreezeUnfreeze() {
   if (!rb) return;
   IsFrozen = !IsFrozen;
   rb->SetConstraints(IsFrozen ? RigidbodyConstraints::FreezeAll : RigidbodyConstraints::None);
+  rb->WakeUp();  // a body held still long enough has gone to sleep, and would hang on where it was
   SetFreezeCaption();
   PlaySound(_freezeSounds, rb->position(), rb->gameObject());
 }

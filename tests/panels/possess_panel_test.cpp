@@ -214,11 +214,20 @@ TEST_F(PossessPanelTest, FreezeHoldsItsPlaceAndTurnUntilThawedEvenWithThePanelCl
   Possess(crate);
   EXPECT_TRUE(possess->IsFrozen);
   EXPECT_EQ(caption->text, "Thaw");
+  Steps(180);  // long enough to fall asleep
   Click("Freeze Button");
   EXPECT_EQ(caption->text, "Freeze");
+  Steps(180);
   panel->SetActive(false);
   Steps(60);
-  EXPECT_LT(crate->transform()->position().y, at.y - 0.5f) << "thawed, it falls";
+  EXPECT_LT(crate->transform()->position().y, at.y - 0.5f) << "thawed and let go after a long wait, it falls";
+
+  // Possessed, left hanging until it sleeps, then let go by taking another: it falls too.
+  Possess(crate);
+  Steps(240);
+  Possess(Box({3, 3}, "Other"));
+  Steps(60);
+  EXPECT_LT(crate->transform()->position().y, 0.6f) << "on the ground";
 }
 
 TEST_F(PossessPanelTest, UseRunsTheObjectsUseOncePerPressAndMirrorFlipsIt) {
