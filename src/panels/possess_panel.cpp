@@ -1,5 +1,6 @@
 #include "panels/possess_panel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "interaction/deletion.h"

@@ -338,3 +338,21 @@ TEST_F(PossessPanelTest, TheRingGoesRoundAllOfAThingsSpritesButNotItsStainsOrEff
   EXPECT_NEAR(At(possess->RightButton).x, at.x + 0.5f + o, 0.02f) << "the stain to the right does not count";
   EXPECT_GT(At(possess->UseButton).y, At(possess->FlipButton).y);
 }
+
+TEST_F(PossessPanelTest, ClosingThePanelWhileAButtonIsHeldStopsIt) {
+  GameObject* crate = Box({0, 2});
+  Possess(crate);
+  std::optional<Vec2> up = UiQuery::FindElementCenter("Scale Up Button", &scene);
+  ASSERT_TRUE(up);
+  MouseScreen(MA::Down, *up);
+  Steps(10);
+  panel->SetActive(false);  // Esc, mid-press
+  Steps(2);
+  MouseScreen(MA::Up, {1200, 100});
+  Step();
+  panel->SetActive(true);
+  Possess(crate);
+  const float size = crate->transform()->localScale().x;
+  Steps(30);
+  EXPECT_FLOAT_EQ(crate->transform()->localScale().x, size) << "the button was let go with the panel";
+}
