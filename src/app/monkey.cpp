@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "interaction/frames_counter.h"
+#include "interaction/grabber.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/ortho_camera.h"
@@ -91,7 +92,10 @@ std::vector<Monkey::Control> Monkey::Controls() const {
     c.center = visible.center();
     c.x = visible.x, c.y = visible.y, c.w = visible.w, c.h = visible.h;
     if (go->GetComponent<Slider>()) c.kind = Control::Kind::Slider;
-    else if (go->GetComponent<ScrollRect>()) c.kind = Control::Kind::Scroll;
+    else if (ScrollRect* view = go->GetComponent<ScrollRect>()) {
+      c.kind = Control::Kind::Scroll;
+      c.scrolled = view->verticalNormalizedPosition();
+    }
     else if (go->GetComponent<InputField>()) c.kind = Control::Kind::Field;
     else if (go->GetComponent<UIButtonPress>()) c.kind = Control::Kind::Hold;
     out.push_back(std::move(c));
@@ -228,7 +232,8 @@ bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<c
   std::vector<double> weights;
   for (const Control& c : controls) {
     double n = PressCount(c.name);
-    weights.push_back(1.0 / ((1 + n) * (1 + n)));
+    // A scroll view keeps its weight: what it hides comes into view only by scrolling.
+    weights.push_back(c.kind == Control::Kind::Scroll ? 0.25 : 1.0 / ((1 + n) * (1 + n)));
   }
   const Control& c = controls[std::discrete_distribution<size_t>(weights.begin(), weights.end())(rng_)];
   bool mouse = !MouseBusy() && !(touchFirst_ && Chance(0.8f));
@@ -246,7 +251,10 @@ bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<c
       break;
     }
     case Control::Kind::Scroll: {
-      float dy = Uniform(-c.h, c.h);
+      // Mostly a page on toward the far end, so what lies further down comes into view
+      // (dragging the content up shows what is below).
+      float page = Uniform(0.5f, 0.9f) * c.h;
+      float dy = Chance(0.75f) ? (c.scrolled > 0.5f ? -page : page) : Uniform(-c.h, c.h);
       for (int i = 1, n = 3 + Below(20); i <= n; ++i)
         path.push_back({at.x, at.y + dy * static_cast<float>(i) / static_cast<float>(n)});
       break;
@@ -290,6 +298,16 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
     else if (StartGesture(true, it->center, {}, out, "press " + it->name + " (again)")) --burstPresses_;
   }
 
+  // Deleting what a finger holds: with the delete panel open, a second finger taps the held body.
+  if (busy && Grabber::HasGrabbedSomething() && Chance(0.02f))
+    if (GameObject* held = Grabber::GrabbedObject(); held && OrthoCamera::Main()) {
+      const std::vector<Control> controls = Controls();
+      if (std::any_of(controls.begin(), controls.end(), [](const Control& c) { return c.name == "Delete Mode Button"; })) {
+        Vec2 at = OrthoCamera::Main()->WorldToScreenPoint(held->transform()->position()).xy();
+        if (std::isfinite(at.x) && std::isfinite(at.y)) StartGesture(false, at, {}, out, "tap what is held, to delete it");
+      }
+    }
+
   // The dangerous moments: a control pressed while something is held, or just after a fling.
   if ((busy && Chance(0.005f)) || (afterFling_ > 0 && Chance(0.01f))) PressControl(out, kDangerousWords);
 
@@ -326,7 +344,7 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
         StartGesture(false, c + Vec2(spread, 0), std::move(b), out, "pinch");
     } else if (!busy && Chance(0.05f)) {
       PressControl(out, {});
-    } else if (!busy && Chance(0.1f) && SeesNewControl()) {
+    } else if (!busy && Chance(0.2f) && SeesNewControl()) {
       PressControl(out, {});  // a panel just opened: try what it shows
     }
   }

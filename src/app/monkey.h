@@ -15,7 +15,7 @@
 // gets round to every control and every catalogue entry. A control whose name holds one of
 // kDangerousWords is also pressed mid-gesture with a second finger. Held buttons (turn,
 // scale) are held for up to seconds, to their limits; a copy button is pressed many times in
-// a row.
+// a row. With the delete panel open it taps what another finger holds.
 //
 // It draws from its own random numbers (the game's are left alone), so a seed replays the
 // same run; a run's input is best kept with --monkey-script, which replays it exactly.
@@ -68,6 +68,7 @@ class Monkey : public ry::InputBackend {
     float x = 0, y = 0, w = 0, h = 0;
     // Hold: a button that acts every frame while held (turning, scaling), held for seconds.
     enum class Kind { Press, Hold, Slider, Scroll, Field } kind = Kind::Press;
+    float scrolled = 1;  // scroll views: 1 at the top, 0 at the bottom
   };
 
   // Random draws.
