@@ -39,7 +39,7 @@ class Monkey : public ry::InputBackend {
  public:
   // Words in a control's name that make it worth pressing while a gesture is under way.
   static constexpr std::initializer_list<const char*> kDangerousWords = {
-      "Restart", "Clean", "Delete", "Pause", "Reset", "Time", "Spawn", "Copy", "Scale", "Freeze", "Mirror", "Possess"};
+      "Restart", "Clean", "Delete", "Pause", "Reset", "Time", "Spawn", "Use", "Copy", "Scale", "Freeze", "Mirror", "Possess"};
 
   explicit Monkey(uint32_t seed);
 
@@ -81,6 +81,7 @@ class Monkey : public ry::InputBackend {
   std::vector<Control> Controls() const;
   bool SeesNewControl();  // a visible control it never pressed
   std::vector<ry::Vec2> Targets() const;  // screen points of people and objects
+  std::vector<ry::Vec2> ItemTargets() const;  // screen points of items (blades, firearms)
   ry::Vec2 SomewhereToPress();
   ry::Vec2 AnyPoint();
   std::vector<ry::Vec2> PathFrom(ry::Vec2 from, int kind);

@@ -64,8 +64,10 @@ void WriteBloodSprites(AssetWriter& out);
 void WriteSceneSprites(AssetWriter& out);
 void WriteUiSprites(AssetWriter& out);
 void WriteManipulateSprites(AssetWriter& out);
+void WriteItemSprites(AssetWriter& out);
 void WriteEffectSounds(AssetWriter& out);
 void WriteAmbientSounds(AssetWriter& out);
 void WriteImpactSounds(AssetWriter& out);
+void WriteItemSounds(AssetWriter& out);
 
 }  // namespace assetgen
