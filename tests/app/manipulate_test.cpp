@@ -1,5 +1,6 @@
-// Handling things directly, end to end: possess a crate, lift it inside its ring of buttons,
-// freeze it in the air, thaw it, then delete a person and three crates with one rectangle.
+// Handling things directly, end to end: possess a crate or a pistol, move it inside its ring
+// of buttons, freeze it in the air (and fire the pistol at a person), thaw it, then delete
+// what is left of the scene's left side with one rectangle.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,4 +118,84 @@ TEST(Manipulate, APossessedCrateIsLiftedFrozenAndThawedThenOneRectangleDeletesAP
   EXPECT_TRUE(Named(end, "Delete Selector").empty()) << "no rectangle left";
   EXPECT_EQ(Named(end, "Ball").size(), 2u) << "what lay outside stays";
   EXPECT_FALSE(Named(end, "Ground").empty());
+}
+
+TEST(Manipulate, APossessedPistolFrozenInTheAirShootsAPersonThenThawedFallsAndOneRectangleDeletesIt) {
+  // A person either side of the first ball, a pistol spawned between them at chest height.
+  constexpr double kLeft = -2.0, kRight = 1.9, kX = 0, kY = 2.2, kLiftY = 1.5;
+  TempDir dir;
+  {
+    std::ofstream s(dir / "play.jsonl");
+    s << Click(5, "Spawn Button") << Click(10, "Person Preview") << Mouse(15, "down", kLeft, 1.2)
+      << Mouse(16, "up", kLeft, 1.2) << Click(20, "Person Preview") << Mouse(25, "down", kRight, 1.2)
+      << Mouse(26, "up", kRight, 1.2);
+    // The pistol, possessed as soon as it appears above the ball and brought down inside its
+    // ring to the people's chest height.
+    s << Click(120, "Pistol Preview") << Mouse(130, "down", kX, kY) << Mouse(131, "up", kX, kY)
+      << Click(132, "Possess Button") << Mouse(134, "down", kX, kY - 0.02);
+    for (int i = 1; i <= 20; ++i) s << Mouse(134 + i, "move", kX, kY - 0.02 + (kLiftY - kY) * i / 20);
+    s << Mouse(230, "up", kX, kLiftY) << Line(240, "\"do\": \"dump\", \"file\": \"" + (dir / "lifted.json") + "\"");
+    // Frozen in the air and fired once, at the person on the right.
+    s << Click(250, "Freeze Button") << Click(270, "Use Button")
+      << Line(310, "\"do\": \"dump\", \"file\": \"" + (dir / "shot.json") + "\"");
+    // Thawed and let go, it falls; then one rectangle over the left person, the pistol and
+    // the two crates on the left.
+    s << Click(320, "Freeze Button") << Click(330, "Possess Button")
+      << Line(400, "\"do\": \"dump\", \"file\": \"" + (dir / "thawed.json") + "\"") << Click(410, "Delete Button")
+      << Click(420, "Delete Mode Button") << Mouse(430, "down", -7.5, 7) << Mouse(440, "move", -3, 2)
+      << Mouse(450, "move", 1.2, -0.5) << Mouse(451, "up", 1.2, -0.5) << Line(500, "\"do\": \"quit\"");
+  }
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "play.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
+                        (dir / "end.json"),
+                    dir / "log"),
+            0)
+      << ReadText(dir / "log");
+
+  auto pistol = [](const json& dump) {
+    std::vector<json> found = Named(dump, "Pistol");
+    return found.size() == 1 ? found[0] : json(nullptr);
+  };
+  // How badly the person standing near x is hurt: open wounds, then blood lost.
+  auto hurt = [](const json& dump, double x) {
+    for (const json& p : dump["people"])
+      if (std::fabs(p["hips"][0].get<double>() - x) < 1.0) {
+        int wounds = 0;
+        for (const auto& [part, n] : p["openWounds"].items()) wounds += n.get<int>();
+        return std::pair<int, double>{wounds, p["initialBlood"].get<double>() - p["blood"].get<double>()};
+      }
+    return std::pair<int, double>{-1, 0};
+  };
+  auto wounded = [&](const json& before, const json& after, double x) {
+    auto [w0, lost0] = hurt(before, x);
+    auto [w1, lost1] = hurt(after, x);
+    return w0 >= 0 && (w1 > w0 || lost1 > lost0 + 1);
+  };
+  json lifted = ReadJson(dir / "lifted.json");
+  json gun = pistol(lifted);
+  ASSERT_FALSE(gun.is_null()) << lifted["objects"].dump();
+  EXPECT_NEAR(gun["position"][1].get<double>(), kLiftY, 0.15) << "lifted and hanging: " << gun.dump();
+  EXPECT_FALSE(Element(lifted, "Use Button").is_null()) << "a firearm offers its use button";
+  EXPECT_FALSE(Element(lifted, "Copy Button").is_null());
+  ASSERT_GE(hurt(lifted, kLeft).first, 0) << "both people stand where they were put";
+  ASSERT_GE(hurt(lifted, kRight).first, 0);
+  const double facing = std::cos(gun["rotation"].get<double>() * 3.14159265 / 180) * gun["scale"][0].get<double>();
+  ASSERT_GT(facing, 0.3) << "made facing right: " << gun.dump();
+
+  json shot = ReadJson(dir / "shot.json");
+  EXPECT_TRUE(wounded(lifted, shot, kRight)) << "the person it points at is hit";
+  EXPECT_FALSE(wounded(lifted, shot, kLeft)) << "one shot, one person";
+  EXPECT_NEAR(pistol(shot)["position"][1].get<double>(), gun["position"][1].get<double>(), 1e-3)
+      << "frozen, the kick does not move it";
+
+  json thawed = ReadJson(dir / "thawed.json");
+  EXPECT_LT(pistol(thawed)["position"][1].get<double>(), kLiftY - 0.3) << "thawed, it fell";
+
+  json end = ReadJson(dir / "end.json");
+  EXPECT_TRUE(Named(end, "Pistol").empty()) << end["objects"].dump();
+  ASSERT_EQ(end["people"].size(), 1u) << "the person on the right stays";
+  EXPECT_GT(end["people"][0]["hips"][0].get<double>(), 1.2);
+  int crates = 0;
+  for (const json& c : Named(end, "Crate")) crates += c["position"][0].get<double>() < 1.2;
+  EXPECT_EQ(crates, 0) << "the two crates on the left are gone";
+  EXPECT_EQ(Named(end, "Crate").size(), 1u) << "the one on the right stays";
 }

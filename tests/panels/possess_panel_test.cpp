@@ -1,9 +1,11 @@
 // The possess panel: what the grab tool picks up hangs still inside a ring of eight buttons
 // that follows it; the buttons turn, grow, shrink, copy, freeze, use and mirror it.
+#include "content/items.h"
 #include "content/manipulate_ui.h"
 #include "interaction/deletion.h"
 #include "interaction/frames_counter.h"
 #include "panels/manipulate_fixture.h"
+#include "objects/projectile.h"
 #include "panels/possess_panel.h"
 
 using namespace ry;
@@ -355,4 +357,39 @@ TEST_F(PossessPanelTest, ClosingThePanelWhileAButtonIsHeldStopsIt) {
   const float size = crate->transform()->localScale().x;
   Steps(30);
   EXPECT_FLOAT_EQ(crate->transform()->localScale().x, size) << "the button was let go with the panel";
+}
+
+TEST_F(PossessPanelTest, APossessedPistolFiresOncePerPressAndMirroredTheOtherWay) {
+  GameObject* pistol = scene.Instantiate(content::MakePistolTemplate(scene), {0, 3, 0}, 0);
+  pistol->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  Step();
+  Possess(pistol, 1);
+  ASSERT_EQ(possess->PossessedObject.get(), pistol);
+  ASSERT_TRUE(possess->UseButton.get()->activeSelf()) << "a firearm is used without a person";
+  auto shots = [this] {
+    std::vector<Rigidbody2D*> out;
+    for (Projectile* p : scene.FindAll<Projectile>()) out.push_back(p->GetComponent<Rigidbody2D>());
+    return out;
+  };
+  // The pointer level with the pistol, far out in the way it fires: a free item's use turns
+  // it toward the pointer, and this keeps it level.
+  const float y = pistol->transform()->position().y;
+  Mouse(MA::Move, {8, y});
+  Step();
+  possess->Use();
+  Steps(2);
+  std::vector<Rigidbody2D*> first = shots();
+  ASSERT_EQ(first.size(), 1u) << "one press, one shot";
+  EXPECT_GT(first[0]->velocity().x, 0) << "fired the way it faces";
+  Steps(60);  // past the fire rate
+
+  Click("Mirror Button");
+  EXPECT_LT(pistol->transform()->localScale().x, 0);
+  Mouse(MA::Move, {-8, y});
+  Step();
+  possess->Use();
+  Steps(2);
+  std::vector<Rigidbody2D*> now = shots();
+  ASSERT_FALSE(now.empty());
+  EXPECT_LT(now.back()->velocity().x, 0) << "mirrored, it fires the other way";
 }
