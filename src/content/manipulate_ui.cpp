@@ -21,6 +21,11 @@ namespace content {
 namespace {
 
 constexpr float kTop = 20;  // the panels' distance from the screen's top edge
+// The ring's buttons, in reference pixels of its canvas (a hundredth of a world unit each),
+// and their distance from the possessed thing's sprites, in world units: far enough that
+// neighbours round something as small as a pistol do not overlap.
+constexpr float kRingButtonSize = 70;
+constexpr float kRingOffset = 0.6f;
 
 std::vector<Audio::Clip> Clips(std::initializer_list<const char*> names) {
   std::vector<Audio::Clip> out;
@@ -71,7 +76,7 @@ GameObject* MakeSelectorTemplate(Scene& scene) {
 
 // A round button of the ring with its icon.
 Button* RingButton(GameObject* canvas, const std::string& name, const char* icon) {
-  constexpr float kSize = 90;  // reference pixels: 0.9 world units
+  constexpr float kSize = kRingButtonSize;
   Button* b = ui::CreateButton(canvas, name, "", {0, 0}, {kSize, kSize});
   UiImage* face = b->GetComponent<UiImage>();
   if (!face) face = b->gameObject()->AddComponent<UiImage>();
@@ -119,6 +124,7 @@ GameObject* BuildPossessPanel(GameObject* canvas, float left) {
   // A held button doubles an object's size in a second (the size of an object made to one
   // unit is its scale).
   possess->ScaleChangeSpeed = 1;
+  possess->ButtonsOffset = kRingOffset;
   possess->_copySounds = Clips({"pop_0", "pop_1"});
   possess->_freezeSounds = Clips({"ui_click"});
 
@@ -137,7 +143,8 @@ GameObject* BuildPossessPanel(GameObject* canvas, float left) {
   Button* scaleDown = RingButton(ring, "Scale Down Button", "icon_scale_down");
   Button* copy = RingButton(ring, "Copy Button", "icon_copy");
   Button* freeze = RingButton(ring, "Freeze Button", "icon_freeze");
-  Label* caption = ui::CreateLabel(freeze->gameObject(), "Text", "Freeze", {0, -62}, {140, 30});
+  // Above the freeze button (the ring's top-left corner), clear of its neighbours.
+  Label* caption = ui::CreateLabel(freeze->gameObject(), "Text", "Freeze", {0, kRingButtonSize * 0.5f + 14}, {140, 28});
   caption->fontSize = 22;
   caption->raycastTarget = false;
 
