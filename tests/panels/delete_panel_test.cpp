@@ -63,6 +63,19 @@ TEST_F(DeletePanelTest, ATapDeletesTheWholeThingUnderOrNextToItAndNothingElse) {
   Tap({6, -0.5f});  // the ground
   EXPECT_EQ(Left(), (std::vector<std::string>{"A"})) << "empty space and scenery are never deleted";
   EXPECT_NE(scene.Find("Ground"), nullptr);
+
+  // Under the panel: the tap is the interface's.
+  scene.Service<UiSystem>().Layout();
+  const UiRect r = panel->GetComponent<RectTransform>()->screenRect();
+  const Vec2 under{r.x + 20, r.y + r.h * 0.5f};
+  GameObject* hidden = Box(camera->ScreenToWorldPoint({under.x, under.y, 0}).xy(), "Under The Panel");
+  hidden->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  Step();
+  MouseScreen(MA::Down, under);
+  Step();
+  MouseScreen(MA::Up, under);
+  Step();
+  EXPECT_FALSE(hidden->isDestroying()) << "a tap on the panel deletes nothing under it";
 }
 
 TEST_F(DeletePanelTest, ARectangleDeletesWhatLiesInsideItDraggedInAnyDirection) {
