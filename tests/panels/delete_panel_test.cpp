@@ -180,3 +180,16 @@ TEST_F(DeletePanelTest, WhatHeldADeletedThingLetsGoWithinTheFrame) {
   Step();
   EXPECT_FALSE(Grabber::HasGrabbedSomething());
 }
+
+TEST_F(DeletePanelTest, ADeleteIsHeardWhereItHappens) {
+  AudioDevice device{AudioOutput::Null};
+  content::AddAudio(scene);
+  del->_deleteSounds = {AudioClip::FromSamples("pop", 1, 44100, std::vector<float>(22050, 0.1f))};
+  Box({2, 0.5f});
+  Steps(2);
+  Tap({2, 0.5f});
+  ASSERT_EQ(Audio::Instance->soundCount(), 1);
+  EXPECT_NEAR(Audio::Instance->sounds()[0]->transform()->position().x, 2, 1e-3);
+  Tap({-3, 2});  // nothing there: no sound
+  EXPECT_EQ(Audio::Instance->soundCount(), 1);
+}

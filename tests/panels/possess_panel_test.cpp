@@ -2,6 +2,8 @@
 // that follows it; the buttons turn, grow, shrink, copy, freeze, use and mirror it.
 #include "content/items.h"
 #include "content/manipulate_ui.h"
+#include "content/sounds.h"
+#include "platform/audio/audio.h"
 #include "interaction/deletion.h"
 #include "interaction/frames_counter.h"
 #include "panels/manipulate_fixture.h"
@@ -164,8 +166,12 @@ TEST_F(PossessPanelTest, ACopyIsAnIndependentTwinThatNeverHangsOnTheGrabToolsSpr
   Mouse(MA::Down, {0, 2});
   Step();
   ASSERT_NE(crate->GetComponent<TargetJoint2D>(), nullptr);
+  AudioDevice device{AudioOutput::Null};
+  content::AddAudio(scene);
+  possess->_copySounds = {AudioClip::FromSamples("pop", 1, 44100, std::vector<float>(22050, 0.1f))};
   GameObject* twin = possess->Copy();
   ASSERT_NE(twin, nullptr);
+  EXPECT_EQ(Audio::Instance->soundCount(), 1) << "a copy is heard";
   EXPECT_NE(twin, crate);
   EXPECT_EQ(twin->name(), "Crate");
   EXPECT_EQ(twin->tag(), "Item");
