@@ -66,8 +66,9 @@ void Monkey::Sample(InputState& next) {
 // --- what is on screen
 
 bool Monkey::SeesNewControl() {
+  // A scroll view in sight may hide controls never pressed: it counts as new too.
   for (const Control& c : Controls())
-    if (PressCount(c.name) == 0) return true;
+    if (PressCount(c.name) == 0 || c.kind == Control::Kind::Scroll) return true;
   return false;
 }
 
@@ -264,7 +265,7 @@ bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<c
     case Control::Kind::Scroll: {
       // Mostly a page on toward the far end, so what lies further down comes into view
       // (dragging the content up shows what is below).
-      float page = Uniform(0.5f, 0.9f) * c.h;
+      float page = Uniform(0.3f, 0.6f) * c.h;
       float dy = Chance(0.75f) ? (c.scrolled > 0.5f ? -page : page) : Uniform(-c.h, c.h);
       for (int i = 1, n = 3 + Below(20); i <= n; ++i)
         path.push_back({at.x, at.y + dy * static_cast<float>(i) / static_cast<float>(n)});
