@@ -7,19 +7,24 @@
 
 namespace ry {
 
+namespace {
+uint64_t lastStamp = 0;
+}  // namespace
+
 void Transform::Changed() {
-  MarkDirty();
+  dirty_ = true;
   owner_->scene().NoteMoved(owner_);
 }
 
-void Transform::MarkDirty() {
-  if (dirty_) return;  // a dirty node's descendants are dirty already
-  dirty_ = true;
-  for (Transform* c : children_) c->MarkDirty();
-}
-
 void Transform::Recompute() const {
-  if (!dirty_) return;
+  if (parent_) {
+    parent_->Recompute();
+    if (!dirty_ && parentStamp_ == parent_->stamp_) return;
+    parentStamp_ = parent_->stamp_;
+  } else if (!dirty_) {
+    return;
+  }
+  stamp_ = ++lastStamp;
   Vec2 s{localScale_.x, localScale_.y};
   if (!parent_) {
     world_ = Affine2::TRS(localPosition_.xy(), localAngle_, s);
@@ -160,12 +165,10 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     } else {
       localScale_ = ws;
     }
-    dirty_ = false;  // force MarkDirty to propagate
     Changed();
     SetPosition(wp);
     SetRotation(wa);
   } else {
-    dirty_ = false;
     Changed();
   }
   go->ParentChanged();
