@@ -110,9 +110,30 @@ void Transform::SetRotation(float degrees) {
   Changed();
 }
 
+// SetPosition then SetRotation, with the parent's placement worked out once for both (the
+// same numbers: moving this transform leaves its parent where it is).
 void Transform::SetPositionAndRotation(Vec3 p, float degrees) {
-  SetPosition(p);
-  SetRotation(degrees);
+  if (!parent_) {
+    SetLocalPosition(p);
+    SetLocalRotation(degrees);
+    return;
+  }
+  parent_->Recompute();
+  const Transform& pa = *parent_;
+  Vec2 local = pa.world_.Inverse().Point(p.xy());
+  float pz = pa.lossy_.z;
+  Vec3 nextPosition{local.x, local.y, pz != 0 ? (p.z - pa.worldZ_) / pz : 0.0f};
+  float mirror = pa.lossy_.x * pa.lossy_.y < 0 ? -1.0f : 1.0f;
+  float nextAngle = mirror * (degrees - pa.worldAngle_);
+  if (nextPosition == localPosition_ && nextAngle == localAngle_) return;
+  localPosition_ = nextPosition;
+  localAngle_ = nextAngle;
+  Changed();
+}
+
+Transform::Placement Transform::worldPlacement() const {
+  Recompute();
+  return {{world_.tx, world_.ty, worldZ_}, worldAngle_};
 }
 
 Vec2 Transform::right() const {

@@ -38,6 +38,12 @@ class Transform {
   float WorldAngle() const;
   void SetRotation(float degrees);
   void SetPositionAndRotation(Vec3 p, float degrees);
+  // position() and WorldAngle() in one reading.
+  struct Placement {
+    Vec3 position;
+    float angle;
+  };
+  Placement worldPlacement() const;
   // Product of scales up the hierarchy; x carries the sign of a mirror.
   Vec3 lossyScale() const;
   // The world placement as one matrix (position, rotation, lossy scale).

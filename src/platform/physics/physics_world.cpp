@@ -345,10 +345,10 @@ void PhysicsWorld::WriteTransforms() {
     rb->lastPosition_ = FromB2(bp);
     rb->lastAngle_ = ba;
     Transform* t = rb->transform();
-    Vec3 p = t->position();
+    auto [p, a] = t->worldPlacement();
     // Written inside out so a transform that is not a number is put back on its body too.
     if (!(std::fabs(p.x - bp.x) <= 1e-6f && std::fabs(p.y - bp.y) <= 1e-6f &&
-          std::fabs(mathf::DeltaAngle(t->WorldAngle(), ba)) <= 1e-5f))
+          std::fabs(mathf::DeltaAngle(a, ba)) <= 1e-5f))
       t->SetPositionAndRotation({bp.x, bp.y, IsFinite(p.z) ? p.z : 0.0f}, ba);
   }
   scene_.SuspendMoveNotes(false);
