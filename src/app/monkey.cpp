@@ -83,6 +83,8 @@ std::vector<Monkey::Control> Monkey::Controls() const {
     if (UiSystem::EventTarget(go) != go) continue;  // a label or picture inside a control
     UiRect visible = e.screen.Intersect(e.clip).Intersect(screen);
     if (visible.empty()) continue;
+    if (std::any_of(spared_.begin(), spared_.end(), [&](const std::string& w) { return Contains(go->name(), w.c_str()); }))
+      continue;
     Control c;
     c.name = go->name();
     c.center = visible.center();
@@ -102,6 +104,17 @@ std::vector<Vec2> Monkey::Targets() const {
   for (Rigidbody2D* rb : scene_->FindAll<Rigidbody2D>()) {
     Vec3 w = rb->transform()->position();
     Vec2 s = cam->WorldToScreenPoint(w).xy();
+    if (std::isfinite(s.x) && std::isfinite(s.y)) out.push_back(s);
+  }
+  return out;
+}
+
+std::vector<Vec2> Monkey::ItemTargets() const {
+  std::vector<Vec2> out;
+  OrthoCamera* cam = OrthoCamera::Main();
+  if (!scene_ || !cam) return out;
+  for (GameObject* item : scene_->FindAllWithTag("Item")) {
+    Vec2 s = cam->WorldToScreenPoint(item->transform()->position()).xy();
     if (std::isfinite(s.x) && std::isfinite(s.y)) out.push_back(s);
   }
   return out;
@@ -285,7 +298,20 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
   }
 
   if (static_cast<int>(gestures_.size()) < kMaxGestures) {
-    if (Chance(0.035f)) {
+    std::vector<Vec2> items;
+    if (Chance(0.004f) && !(items = ItemTargets()).empty()) {
+      // An item scraped along the ground on the grab tool: a firearm held so may go off
+      // (with the bump chance above 0), and the shot must not hurt the tool's hold.
+      Vec2 at = items[static_cast<size_t>(Below(static_cast<int>(items.size())))];
+      std::vector<Vec2> path;
+      Vec2 p = at;
+      float side = Chance(0.5f) ? 1.0f : -1.0f;
+      for (int i = 0; i < 40 + Below(40); ++i) {
+        p = p + Vec2(side * Uniform(2, 10), i < 10 ? 12.0f : Uniform(-6, 8));
+        path.push_back(p);
+      }
+      StartGesture(!touchFirst_ || Chance(0.3f), at, std::move(path), out, "scrape an item along the ground");
+    } else if (Chance(0.035f)) {
       int kind = Below(10);
       kind = kind < 3 ? 0 : kind < 6 ? 1 : kind < 9 ? 2 : 3;
       static const char* const kNames[] = {"tap", "drag", "fling", "hold"};

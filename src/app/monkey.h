@@ -37,7 +37,7 @@ class Monkey : public ry::InputBackend {
  public:
   // Words in a control's name that make it worth pressing while a gesture is under way.
   static constexpr std::initializer_list<const char*> kDangerousWords = {"Restart", "Clean", "Delete", "Pause",
-                                                                          "Reset",   "Time",  "Spawn"};
+                                                                          "Reset",   "Time",  "Spawn",  "Use"};
 
   explicit Monkey(uint32_t seed);
 
@@ -45,6 +45,9 @@ class Monkey : public ry::InputBackend {
   void SetScene(ry::Scene* scene) { scene_ = scene; }
   // Drive the touch screen (as on a phone) rather than the mouse; touches happen either way.
   void SetTouchFirst(bool on) { touchFirst_ = on; }
+  // Controls whose name holds one of these words are never pressed (a soak that keeps the
+  // cleanup switches on spares "Automatically").
+  void SetSpared(std::vector<std::string> words) { spared_ = std::move(words); }
 
   void Sample(ry::InputState& next) override;
   // What it did this frame, in words (for the script's comments); cleared by the call.
@@ -74,6 +77,7 @@ class Monkey : public ry::InputBackend {
   std::vector<Control> Controls() const;
   bool SeesNewControl();  // a visible control it never pressed
   std::vector<ry::Vec2> Targets() const;  // screen points of people and objects
+  std::vector<ry::Vec2> ItemTargets() const;  // screen points of items (blades, firearms)
   ry::Vec2 SomewhereToPress();
   ry::Vec2 AnyPoint();
   std::vector<ry::Vec2> PathFrom(ry::Vec2 from, int kind);
@@ -88,6 +92,7 @@ class Monkey : public ry::InputBackend {
   std::mt19937 rng_;
   ry::Scene* scene_ = nullptr;
   bool touchFirst_ = false;
+  std::vector<std::string> spared_;
   int frame_ = 0;
   std::vector<Gesture> gestures_;
   std::vector<std::string> notes_;
