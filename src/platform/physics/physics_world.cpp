@@ -429,7 +429,13 @@ void PhysicsWorld::FixedStep() {
 void PhysicsWorld::BreakJoints() {
   const float invDt = 1.0f / Time::fixedDeltaTime();
   std::vector<Ref<Joint2D>> breaking;
-  for (Joint2D* j : joints_) {  // in the order the joints came, so breaks report the same way every run
+  // In the order the joints came, so breaks report the same way every run; the next ones are
+  // asked for ahead of their turn, as the bodies are.
+  const auto first = joints_.begin(), last = joints_.end();
+  for (auto it = first; it != last; ++it) {
+    if (last - it > 8) __builtin_prefetch(it[8]);
+    if (last - it > 4) __builtin_prefetch(it[4]->joint_);
+    Joint2D* j = *it;
     if (!j->joint_ || j->broken_) continue;
     bool finite = std::isfinite(j->breakForce_) || std::isfinite(j->breakTorque_);
     if (!finite) continue;
