@@ -280,7 +280,14 @@ void PhysicsWorld::SyncTransforms() {
     for (auto& comp : g->components()) {
       Component* cp = comp.get();
       if (auto* rb = dynamic_cast<Rigidbody2D*>(cp)) {
-        if (seenBodies.insert(rb).second) SyncBodyPose(rb);
+        if (seenBodies.insert(rb).second) {
+          SyncBodyPose(rb);
+          // A body put under another one (a blade stuck in a limb) is written after it.
+          int depth = 0;
+          const Transform* top = rb->transform();
+          for (; top->parent(); top = top->parent()) ++depth;
+          if (depth != rb->depth_ || top != rb->top_) bodiesSorted_ = false;
+        }
       } else if (auto* c = dynamic_cast<Collider2D*>(cp)) {
         SyncCollider(c);
       } else if (auto* j = dynamic_cast<Joint2D*>(cp)) {
@@ -319,6 +326,7 @@ void PhysicsWorld::WriteTransforms() {
       const Transform* top = rb->transform();
       for (; top->parent(); top = top->parent()) ++d;
       rb->depth_ = d;
+      rb->top_ = top;
       rb->group_ = groups.try_emplace(top, static_cast<int>(groups.size())).first->second;
     }
     std::stable_sort(bodies_.begin(), bodies_.end(), [](auto* a, auto* b) {
