@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,18 @@ Figures Run(Layout layout, int people, int frames) {
     physics += world.stepSeconds() * 1000.0;
     box2d += world.box2dSeconds() * 1000.0;
     physicsMs.push_back(world.stepSeconds() * 1000.0);
+  }
+  if (std::getenv("RAGYARD_BENCH_CENSUS")) {
+    int objects = 0, comps = 0;
+    std::map<std::string, int> kinds;
+    for (GameObject* r : scene.roots())
+      r->ForEachInHierarchy([&](GameObject* g) {
+        ++objects;
+        for (auto& c : g->components()) { ++comps; kinds[c->TypeName()]++; }
+      });
+    std::fprintf(stderr, "census: %d objects, %d components, proxies %d, tree height %d, quality %.2f\n", objects, comps,
+                 world.world().GetProxyCount(), world.world().GetTreeHeight(), world.world().GetTreeQuality());
+    for (auto& [k, n] : kinds) std::fprintf(stderr, "  %s %d\n", k.c_str(), n);
   }
   if (std::getenv("RAGYARD_BENCH_TRACE")) {
     std::vector<std::pair<double, int>> worst;

@@ -77,7 +77,7 @@ void BodyPart::Update() {
   if (!IsTornOff && !IsBroken) {
     if (_secondsAfterFlip > 0) {
       _secondsAfterFlip -= dt;
-    } else if (HingeJoint2D* j = _hingeJoint.get(); j && j->useLimits() && _def.IsBreakable && j->joint()) {
+    } else if (HingeJoint2D* j = _def.IsBreakable ? _hingeJoint.get() : nullptr; j && j->useLimits() && j->joint()) {
       float a = j->jointAngle();
       JointAngleLimits2D l = j->limits();
       if (a < l.min - _def._boneAngleFault) Break();

@@ -98,7 +98,8 @@ void Human::LayPoseOnTorso(GameObject* torso, float dt) {
   GameObject* skeleton = pose();
   if (!skeleton) return;
   Transform* pt = skeleton->transform();
-  pt->SetPositionAndRotation(torso->transform()->position(), torso->transform()->WorldAngle());
+  auto [at, angle] = torso->transform()->worldPlacement();
+  pt->SetPositionAndRotation(at, angle);
 
   _rotationTowardsPoseProgress +=
       (AnySensorTouches() ? _def._poseProgressIncreaseMultiplier : -_def._poseProgressDecreaseMultiplier) * dt;

@@ -41,8 +41,25 @@ void GameObject::DetachFromParentList() {
 }
 
 void GameObject::AttachToParentList() {
-  if (Transform* p = transform_.parent_) p->children_.push_back(&transform_);
-  else scene_->AttachRoot(this);
+  if (Transform* p = transform_.parent_) {
+    p->children_.push_back(&transform_);
+    p->gameObject()->MarkBelow(engineFlagsBelow_);
+  } else {
+    scene_->AttachRoot(this);
+  }
+}
+
+void GameObject::AddEngineFlags(uint8_t f) {
+  engineFlags_ |= f;
+  MarkBelow(f);
+}
+
+void GameObject::MarkBelow(uint8_t f) {
+  for (GameObject* g = this; g && (g->engineFlagsBelow_ & f) != f;) {
+    g->engineFlagsBelow_ |= f;
+    Transform* p = g->transform_.parent_;
+    g = p ? p->gameObject() : nullptr;
+  }
 }
 
 void GameObject::ParentChanged() { scene_->RefreshActivation(this); }

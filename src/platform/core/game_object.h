@@ -41,7 +41,10 @@ class GameObject : public Object {
   // Marks that engine services put on objects they look after (physics: bodies, colliders,
   // joints), so they can pass over the others quickly.
   uint8_t engineFlags() const { return engineFlags_; }
-  void AddEngineFlags(uint8_t f) { engineFlags_ |= f; }
+  // The marks of this object and of everything below it (kept on the parents too, so a
+  // service skips a whole hierarchy it has nothing in, like a person's pose skeleton).
+  uint8_t engineFlagsBelow() const { return engineFlagsBelow_; }
+  void AddEngineFlags(uint8_t f);
 
   // --- components
   template <class T, class... Args>
@@ -107,6 +110,7 @@ class GameObject : public Object {
   void DetachFromParentList();
   void AttachToParentList();
   void ParentChanged();
+  void MarkBelow(uint8_t f);
 
   Scene* scene_;
   std::string name_;
@@ -118,6 +122,7 @@ class GameObject : public Object {
   bool destroying_ = false;
   bool movedNoted_ = false;  // listed in the scene's moved objects
   uint8_t engineFlags_ = 0;
+  uint8_t engineFlagsBelow_ = 0;  // never cleared: a mark may outlive what it stood for
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -360,12 +360,20 @@ void Scene::ForgetLive(Component* c) {
 }
 
 // Lower execution orders first; within one, in the order the components were created.
+// The lists hold thousands of components spread over memory: each is asked for a little
+// ahead of its turn (and its object a little less far ahead), so the walk waits on memory
+// less. Asking ahead never changes what runs.
 template <class F> void Scene::ForEachLive(int phase, F&& f) {
   const uint8_t skipFlag = static_cast<uint8_t>(1u << phase);
+  constexpr size_t kAhead = 8;
   for (auto it = live_.begin(); it != live_.end(); ++it) {
     auto& list = it->second.phase[phase];
     size_t n = list.size();
     for (size_t i = 0; i < n && i < list.size(); ++i) {
+      if (i + kAhead < list.size()) {
+        if (Component* far = list[i + kAhead]) __builtin_prefetch(far);
+        if (Component* near = list[i + kAhead / 2]) __builtin_prefetch(near->owner_);
+      }
       Component* c = list[i];
       if (!c) continue;
       if (c->skip_ & skipFlag) {  // it does not handle this callback: off the list for good
@@ -373,7 +381,9 @@ template <class F> void Scene::ForEachLive(int phase, F&& f) {
         c->liveIndex_[phase] = SIZE_MAX;
         continue;
       }
-      if (c->started_ && c->isActiveAndEnabled()) f(c);
+      // Component::isActiveAndEnabled, here where the call costs nothing.
+      GameObject* g = c->owner_;
+      if (c->started_ && c->enabled_ && c->awoken_ && !c->destroyed_ && g && g->inPlay_ && g->activeInHierarchy_) f(c);
     }
   }
 }

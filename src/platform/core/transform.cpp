@@ -7,19 +7,24 @@
 
 namespace ry {
 
+namespace {
+uint64_t lastStamp = 0;
+}  // namespace
+
 void Transform::Changed() {
-  MarkDirty();
+  dirty_ = true;
   owner_->scene().NoteMoved(owner_);
 }
 
-void Transform::MarkDirty() {
-  if (dirty_) return;  // a dirty node's descendants are dirty already
-  dirty_ = true;
-  for (Transform* c : children_) c->MarkDirty();
-}
-
 void Transform::Recompute() const {
-  if (!dirty_) return;
+  if (parent_) {
+    parent_->Recompute();
+    if (!dirty_ && parentStamp_ == parent_->stamp_) return;
+    parentStamp_ = parent_->stamp_;
+  } else if (!dirty_) {
+    return;
+  }
+  stamp_ = ++lastStamp;
   Vec2 s{localScale_.x, localScale_.y};
   if (!parent_) {
     world_ = Affine2::TRS(localPosition_.xy(), localAngle_, s);
@@ -105,9 +110,30 @@ void Transform::SetRotation(float degrees) {
   Changed();
 }
 
+// SetPosition then SetRotation, with the parent's placement worked out once for both (the
+// same numbers: moving this transform leaves its parent where it is).
 void Transform::SetPositionAndRotation(Vec3 p, float degrees) {
-  SetPosition(p);
-  SetRotation(degrees);
+  if (!parent_) {
+    SetLocalPosition(p);
+    SetLocalRotation(degrees);
+    return;
+  }
+  parent_->Recompute();
+  const Transform& pa = *parent_;
+  Vec2 local = pa.world_.Inverse().Point(p.xy());
+  float pz = pa.lossy_.z;
+  Vec3 nextPosition{local.x, local.y, pz != 0 ? (p.z - pa.worldZ_) / pz : 0.0f};
+  float mirror = pa.lossy_.x * pa.lossy_.y < 0 ? -1.0f : 1.0f;
+  float nextAngle = mirror * (degrees - pa.worldAngle_);
+  if (nextPosition == localPosition_ && nextAngle == localAngle_) return;
+  localPosition_ = nextPosition;
+  localAngle_ = nextAngle;
+  Changed();
+}
+
+Transform::Placement Transform::worldPlacement() const {
+  Recompute();
+  return {{world_.tx, world_.ty, worldZ_}, worldAngle_};
 }
 
 Vec2 Transform::right() const {
@@ -160,12 +186,10 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     } else {
       localScale_ = ws;
     }
-    dirty_ = false;  // force MarkDirty to propagate
     Changed();
     SetPosition(wp);
     SetRotation(wa);
   } else {
-    dirty_ = false;
     Changed();
   }
   go->ParentChanged();

@@ -38,6 +38,12 @@ class Transform {
   float WorldAngle() const;
   void SetRotation(float degrees);
   void SetPositionAndRotation(Vec3 p, float degrees);
+  // position() and WorldAngle() in one reading.
+  struct Placement {
+    Vec3 position;
+    float angle;
+  };
+  Placement worldPlacement() const;
   // Product of scales up the hierarchy; x carries the sign of a mirror.
   Vec3 lossyScale() const;
   // The world placement as one matrix (position, rotation, lossy scale).
@@ -67,7 +73,6 @@ class Transform {
  private:
   friend class GameObject;
   friend class Scene;
-  void MarkDirty();
   void Changed();
   // Sign of the mirror accumulated by the parents' scales (1 or -1).
   float ParentMirror() const;
@@ -79,7 +84,13 @@ class Transform {
   float localAngle_ = 0;
   Vec3 localScale_{1, 1, 1};
 
-  mutable bool dirty_ = true;
+  // The world placement is worked out when it is read, not when something above moves: a
+  // move marks only the moved transform, and a reader compares the stamp of the parent's
+  // placement it was worked out from with the parent's stamp now. Moving a body part thus
+  // costs the same however many sprites, layers and clothes hang below it.
+  mutable bool dirty_ = true;          // its own local placement changed since it was worked out
+  mutable uint64_t stamp_ = 0;         // a new number every time the world placement is worked out
+  mutable uint64_t parentStamp_ = 0;   // the parent's stamp when it was
   mutable Affine2 world_{};
   mutable float worldAngle_ = 0;
   mutable float worldZ_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -274,29 +275,37 @@ void PhysicsWorld::SyncTransforms() {
   // of each body met on the way as well.
   std::unordered_set<Rigidbody2D*> seenBodies;
   std::unordered_set<Joint2D*> seenJoints;
+  auto visit = [&](GameObject* g) {
+    if (!(g->engineFlags() & kPhysicsObject)) return;
+    for (auto& comp : g->components()) {
+      Component* cp = comp.get();
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(cp)) {
+        if (seenBodies.insert(rb).second) {
+          SyncBodyPose(rb);
+          // A body put under another one (a blade stuck in a limb) is written after it.
+          int depth = 0;
+          const Transform* top = rb->transform();
+          for (; top->parent(); top = top->parent()) ++depth;
+          if (depth != rb->depth_ || top != rb->top_) bodiesSorted_ = false;
+        }
+      } else if (auto* c = dynamic_cast<Collider2D*>(cp)) {
+        SyncCollider(c);
+      } else if (auto* j = dynamic_cast<Joint2D*>(cp)) {
+        if (seenJoints.insert(j).second && (j->joint_ ? j->PlacementChanged() : j->buildRefused_))
+          dirtyJoints_.insert(j);
+      }
+    }
+  };
+  // Only the parts of a moved hierarchy that hold physics objects.
+  auto walk = [&](auto& self, GameObject* g) -> void {
+    if (!(g->engineFlagsBelow() & kPhysicsObject)) return;
+    visit(g);
+    const auto& children = g->transform()->children();
+    for (size_t i = 0; i < children.size(); ++i) self(self, children[i]->gameObject());
+  };
   for (auto& r : moved) {
     GameObject* go = r.get();
-    if (!go || !go->inPlay()) continue;
-    go->ForEachInHierarchy([&](GameObject* g) {
-      if (!(g->engineFlags() & kPhysicsObject)) return;
-      for (auto& comp : g->components()) {
-        Component* cp = comp.get();
-        if (auto* rb = dynamic_cast<Rigidbody2D*>(cp)) {
-          if (seenBodies.insert(rb).second) {
-            SyncBodyPose(rb);
-            // A body put under another one (a blade stuck in a limb) is written after it.
-            int depth = 0;
-            for (Transform* t = rb->transform()->parent(); t; t = t->parent()) ++depth;
-            if (depth != rb->depth_) bodiesSorted_ = false;
-          }
-        } else if (auto* c = dynamic_cast<Collider2D*>(cp)) {
-          SyncCollider(c);
-        } else if (auto* j = dynamic_cast<Joint2D*>(cp)) {
-          if (seenJoints.insert(j).second && (j->joint_ ? j->PlacementChanged() : j->buildRefused_))
-            dirtyJoints_.insert(j);
-        }
-      }
-    });
+    if (go && go->inPlay()) walk(walk, go);
   }
   // A moved body may have joints on other objects connected to it, whose anchors scale with it.
   if (!seenBodies.empty())
@@ -305,18 +314,37 @@ void PhysicsWorld::SyncTransforms() {
         dirtyJoints_.insert(j);
 }
 
+// Each body finishes its step (frozen axes, move-position drives taken back out), then its
+// object takes the place the step left it in; one pass over the bodies does both.
 void PhysicsWorld::WriteTransforms() {
   if (!bodiesSorted_) {
+    // Parents before children, and the bodies of one hierarchy (a person) side by side, so
+    // a part's parent was written a moment ago and is still at hand.
+    std::unordered_map<const Transform*, int> groups;
     for (Rigidbody2D* rb : bodies_) {
       int d = 0;
-      for (Transform* t = rb->transform()->parent(); t; t = t->parent()) ++d;
+      const Transform* top = rb->transform();
+      for (; top->parent(); top = top->parent()) ++d;
       rb->depth_ = d;
+      rb->top_ = top;
+      rb->group_ = groups.try_emplace(top, static_cast<int>(groups.size())).first->second;
     }
-    std::stable_sort(bodies_.begin(), bodies_.end(), [](auto* a, auto* b) { return a->depth_ < b->depth_; });
+    std::stable_sort(bodies_.begin(), bodies_.end(), [](auto* a, auto* b) {
+      return a->group_ != b->group_ ? a->group_ < b->group_ : a->depth_ < b->depth_;
+    });
     bodiesSorted_ = true;
   }
   scene_.SuspendMoveNotes(true);
-  for (Rigidbody2D* rb : bodies_) {
+  const size_t n = bodies_.size();
+  for (size_t i = 0; i < n; ++i) {
+    // Thousands of bodies spread over memory: ask for the next ones ahead of their turn.
+    if (i + 8 < n) __builtin_prefetch(bodies_[i + 8]);
+    if (i + 4 < n) {
+      __builtin_prefetch(bodies_[i + 4]->body_);
+      __builtin_prefetch(bodies_[i + 4]->gameObject());
+    }
+    Rigidbody2D* rb = bodies_[i];
+    rb->AfterStep();
     if (!rb->body_ || rb->bodyType_ == BodyType::Static) continue;
     b2Vec2 bp = rb->body_->GetPosition();
     float ba = rb->body_->GetAngle() * kRad2Deg;
@@ -325,10 +353,10 @@ void PhysicsWorld::WriteTransforms() {
     rb->lastPosition_ = FromB2(bp);
     rb->lastAngle_ = ba;
     Transform* t = rb->transform();
-    Vec3 p = t->position();
+    auto [p, a] = t->worldPlacement();
     // Written inside out so a transform that is not a number is put back on its body too.
     if (!(std::fabs(p.x - bp.x) <= 1e-6f && std::fabs(p.y - bp.y) <= 1e-6f &&
-          std::fabs(mathf::DeltaAngle(t->WorldAngle(), ba)) <= 1e-5f))
+          std::fabs(mathf::DeltaAngle(a, ba)) <= 1e-5f))
       t->SetPositionAndRotation({bp.x, bp.y, IsFinite(p.z) ? p.z : 0.0f}, ba);
   }
   scene_.SuspendMoveNotes(false);
@@ -385,7 +413,10 @@ void PhysicsWorld::FixedStep() {
   } timer{started, stepSeconds_};
   Sync();
   const float dt = Time::fixedDeltaTime();
-  for (Rigidbody2D* rb : bodies_) rb->BeforeStep(dt);
+  for (size_t i = 0, n = bodies_.size(); i < n; ++i) {
+    if (i + 4 < n) __builtin_prefetch(bodies_[i + 4]->body_);
+    bodies_[i]->BeforeStep(dt);
+  }
   stepping_ = true;
   // The solver starts each step from the last step's impulses. In a heap, where contacts
   // and joints close loops, that carries forward forces which balance each other out and
@@ -398,7 +429,6 @@ void PhysicsWorld::FixedStep() {
   world_->Step(dt, velocityIterations, positionIterations);
   box2dSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - box2dStarted).count();
   stepping_ = false;
-  for (Rigidbody2D* rb : bodies_) rb->AfterStep();
   WriteTransforms();
   BreakJoints();
   DispatchContacts();
@@ -407,7 +437,13 @@ void PhysicsWorld::FixedStep() {
 void PhysicsWorld::BreakJoints() {
   const float invDt = 1.0f / Time::fixedDeltaTime();
   std::vector<Ref<Joint2D>> breaking;
-  for (Joint2D* j : joints_) {  // in the order the joints came, so breaks report the same way every run
+  // In the order the joints came, so breaks report the same way every run; the next ones are
+  // asked for ahead of their turn, as the bodies are.
+  const auto first = joints_.begin(), last = joints_.end();
+  for (auto it = first; it != last; ++it) {
+    if (last - it > 8) __builtin_prefetch(it[8]);
+    if (last - it > 4) __builtin_prefetch(it[4]->joint_);
+    Joint2D* j = *it;
     if (!j->joint_ || j->broken_) continue;
     bool finite = std::isfinite(j->breakForce_) || std::isfinite(j->breakTorque_);
     if (!finite) continue;

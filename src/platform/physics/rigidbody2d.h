@@ -141,7 +141,10 @@ class Rigidbody2D : public Component {
   Vec2 frozenPosition_;
   Vec2 prevPosition_, lastPosition_;
   float prevAngle_ = 0, lastAngle_ = 0;
+  // Its depth in the hierarchy and which hierarchy (its top): the order bodies are written in.
   int depth_ = 0;
+  int group_ = 0;
+  const Transform* top_ = nullptr;
   bool bodyRefused_ = false;  // placed somewhere not finite: no body until moved
   Vec2 pendingVelocity_;
   float pendingAngularVelocity_ = 0;

@@ -68,6 +68,64 @@ TEST_F(HierarchyTest, SetParentKeepsWorldPlacement) {
   ExpectNear(b->transform()->position(), {1, 2, 0});
 }
 
+// A placement read once and then changed anywhere above it: each read afterwards must show
+// the change, as a hierarchy built afresh with the same local placements does.
+TEST_F(HierarchyTest, ReadPlacementsFollowEveryChangeAboveThem) {
+  auto chain = [&](const char* prefix) {
+    std::vector<GameObject*> g;
+    for (int i = 0; i < 4; ++i) {
+      g.push_back(scene.CreateObject(std::string(prefix) + std::to_string(i), i ? g.back()->transform() : nullptr));
+      g.back()->transform()->SetLocalPosition({1.0f + i, 0.5f * i, 0});
+      g.back()->transform()->SetLocalRotation(10.0f * i);
+    }
+    return g;
+  };
+  std::vector<GameObject*> live = chain("Live");
+  GameObject* elsewhere = scene.CreateObject("Elsewhere");
+  elsewhere->transform()->SetPositionAndRotation({-3, 7, 0}, 25);
+  struct Change {
+    const char* what;
+    void (*apply)(std::vector<GameObject*>&, GameObject*);
+  };
+  const Change changes[] = {
+      {"the top moved", [](auto& g, GameObject*) { g[0]->transform()->SetLocalPosition({4, -2, 0}); }},
+      {"the middle turned", [](auto& g, GameObject*) { g[1]->transform()->SetLocalRotation(75); }},
+      {"the top mirrored", [](auto& g, GameObject*) { g[0]->transform()->SetLocalScale({-2, 1, 1}); }},
+      {"the middle placed in the world", [](auto& g, GameObject*) { g[2]->transform()->SetPositionAndRotation({9, 9, 0}, 200); }},
+      {"the middle moved under another", [](auto& g, GameObject* e) { g[1]->transform()->SetParent(e->transform(), false); }},
+      {"the other moved", [](auto&, GameObject* e) { e->transform()->SetLocalPosition({1, 1, 0}); }},
+  };
+  for (const Change& c : changes) {
+    for (GameObject* g : live) (void)g->transform()->position();  // read: worked out, kept
+    c.apply(live, elsewhere);
+    // The same local placements and parents, never read before.
+    std::vector<GameObject*> fresh;
+    for (GameObject* g : live) {
+      Transform* p = g->transform()->parent();
+      Transform* freshParent = p == elsewhere->transform() ? nullptr : p ? fresh.back()->transform() : nullptr;
+      GameObject* f = scene.CreateObject("Fresh", freshParent);
+      f->transform()->SetLocalPosition(g->transform()->localPosition());
+      f->transform()->SetLocalRotation(g->transform()->localRotation());
+      f->transform()->SetLocalScale(g->transform()->localScale());
+      if (p == elsewhere->transform()) {
+        GameObject* e = scene.CreateObject("FreshElsewhere");
+        e->transform()->SetLocalPosition(elsewhere->transform()->localPosition());
+        e->transform()->SetLocalRotation(elsewhere->transform()->localRotation());
+        f->transform()->SetParent(e->transform(), false);
+      }
+      fresh.push_back(f);
+    }
+    for (size_t i = 0; i < live.size(); ++i) {
+      Vec3 a = live[i]->transform()->position(), b = fresh[i]->transform()->position();
+      EXPECT_NEAR(a.x, b.x, 1e-4f) << c.what << ", object " << i;
+      EXPECT_NEAR(a.y, b.y, 1e-4f) << c.what << ", object " << i;
+      EXPECT_NEAR(mathf::DeltaAngle(live[i]->transform()->rotation(), fresh[i]->transform()->rotation()), 0, 1e-3f)
+          << c.what << ", object " << i;
+      EXPECT_EQ(live[i]->transform()->lossyScale().x, fresh[i]->transform()->lossyScale().x) << c.what;
+    }
+  }
+}
+
 TEST_F(HierarchyTest, LookupsSearchTheObjectFirst) {
   GameObject* root = scene.CreateObject("Root");
   auto* rootHolder = root->AddComponent<Holder>();

@@ -80,6 +80,26 @@ TEST_F(PhysicsTest, MovedParentCarriesItsChildBodies) {
   EXPECT_NEAR(chest->transform()->position().y, 4, 1e-3f);
 }
 
+// Bodies deep below objects without physics, some put there after they were made: moving the
+// top carries every one of them.
+TEST_F(PhysicsTest, MovedHierarchyCarriesBodiesBelowObjectsWithoutPhysics) {
+  GameObject* root = scene.CreateObject("Root");
+  GameObject* plain = scene.CreateObject("Plain", root->transform());
+  GameObject* plainer = scene.CreateObject("Plainer", plain->transform());
+  GameObject* deep = Box("Deep", {0, 2}, {0.5f, 0.5f}, true, plainer->transform());
+  GameObject* loose = Box("Loose", {3, 2}, {0.5f, 0.5f}, true);
+  GameObject* holder = scene.CreateObject("Holder", root->transform());
+  scene.Tick(1.0f / 60);
+  loose->transform()->SetParent(holder->transform(), true);  // a body that joins later
+  for (auto* g : {deep, loose}) g->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  scene.Tick(1.0f / 60);
+  root->transform()->SetPosition({10, 0, 0});
+  Run(0.1f);
+  EXPECT_NEAR(deep->GetComponent<Rigidbody2D>()->position().x, 10, 1e-3f);
+  EXPECT_NEAR(loose->GetComponent<Rigidbody2D>()->position().x, 13, 1e-3f);
+  EXPECT_TRUE(world.OverlapPoint({13, 2})) << "the collider went along";
+}
+
 TEST_F(PhysicsTest, ScaleAndMirrorRebuildTheShapes) {
   GameObject* root = scene.CreateObject("Root");
   GameObject* a = Box("Offset", {0, 0}, {1, 1}, true, root->transform());
