@@ -2,7 +2,9 @@
 
 #include "content/effects.h"
 #include "content/person.h"
+#include "content/planks.h"
 #include "content/sounds.h"
+#include "content/vehicles.h"
 
 #include <numbers>
 
@@ -43,9 +45,10 @@ GameObject* Catalogue::Template(const std::string& name) const {
   return nullptr;
 }
 
-void AddCatalogueEntry(Catalogue& catalogue, std::string name, GameObject* tmpl, std::string previewSprite) {
+void AddCatalogueEntry(Catalogue& catalogue, std::string name, GameObject* tmpl, std::string previewSprite,
+                       bool inSpawnPanel) {
   if (!tmpl) return;
-  catalogue.entries.push_back({std::move(name), Ref<GameObject>(tmpl), std::move(previewSprite)});
+  catalogue.entries.push_back({std::move(name), Ref<GameObject>(tmpl), std::move(previewSprite), inSpawnPanel});
 }
 
 GameObject* MakeCrateTemplate(Scene& scene) {
@@ -102,6 +105,8 @@ Catalogue BuildCatalogue(Scene& scene) {
   AddCatalogueEntry(catalogue, "Crate", MakeCrateTemplate(scene), "crate");
   AddCatalogueEntry(catalogue, "Barrel", MakeBarrelTemplate(scene), "barrel");
   AddCatalogueEntry(catalogue, "Ball", MakeBallTemplate(scene), "ball");
+  AddCatalogueEntry(catalogue, "Car", MakeCarTemplate(scene), "car_body");
+  AddCatalogueEntry(catalogue, "Plank", MakePlankTemplate(scene), "plank", /*inSpawnPanel=*/false);
   return catalogue;
 }
 

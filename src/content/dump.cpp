@@ -8,6 +8,7 @@
 #include "creatures/human.h"
 #include "interaction/grabber.h"
 #include "objects/audio.h"
+#include "objects/plank.h"
 #include "platform/audio/audio.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
@@ -43,6 +44,7 @@ json DumpScene(Scene& scene) {
   }
   out["camera"] = camera;
   json objects = json::array();
+  const auto welds = Plank::WeldCounts(scene);
   for (GameObject* go : scene.roots()) {
     json o;
     o["name"] = go->name();
@@ -57,6 +59,7 @@ json DumpScene(Scene& scene) {
       o["velocity"] = json::array({v.x, v.y});
     }
     o["children"] = go->transform()->childCount();
+    if (auto w = welds.find(go); w != welds.end()) o["welds"] = w->second;
     objects.push_back(std::move(o));
   }
   out["objects"] = std::move(objects);

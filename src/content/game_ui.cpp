@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "content/catalogue.h"
+#include "content/planks.h"
 #include "interaction/frames_counter.h"
 #include "interaction/time_panel.h"
 #include "options/options_panel.h"
@@ -150,7 +152,10 @@ SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
   constexpr int kPreviewColumns = 7;
   constexpr Vec2 kPreview{160, 170};
   constexpr float kGap = 14, kPad = 22, kSide = 220;
-  const int count = static_cast<int>(catalogue.entries.size());
+  std::vector<const CatalogueEntry*> entries;  // a tool's own templates are not offered
+  for (const CatalogueEntry& e : catalogue.entries)
+    if (e.inSpawnPanel) entries.push_back(&e);
+  const int count = static_cast<int>(entries.size());
   const int columns = std::clamp(count, 1, kPreviewColumns);
   const int rows = std::max(1, (count + columns - 1) / columns);
   const Vec2 grid{columns * kPreview.x + (columns - 1) * kGap, rows * kPreview.y + (rows - 1) * kGap};
@@ -170,7 +175,7 @@ SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
                                               {size.x * 0.5f - kPad - grid.x * 0.5f, 0}, grid);
   auto* spawn = panel->AddComponent<SpawnPanel>();
   for (int i = 0; i < count; ++i) {
-    const CatalogueEntry& e = catalogue.entries[static_cast<size_t>(i)];
+    const CatalogueEntry& e = *entries[static_cast<size_t>(i)];
     const int col = i % columns, row = i / columns;
     Vec2 at{-grid.x * 0.5f + kPreview.x * 0.5f + col * (kPreview.x + kGap),
             grid.y * 0.5f - kPreview.y * 0.5f - row * (kPreview.y + kGap)};
@@ -238,6 +243,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   Button* cameraTool = ToolbarButton(bar, "Camera Tool Button", "icon_camera", tool);
   Button* grabTool = ToolbarButton(bar, "Grab Tool Button", "icon_grab", tool);
   Button* spawnButton = ToolbarButton(bar, "Spawn Button", "icon_spawn", panelButton);
+  Button* buildButton = ToolbarButton(bar, "Build Button", "icon_build", panelButton);
   Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", panelButton);
   Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", panelButton);
   Button* restart = ToolbarButton(bar, "Restart Button", "icon_restart", action);
@@ -247,12 +253,19 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   cameraTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectCameraTool(); });
   grabTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectGrabTool(); });
   spawnButton->onClick.AddListener([toolbar, spawn] { toolbar->ShowOrHideOtherPanel(spawn); });
+  GameObject* build = BuildBuildPanel(canvas, catalogue.Template("Plank"));
+  buildButton->onClick.AddListener([toolbar, build] { toolbar->ShowOrHideOtherPanel(build); });
   optionsButton->onClick.AddListener([toolbar, options] { toolbar->ShowOrHideOtherPanel(options); });
   GameObject* timeObject = time->gameObject();
   timeButton->onClick.AddListener([toolbar, timeObject] { toolbar->ShowOrHideOtherPanel(timeObject); });
   restart->onClick.AddListener([toolbar] { toolbar->RestartScene(); });
   clean->onClick.AddListener([toolbar] { toolbar->Clean(); });
   link->onClick.AddListener([toolbar] { toolbar->OpenURL(kProjectPage); });
+
+  // As tall as its buttons need; FitToCanvas shrinks it, buttons and all, to the screen.
+  const float buttons = static_cast<float>(bar->transform()->childCount());
+  bar->GetComponent<RectTransform>()->sizeDelta.y =
+      layout->padding.top + layout->padding.bottom + buttons * kButtonSize + (buttons - 1) * layout->spacing;
 
   auto* keys = canvas->AddComponent<KeyboardShortcuts>();
   keys->_timePanel = time;
