@@ -2,6 +2,7 @@
 // them into one construction that moves as one; built across nothing (or scenery) they fall
 // alone; welds break above their force with the plank's sound, never below.
 #include "content/planks.h"
+#include "creatures/person_fixture.h"
 #include "objects/audio.h"
 #include "objects/construction.h"
 #include "objects/plank.h"
@@ -169,4 +170,36 @@ TEST_F(PlankTest, AWeldBreaksAboveItsForceWithTheSoundAndHoldsBelowIt) {
                                     << "heard where the plank broke off";
     }
   }
+}
+
+namespace {
+struct PlankThroughPersonTest : ry::testing::PersonTest {
+  GameObject* plankTemplate = content::MakePlankTemplate(scene);
+};
+}  // namespace
+
+TEST_F(PlankThroughPersonTest, APlankThroughAPersonWeldsTheLimbsItCrossesAndTakesThePersonIntoTheConstruction) {
+  Human* person = Spawn(0);
+  GameObject* crate = scene.CreateObject("Crate");
+  crate->transform()->SetPosition({2, 1.5f, 0});  // a tall one, up to the person's chest and above
+  crate->AddComponent<Rigidbody2D>();
+  crate->AddComponent<BoxCollider2D>()->SetSize({1, 3});
+  Seconds(0.5f);
+  float y = Part(person, "Chest")->transform()->position().y;
+  GameObject* go = scene.Instantiate(plankTemplate, {-1, y, 0}, 0);
+  for (BoxCollider2D* c : go->GetComponents<BoxCollider2D>()) {
+    c->SetSize({3.5f, content::kPlankThickness});
+    c->SetOffset({1.75f, 0});
+  }
+  Plank* plank = go->GetComponent<Plank>();
+  plank->Build({-1, y}, {2.5f, y});
+  EXPECT_GE(plank->weldCount(), 2) << "a limb or two, and the crate";
+  GameObject* group = Construction::Of(person->gameObject());
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(Construction::Of(crate), group);
+  EXPECT_EQ(person->transform()->parent(), group->transform()) << "the whole person, not a limb of it";
+  Seconds(2);
+  EXPECT_FALSE(person->IsDead) << "held up by the plank, unharmed";
+  for (BodyPart* p : person->GetComponentsInChildren<BodyPart>(true))
+    EXPECT_FALSE(p->IsTornOff) << p->name();
 }
