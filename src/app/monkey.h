@@ -37,7 +37,7 @@ class Monkey : public ry::InputBackend {
  public:
   // Words in a control's name that make it worth pressing while a gesture is under way.
   static constexpr std::initializer_list<const char*> kDangerousWords = {"Restart", "Clean", "Delete", "Pause",
-                                                                          "Reset",   "Time",  "Spawn"};
+                                                                          "Reset",   "Time",  "Spawn",  "Build"};
 
   explicit Monkey(uint32_t seed);
 

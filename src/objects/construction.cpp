@@ -25,7 +25,10 @@ GameObject* Construction::Join(GameObject* thing, GameObject* group) {
     return group;
   }
   if (!group) {
+    // Placed where its first piece is, so it reads in the scene as being there.
     group = thing->scene().CreateObject(kName);
+    Vec3 at = top->position();
+    group->transform()->SetPosition({at.x, at.y, 0});
     group->AddComponent<Construction>();
   }
   top->SetParent(group->transform(), true);
