@@ -44,6 +44,7 @@ void BuildPanel::StartPlank() {
   _colliders.clear();
   for (BoxCollider2D* c : plank->GetComponentsInChildren<BoxCollider2D>(true)) _colliders.emplace_back(c);
   _plankRenderer = plank->GetComponentInChildren<SpriteRenderer>(true);
+  if (SpriteRenderer* look = _plankRenderer.get()) look->color.a *= kDrawingAlpha;  // see-through until built
   _spriteMask = plank->GetComponentInChildren<SpriteMask>(true);
 }
 
@@ -76,6 +77,7 @@ void BuildPanel::Finish(Vec2 pointer) {
     scene().Destroy(plank);  // a tap builds nothing
     return;
   }
+  if (SpriteRenderer* look = _plankRenderer.get()) look->color.a /= kDrawingAlpha;
   if (Plank* p = plank->GetComponent<Plank>()) p->Build(_creationPoint.xy(), pointer);
 }
 

@@ -24,6 +24,8 @@ class BuildPanel : public ry::Component {
   static inline bool IsBuilding = false;
   // A drawn plank shorter than this (world units) is a tap: it builds nothing.
   static constexpr float kMinPlankLength = 0.1f;
+  // A plank being drawn is see-through by this much, so it reads as not yet built.
+  static constexpr float kDrawingAlpha = 0.6f;
 
   // --- authored
   ry::Ref<ry::GameObject> HoldAndDragToBuildMessage;  // shown when the panel opens, hidden at the first press

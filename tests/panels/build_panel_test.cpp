@@ -77,6 +77,7 @@ TEST_F(BuildPanelTest, APlankStretchesToTheFingerWhileTheCameraHoldsStillAndIsBu
     EXPECT_NEAR(c->offset().x, length * 0.5f, 0.01f) << "reaching from the press point";
   }
   EXPECT_EQ(plank->GetComponent<Rigidbody2D>()->bodyType(), BodyType::Kinematic) << "follows the finger";
+  EXPECT_LT(look->color.a, 1) << "see-through while drawn";
   EXPECT_EQ(camera->transform()->position().x, cameraAt.x) << "the camera tool does not pan while drawing";
   EXPECT_EQ(camera->transform()->position().y, cameraAt.y);
 
@@ -86,6 +87,7 @@ TEST_F(BuildPanelTest, APlankStretchesToTheFingerWhileTheCameraHoldsStillAndIsBu
   ASSERT_EQ(Planks().size(), 1u);
   EXPECT_TRUE(plank->GetComponent<Plank>()->isBuilt());
   EXPECT_EQ(plank->GetComponent<Rigidbody2D>()->bodyType(), BodyType::Dynamic);
+  EXPECT_FLOAT_EQ(look->color.a, 1) << "solid once built";
 }
 
 TEST_F(BuildPanelTest, APlankAcrossTwoCratesWeldsThemAndTheyFallAsOne) {
