@@ -72,6 +72,10 @@ TEST_F(BuildPanelTest, APlankStretchesToTheFingerWhileTheCameraHoldsStillAndIsBu
   auto* look = plank->GetComponent<SpriteRenderer>();
   EXPECT_NEAR(look->size.x, length, 0.02f) << "the sprite stretches, it is not scaled";
   EXPECT_EQ(plank->transform()->localScale().x, 1);
+  SpriteMask* mask = plank->GetComponentInChildren<SpriteMask>();
+  ASSERT_NE(mask, nullptr) << "stains on the plank are clipped to it";
+  EXPECT_NEAR(mask->bounds().size().x, length * std::cos(45 * kDeg2Rad) + 0.2f * std::sin(45 * kDeg2Rad), 0.05f)
+      << "the mask covers the drawn plank";
   for (BoxCollider2D* c : plank->GetComponents<BoxCollider2D>()) {
     EXPECT_NEAR(c->size().x, length, 0.02f);
     EXPECT_NEAR(c->offset().x, length * 0.5f, 0.01f) << "reaching from the press point";
