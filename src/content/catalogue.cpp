@@ -105,7 +105,7 @@ Catalogue BuildCatalogue(Scene& scene) {
   AddCatalogueEntry(catalogue, "Crate", MakeCrateTemplate(scene), "crate");
   AddCatalogueEntry(catalogue, "Barrel", MakeBarrelTemplate(scene), "barrel");
   AddCatalogueEntry(catalogue, "Ball", MakeBallTemplate(scene), "ball");
-  AddCatalogueEntry(catalogue, "Car", MakeCarTemplate(scene), "car_body");
+  AddCatalogueEntry(catalogue, "Car", MakeCarTemplate(scene), kCarBodyFacingLeft);
   AddCatalogueEntry(catalogue, "Plank", MakePlankTemplate(scene), "plank", /*inSpawnPanel=*/false);
   return catalogue;
 }

@@ -27,7 +27,8 @@ namespace {
 
 constexpr float kToolbarWidth = 150;
 constexpr float kToolbarMargin = 12;  // from the screen's left edge
-constexpr float kButtonSize = 110;
+constexpr float kButtonSize = 110;  // at most; smaller when there are many buttons
+constexpr float kToolbarHeight = 1040;
 // Panels over the scene keep this much of the screen's left edge for the toolbar.
 constexpr float kClearOfToolbar = kToolbarMargin + kToolbarWidth + 12;
 
@@ -70,6 +71,22 @@ Button* ToolbarButton(GameObject* bar, const std::string& name, const char* icon
     lpb->_enableOutlineOnStart = options.litAtStart;
   }
   return b;
+}
+
+// Shrinks the toolbar's buttons (and their icons) so that all of them fit its height.
+void FitToolbarButtons(GameObject* bar, float height, const VerticalLayoutGroup& layout) {
+  std::vector<RectTransform*> buttons;
+  for (Transform* ch : bar->transform()->children())
+    if (ch->gameObject()->GetComponent<Button>()) buttons.push_back(ch->gameObject()->GetComponent<RectTransform>());
+  if (buttons.empty()) return;
+  const float n = static_cast<float>(buttons.size());
+  const float room = height - layout.padding.top - layout.padding.bottom - layout.spacing * (n - 1);
+  const float size = std::min(kButtonSize, room / n);
+  for (RectTransform* b : buttons) {
+    b->sizeDelta = {size, size};
+    for (Transform* ch : b->transform()->children())
+      if (auto* icon = ch->gameObject()->GetComponent<RectTransform>()) icon->sizeDelta = {size * 0.62f, size * 0.62f};
+  }
 }
 
 // What a control says about its option: the interface size by its own name, the rest by
@@ -223,7 +240,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   fps->gameObject()->AddComponent<FramesCounter>();
 
   GameObject* bar = ui::CreatePanel(canvas, "Left Panel", {kToolbarWidth * 0.5f + kToolbarMargin, 0},
-                                    {kToolbarWidth, 1040}, {0, 0.5f});
+                                    {kToolbarWidth, kToolbarHeight}, {0, 0.5f});
   bar->SetActive(false);  // wired up before it wakes
   bar->AddComponent<FitToCanvas>();  // the whole height of the screen at the largest interface sizes
   auto* layout = bar->AddComponent<VerticalLayoutGroup>();
@@ -262,10 +279,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   clean->onClick.AddListener([toolbar] { toolbar->Clean(); });
   link->onClick.AddListener([toolbar] { toolbar->OpenURL(kProjectPage); });
 
-  // As tall as its buttons need; FitToCanvas shrinks it, buttons and all, to the screen.
-  const float buttons = static_cast<float>(bar->transform()->childCount());
-  bar->GetComponent<RectTransform>()->sizeDelta.y =
-      layout->padding.top + layout->padding.bottom + buttons * kButtonSize + (buttons - 1) * layout->spacing;
+  FitToolbarButtons(bar, kToolbarHeight, *layout);
 
   auto* keys = canvas->AddComponent<KeyboardShortcuts>();
   keys->_timePanel = time;

@@ -1,5 +1,8 @@
 #include "content/vehicles.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "content/effects.h"
 #include "content/sounds.h"
 #include "objects/car.h"
@@ -29,6 +32,22 @@ SpriteRenderer* Look(GameObject* go, const char* sprite, Vec2 size, int order, C
   return r;
 }
 
+// The car's art turned to face -x (the art faces +x), registered as kCarBodyFacingLeft; none
+// without the art.
+const Sprite* CarBodyFacingLeft() {
+  if (const Sprite* s = Sprites::Get(kCarBodyFacingLeft)) return s;
+  const Sprite* art = Sprites::Get("car_body");
+  if (!art) return nullptr;
+  const int w = art->width(), h = art->height();
+  std::vector<uint8_t> px(art->pixels().size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c)
+        px[static_cast<size_t>((y * w + x) * 4 + c)] = art->pixels()[static_cast<size_t>((y * w + (w - 1 - x)) * 4 + c)];
+  return Sprites::FromPixels(kCarBodyFacingLeft, px.data(), w, h, art->pixelsPerUnit(),
+                             {1 - art->pivot().x, art->pivot().y});
+}
+
 // The lower body (bumper to bumper, sill to waistline) and the cabin up to the flat roof.
 void AddBody(GameObject* car) {
   auto* rb = car->AddComponent<Rigidbody2D>();
@@ -43,8 +62,8 @@ void AddBody(GameObject* car) {
   cabin->SetPoints({{-0.55f, 0.22f}, {0.8f, 0.22f}, {0.67f, 0.54f}, {-0.23f, 0.54f}});
   cabin->SetDensity(2);
   cabin->SetFriction(0.8f);
-  SpriteRenderer* look = Look(car, "car_body", kBodySize, 0, {0.86f, 0.3f, 0.25f, 1});
-  look->flipX = true;
+  CarBodyFacingLeft();
+  Look(car, kCarBodyFacingLeft, kBodySize, 0, {0.86f, 0.3f, 0.25f, 1});
 }
 
 // A wheel on a sprung joint to the body, its motor set but off.
