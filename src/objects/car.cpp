@@ -1,5 +1,6 @@
 #include "objects/car.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/audio.h"
@@ -44,4 +45,16 @@ void Car::Update() {
   if (!engine) return;
   if (driving && !engine->isPlaying()) engine->Play();
   else if (!driving && engine->isPlaying()) engine->Stop();
+  if (driving) engine->SetPitch(0.8f + 0.5f * Revs());  // it revs up as the wheels come up to speed
+}
+
+float Car::Revs() const {
+  float sum = 0;
+  int n = 0;
+  for (auto& r : Wheels)
+    if (WheelJoint2D* wheel = r.get(); wheel && wheel->useMotor() && wheel->motor().motorSpeed != 0) {
+      sum += std::min(1.0f, std::fabs(wheel->jointSpeed() / wheel->motor().motorSpeed));
+      ++n;
+    }
+  return n > 0 ? sum / static_cast<float>(n) : 0;
 }

@@ -5,7 +5,8 @@
 // drives toward -x, the way its art faces); flipped, at a negative one.
 //
 // A parked car (every motor off) has its brakes on: its wheels hardly turn, so it stops
-// where it is rather than rolling on. Its engine sound loops while any wheel's motor is on.
+// where it is rather than rolling on. Its engine sound loops while any wheel's motor is on,
+// higher as the wheels come up to speed.
 #pragma once
 #include <vector>
 
@@ -36,5 +37,7 @@ class Car : public Usable {
 
  private:
   void Brake(bool on);
+  // How near the driven wheels turn to their motors' speed, 0 to 1.
+  float Revs() const;
   int _braked = -1;  // the brakes as last set (-1: not yet)
 };

@@ -3,6 +3,7 @@
 #include "content/vehicles.h"
 #include "creatures/person_fixture.h"
 #include "objects/car.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 
 using namespace ry;
@@ -11,6 +12,7 @@ using ry::testing::PersonTest;
 namespace {
 
 struct CarTest : PersonTest {
+  AudioDevice device{AudioOutput::Null};
   GameObject* carTemplate = content::MakeCarTemplate(scene);
 
   Car* SpawnCar(float x) {
@@ -36,6 +38,10 @@ TEST_F(CarTest, AUsedCarDrivesAFlippedOneTheOtherWayAndASecondUseStopsIt) {
     EXPECT_EQ(w->gameObject()->transform()->parent(), car->transform());
   }
   EXPECT_TRUE(car->IsUsableWithoutCreature);
+  AudioSource* engine = car->EngineSound.get();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_EQ(engine->gameObject(), car->gameObject()) << "the copy's own engine";
+  engine->SetClip(AudioClip::FromSamples("engine", 1, AudioDevice::kSampleRate, std::vector<float>(4410, 0.3f)));
   float start = X(car);
   Seconds(1);
   EXPECT_NEAR(X(car), start, 0.05f) << "parked until used";
@@ -43,6 +49,8 @@ TEST_F(CarTest, AUsedCarDrivesAFlippedOneTheOtherWayAndASecondUseStopsIt) {
   car->Use();
   EXPECT_TRUE(car->isDriving());
   Seconds(2);
+  EXPECT_TRUE(engine->isPlaying()) << "the engine runs while it drives";
+  EXPECT_GT(engine->pitch(), 1.1f) << "revving at speed";
   float drove = X(car) - start;
   EXPECT_LT(drove, -2.0f) << "drives toward -x, the way it faces";
 
@@ -58,6 +66,7 @@ TEST_F(CarTest, AUsedCarDrivesAFlippedOneTheOtherWayAndASecondUseStopsIt) {
   car->Use();
   EXPECT_FALSE(car->isDriving());
   Seconds(3);
+  EXPECT_FALSE(engine->isPlaying()) << "parked, the engine is off";
   float stopped = X(car);
   Seconds(1);
   EXPECT_NEAR(X(car), stopped, 0.1f) << "a second use stops it";
