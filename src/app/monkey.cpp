@@ -97,6 +97,22 @@ std::vector<Monkey::Control> Monkey::Controls() const {
   return out;
 }
 
+std::optional<float> Monkey::UnpressedOutOfView(const Control& view) {
+  UiSystem* ui = scene_ ? scene_->FindService<UiSystem>() : nullptr;
+  if (!ui) return std::nullopt;
+  const UiRect area{view.x, view.y, view.w, view.h};
+  std::optional<float> nearest;
+  for (const UiSystem::Element& e : ui->elements()) {
+    RectTransform* rt = e.rect.get();
+    if (!rt || UiSystem::EventTarget(rt->gameObject()) != rt->gameObject()) continue;
+    if (!e.screen.Intersect(e.clip).empty() || !area.Contains(e.clip.center())) continue;  // in view, or not inside
+    if (PressCount(rt->gameObject()->name()) > 0) continue;
+    float away = e.screen.center().y - view.center.y;  // screen pixels, down positive
+    if (!nearest || std::fabs(away) < std::fabs(*nearest)) nearest = away;
+  }
+  return nearest;
+}
+
 std::vector<Vec2> Monkey::Targets() const {
   std::vector<Vec2> out;
   OrthoCamera* cam = OrthoCamera::Main();
@@ -245,6 +261,8 @@ bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<c
     }
     case Control::Kind::Scroll: {
       float dy = Uniform(-c.h, c.h);
+      // Mostly toward a control inside it, out of view, that it has not pressed yet.
+      if (std::optional<float> away = UnpressedOutOfView(c); away && Chance(0.7f)) dy = -*away;
       for (int i = 1, n = 3 + Below(20); i <= n; ++i)
         path.push_back({at.x, at.y + dy * static_cast<float>(i) / static_cast<float>(n)});
       break;

@@ -76,6 +76,9 @@ class Monkey : public ry::InputBackend {
   void Decide(std::vector<ry::ScriptEvent>& out);
   std::vector<Control> Controls() const;
   bool SeesNewControl();  // a visible control it never pressed
+  // How far (screen pixels, down positive) from the middle of the scroll view `view` the
+  // nearest control inside it lies that is out of view and never pressed; none if none is.
+  std::optional<float> UnpressedOutOfView(const Control& view);
   std::vector<ry::Vec2> Targets() const;  // screen points of people and objects
   ry::Vec2 SomewhereToPress();
   ry::Vec2 AnyPoint();
