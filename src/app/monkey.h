@@ -10,7 +10,8 @@
 // lists under "ui") and takes each element that handles pointer events itself (a button,
 // toggle, slider, text field, scroll view or a component with pointer handlers), so a
 // control added later is pressed without any change here. Sliders are dragged along their
-// track (often to an end: a time scale of 0 and back), scroll views are dragged, text
+// track (often to an end: a time scale of 0 and back), scroll views are dragged (mostly
+// toward a control in them it never pressed), text
 // fields get typed text. Names it has pressed less often are preferred, so over a run it
 // gets round to every control and every catalogue entry. A control whose name holds one of
 // kDangerousWords is also pressed mid-gesture with a second finger.
