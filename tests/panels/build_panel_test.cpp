@@ -159,3 +159,19 @@ TEST_F(BuildPanelTest, ClosingThePanelMidDrawingDropsTheHalfDrawnPlank) {
   Step();
   EXPECT_TRUE(Planks().empty()) << "the release builds nothing";
 }
+
+TEST_F(BuildPanelTest, APlankDrawnWhileTimeStandsStillHangsUntilTimeRunsAgain) {
+  GameObject* crate = Crate({0, 2});
+  Steps(1);
+  Time::SetTimeScale(0);
+  Draw({-1.5f, 2}, {1.5f, 2});
+  ASSERT_EQ(Planks().size(), 1u);
+  GameObject* plank = Planks()[0];
+  EXPECT_EQ(plank->GetComponent<Plank>()->weldCount(), 1);
+  Steps(30);
+  EXPECT_NEAR(plank->transform()->position().y, 2, 1e-4) << "nothing moves while time stands still";
+  Time::SetTimeScale(1);
+  Steps(30);
+  EXPECT_LT(plank->transform()->position().y, 1.5f) << "then it falls, with the crate";
+  EXPECT_NEAR(crate->transform()->position().y - plank->transform()->position().y, 0, 0.05f);
+}
