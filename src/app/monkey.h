@@ -38,7 +38,7 @@ class Monkey : public ry::InputBackend {
  public:
   // Words in a control's name that make it worth pressing while a gesture is under way.
   static constexpr std::initializer_list<const char*> kDangerousWords = {"Restart", "Clean", "Delete", "Pause",
-                                                                          "Reset",   "Time",  "Spawn",  "Build"};
+                                                                          "Reset",   "Time",  "Spawn",  "Use",     "Build"};
 
   explicit Monkey(uint32_t seed);
 
@@ -81,6 +81,7 @@ class Monkey : public ry::InputBackend {
   // nearest control inside it lies that is out of view and never pressed; none if none is.
   std::optional<float> UnpressedOutOfView(const Control& view);
   std::vector<ry::Vec2> Targets() const;  // screen points of people and objects
+  std::vector<ry::Vec2> ItemTargets() const;  // screen points of items (blades, firearms)
   ry::Vec2 SomewhereToPress();
   ry::Vec2 AnyPoint();
   std::vector<ry::Vec2> PathFrom(ry::Vec2 from, int kind);

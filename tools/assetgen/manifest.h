@@ -63,8 +63,10 @@ void WriteObjectSprites(AssetWriter& out);
 void WriteBloodSprites(AssetWriter& out);
 void WriteSceneSprites(AssetWriter& out);
 void WriteUiSprites(AssetWriter& out);
+void WriteItemSprites(AssetWriter& out);
 void WriteEffectSounds(AssetWriter& out);
 void WriteAmbientSounds(AssetWriter& out);
 void WriteImpactSounds(AssetWriter& out);
+void WriteItemSounds(AssetWriter& out);
 
 }  // namespace assetgen
