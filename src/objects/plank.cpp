@@ -77,7 +77,7 @@ int Plank::weldCount() const {
 std::unordered_map<const GameObject*, int> Plank::WeldCounts(Scene& scene) {
   std::unordered_map<const GameObject*, int> counts;
   for (FixedJoint2D* j : scene.FindAll<FixedJoint2D>()) {
-    if (j->isBroken()) continue;
+    if (j->isBroken() || !j->GetComponent<Plank>()) continue;  // a plank's welds, not other fixed joints
     const GameObject* own = j->transform()->root()->gameObject();
     ++counts[own];
     if (Rigidbody2D* other = j->connectedBody()) {

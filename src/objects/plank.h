@@ -39,8 +39,8 @@ class Plank : public ry::Component {
   // The welds that still hold it.
   int weldCount() const;
 
-  // For every top-level object held by welds (fixed joints), how many: each weld whose own
-  // or connected body lies in its hierarchy, counted once.
+  // For every top-level object held by plank welds, how many: each weld whose plank or
+  // connected body lies in its hierarchy, counted once.
   static std::unordered_map<const ry::GameObject*, int> WeldCounts(ry::Scene& scene);
 
   void Awake() override;
