@@ -165,15 +165,18 @@ TimePanel* BuildTimePanel(GameObject* canvas) {
 // The spawn panel along the top edge, right of the toolbar: the scene below stays free to
 // tap, and what lands on the ground stays in sight. The title and the One/Many button on
 // the left, the previews in rows of up to kPreviewColumns, the hint just below the panel.
+// A longer catalogue keeps to kPreviewRows rows, in more columns: the panel grows wider and
+// shrinks to fit the screen (FitToCanvas) rather than growing down over the scene.
 SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
-  constexpr int kPreviewColumns = 7;
+  constexpr int kPreviewColumns = 7, kPreviewRows = 2;
   constexpr Vec2 kPreview{160, 170};
   constexpr float kGap = 14, kPad = 22, kSide = 220;
   std::vector<const CatalogueEntry*> entries;  // a tool's own templates are not offered
   for (const CatalogueEntry& e : catalogue.entries)
     if (e.inSpawnPanel) entries.push_back(&e);
   const int count = static_cast<int>(entries.size());
-  const int columns = std::clamp(count, 1, kPreviewColumns);
+  const int columns =
+      std::max(std::clamp(count, 1, kPreviewColumns), (count + kPreviewRows - 1) / kPreviewRows);
   const int rows = std::max(1, (count + columns - 1) / columns);
   const Vec2 grid{columns * kPreview.x + (columns - 1) * kGap, rows * kPreview.y + (rows - 1) * kGap};
   const Vec2 size{kPad + kSide + kPad + grid.x + kPad, kPad + std::max(grid.y, 180.0f) + kPad};

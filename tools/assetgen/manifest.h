@@ -68,5 +68,7 @@ void WriteEffectSounds(AssetWriter& out);
 void WriteAmbientSounds(AssetWriter& out);
 void WriteImpactSounds(AssetWriter& out);
 void WriteItemSounds(AssetWriter& out);
+void WriteHazardSprites(AssetWriter& out);
+void WriteHazardSounds(AssetWriter& out);
 
 }  // namespace assetgen
