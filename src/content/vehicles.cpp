@@ -17,7 +17,7 @@ namespace content {
 
 namespace {
 
-// The art faces +x; the car faces -x, so every x below is the art's, mirrored.
+// Measured on the art (which faces +x) and mirrored: the car faces -x, its bonnet on the left.
 constexpr float kWheelX = 0.75f, kWheelY = -0.22f, kWheelRadius = 0.29f;
 constexpr Vec2 kBodySize{2.54f, 0.92f};
 
