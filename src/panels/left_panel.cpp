@@ -4,6 +4,7 @@
 #include "platform/input/input_device.h"
 #include "platform/net/analytics.h"
 #include "platform/net/browser.h"
+#include "platform/net/reachability.h"
 #include "platform/render/material.h"
 #include "platform/ui/ui_image.h"
 
@@ -29,7 +30,7 @@ void LeftPanel::Start() {
 }
 
 void LeftPanel::OnEnable() {
-  if (GameObject* b = SuggestButton.get()) b->SetActive(IsNetworkReachable ? IsNetworkReachable() : true);
+  if (GameObject* b = SuggestButton.get()) b->SetActive(IsNetworkReachable ? IsNetworkReachable() : Network::IsReachable());
 }
 
 void LeftPanel::OnDestroy() {
