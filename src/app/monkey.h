@@ -10,11 +10,12 @@
 // lists under "ui") and takes each element that handles pointer events itself (a button,
 // toggle, slider, text field, scroll view or a component with pointer handlers), so a
 // control added later is pressed without any change here. Sliders are dragged along their
-// track (often to an end: a time scale of 0 and back), scroll views are dragged (mostly
-// toward a control in them it never pressed), text
+// track (often to an end: a time scale of 0 and back), scroll views are dragged, text
 // fields get typed text. Names it has pressed less often are preferred, so over a run it
 // gets round to every control and every catalogue entry. A control whose name holds one of
-// kDangerousWords is also pressed mid-gesture with a second finger.
+// kDangerousWords is also pressed mid-gesture with a second finger. Held buttons (turn,
+// scale) are held for up to seconds, to their limits; a copy button is pressed many times in
+// a row. With the delete panel open it taps what another finger holds.
 //
 // It draws from its own random numbers (the game's are left alone), so a seed replays the
 // same run; a run's input is best kept with --monkey-script, which replays it exactly.
@@ -37,8 +38,9 @@ namespace app {
 class Monkey : public ry::InputBackend {
  public:
   // Words in a control's name that make it worth pressing while a gesture is under way.
-  static constexpr std::initializer_list<const char*> kDangerousWords = {"Restart", "Clean", "Delete", "Pause",
-                                                                          "Reset",   "Time",  "Spawn",  "Use",     "Build"};
+  static constexpr std::initializer_list<const char*> kDangerousWords = {
+      "Restart", "Clean", "Delete", "Pause", "Reset", "Time", "Spawn", "Use", "Copy", "Scale", "Freeze", "Mirror", "Possess",
+      "Build"};
 
   explicit Monkey(uint32_t seed);
 
@@ -65,7 +67,9 @@ class Monkey : public ry::InputBackend {
     std::string name;
     ry::Vec2 center;
     float x = 0, y = 0, w = 0, h = 0;
-    enum class Kind { Press, Slider, Scroll, Field } kind = Kind::Press;
+    // Hold: a button that acts every frame while held (turning, scaling), held for seconds.
+    enum class Kind { Press, Hold, Slider, Scroll, Field } kind = Kind::Press;
+    float scrolled = 1;  // scroll views: 1 at the top, 0 at the bottom
   };
 
   // Random draws.
@@ -77,9 +81,6 @@ class Monkey : public ry::InputBackend {
   void Decide(std::vector<ry::ScriptEvent>& out);
   std::vector<Control> Controls() const;
   bool SeesNewControl();  // a visible control it never pressed
-  // How far (screen pixels, down positive) from the middle of the scroll view `view` the
-  // nearest control inside it lies that is out of view and never pressed; none if none is.
-  std::optional<float> UnpressedOutOfView(const Control& view);
   std::vector<ry::Vec2> Targets() const;  // screen points of people and objects
   std::vector<ry::Vec2> ItemTargets() const;  // screen points of items (blades, firearms)
   ry::Vec2 SomewhereToPress();
@@ -104,6 +105,9 @@ class Monkey : public ry::InputBackend {
   int typingFrames_ = 0;   // a text field was just pressed: type into it
   int afterFling_ = 0;     // frames since a fling was let go (pause then)
   int pausedFrames_ = 0;   // frames in a row with time stopped
+  // A control pressed again and again (a copy button: many copies in a row).
+  std::string burstControl_;
+  int burstPresses_ = 0;
   ry::ScriptedInputBackend player_;
 };
 

@@ -8,6 +8,7 @@
 #include "content/catalogue.h"
 #include "content/planks.h"
 #include "content/suggestions_ui.h"
+#include "content/manipulate_ui.h"
 #include "interaction/frames_counter.h"
 #include "interaction/time_panel.h"
 #include "options/options_panel.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr float kToolbarWidth = 150;
 constexpr float kToolbarMargin = 12;  // from the screen's left edge
-constexpr float kButtonSize = 110;
+constexpr float kButtonSize = 110;  // at most; smaller when there are many buttons
 constexpr float kToolbarHeight = 1040;
 // Panels over the scene keep this much of the screen's left edge for the toolbar.
 constexpr float kClearOfToolbar = kToolbarMargin + kToolbarWidth + 12;
@@ -74,21 +75,19 @@ Button* ToolbarButton(GameObject* bar, const std::string& name, const char* icon
   return b;
 }
 
-// Toolbar buttons are square and shrink together when there are more than the bar's height
-// holds at full size.
-void FitToolbarButtons(GameObject* bar, float barHeight, const VerticalLayoutGroup& layout) {
+// Shrinks the toolbar's buttons (and their icons) so that all of them fit its height.
+void FitToolbarButtons(GameObject* bar, float height, const VerticalLayoutGroup& layout) {
   std::vector<RectTransform*> buttons;
-  for (int i = 0; i < bar->transform()->childCount(); ++i)
-    if (auto* r = bar->transform()->GetChild(i)->gameObject()->GetComponent<RectTransform>()) buttons.push_back(r);
+  for (Transform* ch : bar->transform()->children())
+    if (ch->gameObject()->GetComponent<Button>()) buttons.push_back(ch->gameObject()->GetComponent<RectTransform>());
   if (buttons.empty()) return;
   const float n = static_cast<float>(buttons.size());
-  const float room = barHeight - layout.padding.top - layout.padding.bottom - layout.spacing * (n - 1);
+  const float room = height - layout.padding.top - layout.padding.bottom - layout.spacing * (n - 1);
   const float size = std::min(kButtonSize, room / n);
   for (RectTransform* b : buttons) {
     b->sizeDelta = {size, size};
-    for (int k = 0; k < b->transform()->childCount(); ++k)
-      if (GameObject* icon = b->transform()->GetChild(k)->gameObject(); icon->name() == "Icon")
-        if (auto* ir = icon->GetComponent<RectTransform>()) ir->sizeDelta = {size * 0.62f, size * 0.62f};
+    for (Transform* ch : b->transform()->children())
+      if (auto* icon = ch->gameObject()->GetComponent<RectTransform>()) icon->sizeDelta = {size * 0.62f, size * 0.62f};
   }
 }
 
@@ -241,6 +240,8 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   time->gameObject()->SetActive(false);
   GameObject* spawn = BuildSpawnPanel(canvas, catalogue)->gameObject();
   SuggestionBoxUi suggestions = BuildSuggestionBoxUi(canvas, kClearOfToolbar);
+  GameObject* deletePanel = BuildDeletePanel(canvas, kToolbarMargin + kToolbarWidth + 16);
+  GameObject* possessPanel = BuildPossessPanel(canvas, kToolbarMargin + kToolbarWidth + 16);
 
   Label* fps = ui::CreateLabel(canvas, "Frames Counter", "", {-90, -40}, {160, 60}, {1, 1});
   fps->alignment = UiAlignment::MiddleRight;
@@ -268,6 +269,8 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   Button* grabTool = ToolbarButton(bar, "Grab Tool Button", "icon_grab", tool);
   Button* spawnButton = ToolbarButton(bar, "Spawn Button", "icon_spawn", panelButton);
   Button* buildButton = ToolbarButton(bar, "Build Button", "icon_build", panelButton);
+  Button* deleteButton = ToolbarButton(bar, "Delete Button", "icon_delete", panelButton);
+  Button* possessButton = ToolbarButton(bar, "Possess Button", "icon_possess", panelButton);
   Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", panelButton);
   Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", panelButton);
   Button* suggest = ToolbarButton(bar, "Suggest Button", "icon_suggestion", panelButton);
@@ -280,6 +283,8 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   spawnButton->onClick.AddListener([toolbar, spawn] { toolbar->ShowOrHideOtherPanel(spawn); });
   GameObject* build = BuildBuildPanel(canvas, catalogue.Template("Plank"));
   buildButton->onClick.AddListener([toolbar, build] { toolbar->ShowOrHideOtherPanel(build); });
+  deleteButton->onClick.AddListener([toolbar, deletePanel] { toolbar->ShowOrHideOtherPanel(deletePanel); });
+  possessButton->onClick.AddListener([toolbar, possessPanel] { toolbar->ShowOrHideOtherPanel(possessPanel); });
   optionsButton->onClick.AddListener([toolbar, options] { toolbar->ShowOrHideOtherPanel(options); });
   GameObject* timeObject = time->gameObject();
   timeButton->onClick.AddListener([toolbar, timeObject] { toolbar->ShowOrHideOtherPanel(timeObject); });

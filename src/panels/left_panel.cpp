@@ -1,5 +1,6 @@
 #include "panels/left_panel.h"
 
+#include "interaction/deletion.h"
 #include "platform/core/core.h"
 #include "platform/input/input_device.h"
 #include "platform/net/analytics.h"
@@ -96,7 +97,7 @@ void LeftPanel::CleanGarbage() {
     r->ForEachInHierarchy([&](GameObject* g) {
       if (g->activeInHierarchy() && g->layer() == garbage) found.push_back(g);
     });
-  for (GameObject* g : found) scene().Destroy(g);
+  for (GameObject* g : found) Deletion::Delete(g);  // a grabbed piece is let go at once
 }
 
 void LeftPanel::OpenURL(const std::string& url) { Browser::OpenUrl(url); }
