@@ -39,7 +39,8 @@ class Monkey : public ry::InputBackend {
  public:
   // Words in a control's name that make it worth pressing while a gesture is under way.
   static constexpr std::initializer_list<const char*> kDangerousWords = {
-      "Restart", "Clean", "Delete", "Pause", "Reset", "Time", "Spawn", "Use", "Copy", "Scale", "Freeze", "Mirror", "Possess"};
+      "Restart", "Clean", "Delete", "Pause", "Reset", "Time", "Spawn", "Use", "Copy", "Scale", "Freeze", "Mirror", "Possess",
+      "Build"};
 
   explicit Monkey(uint32_t seed);
 

@@ -4,7 +4,9 @@
 #include "content/items.h"
 #include "content/hazards.h"
 #include "content/person.h"
+#include "content/planks.h"
 #include "content/sounds.h"
+#include "content/vehicles.h"
 
 #include <numbers>
 
@@ -45,9 +47,10 @@ GameObject* Catalogue::Template(const std::string& name) const {
   return nullptr;
 }
 
-void AddCatalogueEntry(Catalogue& catalogue, std::string name, GameObject* tmpl, std::string previewSprite) {
+void AddCatalogueEntry(Catalogue& catalogue, std::string name, GameObject* tmpl, std::string previewSprite,
+                       bool inSpawnPanel) {
   if (!tmpl) return;
-  catalogue.entries.push_back({std::move(name), Ref<GameObject>(tmpl), std::move(previewSprite)});
+  catalogue.entries.push_back({std::move(name), Ref<GameObject>(tmpl), std::move(previewSprite), inSpawnPanel});
 }
 
 GameObject* MakeCrateTemplate(Scene& scene) {
@@ -117,6 +120,8 @@ Catalogue BuildCatalogue(Scene& scene) {
   AddCatalogueEntry(catalogue, "Sledgehammer", MakeSledgehammerTemplate(scene), "sledgehammer");
   AddCatalogueEntry(catalogue, "Weight", MakeWeightTemplate(scene), "weight");
   AddCatalogueEntry(catalogue, "Hydraulic Press", MakeHydraulicPressTemplate(scene), "press_frame");
+  AddCatalogueEntry(catalogue, "Car", MakeCarTemplate(scene), kCarBodyFacingLeft);
+  AddCatalogueEntry(catalogue, "Plank", MakePlankTemplate(scene), "plank", /*inSpawnPanel=*/false);
   return catalogue;
 }
 

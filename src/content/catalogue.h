@@ -18,6 +18,7 @@ struct CatalogueEntry {
   std::string name;                // display name, also the template's (and every copy's) name
   ry::Ref<ry::GameObject> tmpl;    // the template, out of play
   std::string previewSprite;       // drawn on the entry's preview button
+  bool inSpawnPanel = true;        // false for a tool's own template (the build tool's plank)
 };
 
 struct Catalogue {
@@ -28,7 +29,8 @@ struct Catalogue {
 };
 
 // Appends an entry (a null template is skipped).
-void AddCatalogueEntry(Catalogue& catalogue, std::string name, ry::GameObject* tmpl, std::string previewSprite);
+void AddCatalogueEntry(Catalogue& catalogue, std::string name, ry::GameObject* tmpl, std::string previewSprite,
+                       bool inSpawnPanel = true);
 
 // --- object templates, one world unit across unless stated; copies may be scaled
 // A wooden crate: 1 x 1, 4 kg per square unit.

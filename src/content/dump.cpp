@@ -13,6 +13,7 @@
 #include "suggestions/suggestion_box.h"
 #include "platform/ui/label.h"
 #include "objects/audio.h"
+#include "objects/plank.h"
 #include "objects/item.h"
 #include "objects/projectile.h"
 #include "objects/penetrative.h"
@@ -51,6 +52,7 @@ json DumpScene(Scene& scene) {
   }
   out["camera"] = camera;
   json objects = json::array();
+  const auto welds = Plank::WeldCounts(scene);
   for (GameObject* go : scene.roots()) {
     json o;
     o["name"] = go->name();
@@ -65,6 +67,7 @@ json DumpScene(Scene& scene) {
       o["velocity"] = json::array({v.x, v.y});
     }
     o["children"] = go->transform()->childCount();
+    if (auto w = welds.find(go); w != welds.end()) o["welds"] = w->second;
     if (auto* item = go->GetComponent<Item>()) o["taken"] = item->IsTaken();
     objects.push_back(std::move(o));
   }

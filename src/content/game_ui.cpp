@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "content/catalogue.h"
+#include "content/planks.h"
 #include "content/suggestions_ui.h"
 #include "content/manipulate_ui.h"
 #include "interaction/frames_counter.h"
@@ -171,7 +173,10 @@ SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
   constexpr int kPreviewColumns = 7, kPreviewRows = 2;
   constexpr Vec2 kPreview{160, 170};
   constexpr float kGap = 14, kPad = 22, kSide = 220;
-  const int count = static_cast<int>(catalogue.entries.size());
+  std::vector<const CatalogueEntry*> entries;  // a tool's own templates are not offered
+  for (const CatalogueEntry& e : catalogue.entries)
+    if (e.inSpawnPanel) entries.push_back(&e);
+  const int count = static_cast<int>(entries.size());
   const int columns =
       std::max(std::clamp(count, 1, kPreviewColumns), (count + kPreviewRows - 1) / kPreviewRows);
   const int rows = std::max(1, (count + columns - 1) / columns);
@@ -192,7 +197,7 @@ SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
                                               {size.x * 0.5f - kPad - grid.x * 0.5f, 0}, grid);
   auto* spawn = panel->AddComponent<SpawnPanel>();
   for (int i = 0; i < count; ++i) {
-    const CatalogueEntry& e = catalogue.entries[static_cast<size_t>(i)];
+    const CatalogueEntry& e = *entries[static_cast<size_t>(i)];
     const int col = i % columns, row = i / columns;
     Vec2 at{-grid.x * 0.5f + kPreview.x * 0.5f + col * (kPreview.x + kGap),
             grid.y * 0.5f - kPreview.y * 0.5f - row * (kPreview.y + kGap)};
@@ -263,6 +268,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   Button* cameraTool = ToolbarButton(bar, "Camera Tool Button", "icon_camera", tool);
   Button* grabTool = ToolbarButton(bar, "Grab Tool Button", "icon_grab", tool);
   Button* spawnButton = ToolbarButton(bar, "Spawn Button", "icon_spawn", panelButton);
+  Button* buildButton = ToolbarButton(bar, "Build Button", "icon_build", panelButton);
   Button* deleteButton = ToolbarButton(bar, "Delete Button", "icon_delete", panelButton);
   Button* possessButton = ToolbarButton(bar, "Possess Button", "icon_possess", panelButton);
   Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", panelButton);
@@ -275,6 +281,8 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   cameraTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectCameraTool(); });
   grabTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectGrabTool(); });
   spawnButton->onClick.AddListener([toolbar, spawn] { toolbar->ShowOrHideOtherPanel(spawn); });
+  GameObject* build = BuildBuildPanel(canvas, catalogue.Template("Plank"));
+  buildButton->onClick.AddListener([toolbar, build] { toolbar->ShowOrHideOtherPanel(build); });
   deleteButton->onClick.AddListener([toolbar, deletePanel] { toolbar->ShowOrHideOtherPanel(deletePanel); });
   possessButton->onClick.AddListener([toolbar, possessPanel] { toolbar->ShowOrHideOtherPanel(possessPanel); });
   optionsButton->onClick.AddListener([toolbar, options] { toolbar->ShowOrHideOtherPanel(options); });

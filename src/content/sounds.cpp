@@ -30,6 +30,7 @@ std::vector<Audio::Clip> ImpactClips(ImpactSound kind) {
     case ImpactSound::Wood: return Clips({"impact_wood_0", "impact_wood_1", "impact_wood_2"});
     case ImpactSound::HollowBarrel: return Clips({"barrel_hollow_0", "barrel_hollow_1", "barrel_hollow_2"});
     case ImpactSound::RubberBall: return Clips({"ball_rubber_0", "ball_rubber_1", "ball_rubber_2"});
+    case ImpactSound::Metal: return Clips({"impact_metal_0", "impact_metal_1", "impact_metal_2"});
   }
   return {};
 }

@@ -10,7 +10,7 @@ class Scene;
 namespace content {
 
 // What a thing is made of, for the sound it makes when it hits something.
-enum class ImpactSound { Flesh, Wood, HollowBarrel, RubberBall };
+enum class ImpactSound { Flesh, Wood, HollowBarrel, RubberBall, Metal };
 
 // The "Audio" object: the sound player (effects under its "Sounds" child) and the
 // "Background Music" playlist of two tracks on the ambient mixer.

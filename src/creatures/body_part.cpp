@@ -217,7 +217,9 @@ void BodyPart::OnJointBreak2D(Joint2D* joint) {
 }
 
 void BodyPart::MakeChildrenEscapeFromPressureDestroy() {
-  Transform* root = transform()->root();
+  // The person's own root: a person welded into a construction is not the top of its hierarchy.
+  Human* person = GetComponentInParent<Human>();
+  Transform* root = person ? person->transform() : transform()->root();
   if (root->childCount() < 2) return;
   Transform* target = root->GetChild(1);
   for (auto& r : _bodyPartsToMoveOutsideOfParentOnPressureDestroy)
