@@ -351,6 +351,7 @@ void Session::Play() {
     last = frameStart;
     if (recorder_) recorder_->FrameTime(dt);
     scene.Tick(dt);
+    if (scene.quitRequested()) quit_ = true;  // Ctrl+Q: this frame is the last
     HearFromMainCamera();
     audio_->Update(dt);
 

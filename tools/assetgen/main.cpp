@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   assetgen::WriteEffectSounds(out);
   assetgen::WriteAmbientSounds(out);
   assetgen::WriteImpactSounds(out);
-  bool ok = out.Finish();
+  bool iconsOk = assetgen::WriteNewPlayerSprites(out, root);
+  bool ok = out.Finish() && iconsOk;
   std::printf("%zu sprites and %zu sounds written to %s\n", out.SpriteCount(), out.SoundCount(),
               root.c_str());
   return ok ? 0 : 1;

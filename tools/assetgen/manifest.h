@@ -66,5 +66,7 @@ void WriteUiSprites(AssetWriter& out);
 void WriteEffectSounds(AssetWriter& out);
 void WriteAmbientSounds(AssetWriter& out);
 void WriteImpactSounds(AssetWriter& out);
+// Also writes the desktop icons under `root`/icons; false if one could not be written.
+bool WriteNewPlayerSprites(AssetWriter& out, const std::string& root);
 
 }  // namespace assetgen
