@@ -176,16 +176,21 @@ void BuildPausedMark(GameObject* canvas) {
 
 // The spawn panel along the top edge, right of the toolbar: the scene below stays free to
 // tap, and what lands on the ground stays in sight. The title and the One/Many button on
-// the left, the previews in rows of up to kPreviewColumns, the hint just below the panel.
+// the left; the previews in rows of kPreviewColumns, of which kVisibleRows show and the rest
+// scroll (drag, or the wheel), with a scrollbar; the hint just below the panel. Previews are
+// big enough for a fingertip at any window size the interface fits.
 SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
-  constexpr int kPreviewColumns = 7;
+  constexpr int kPreviewColumns = 6, kVisibleRows = 2;
   constexpr Vec2 kPreview{160, 170};
-  constexpr float kGap = 14, kPad = 22, kSide = 220;
+  constexpr float kGap = 14, kPad = 22, kSide = 220, kScrollbar = 30;
   const int count = static_cast<int>(catalogue.entries.size());
   const int columns = std::clamp(count, 1, kPreviewColumns);
   const int rows = std::max(1, (count + columns - 1) / columns);
-  const Vec2 grid{columns * kPreview.x + (columns - 1) * kGap, rows * kPreview.y + (rows - 1) * kGap};
-  const Vec2 size{kPad + kSide + kPad + grid.x + kPad, kPad + std::max(grid.y, 180.0f) + kPad};
+  const int shownRows = std::min(rows, kVisibleRows);
+  const bool scrolls = rows > shownRows;
+  const float rowWidth = columns * kPreview.x + (columns - 1) * kGap;
+  const Vec2 view{rowWidth + (scrolls ? kScrollbar : 0), shownRows * kPreview.y + (shownRows - 1) * kGap};
+  const Vec2 size{kPad + kSide + kPad + view.x + kPad, kPad + std::max(view.y, 180.0f) + kPad};
   const float left = kToolbarMargin + kToolbarWidth + 16;
 
   GameObject* panel = ui::CreatePanel(canvas, "Spawn Panel", {left + size.x * 0.5f, -20 - size.y * 0.5f}, size, {0, 1});
@@ -197,15 +202,21 @@ SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
   Button* mode = ui::CreateButton(panel, "Spawn Mode Button", "One", {sideX, -size.y * 0.5f + kPad + 45},
                                   {kSide, 90});
 
-  RectTransform* previews = ui::CreateElement(panel, "Spawn Previews",
-                                              {size.x * 0.5f - kPad - grid.x * 0.5f, 0}, grid);
+  ScrollRect* previews = ui::CreateScrollView(panel, "Spawn Previews", {size.x * 0.5f - kPad - view.x * 0.5f, 0}, view);
+  previews->showScrollbar = true;
+  GameObject* content = previews->content.get()->gameObject();
+  content->GetComponent<VerticalLayoutGroup>()->spacing = kGap;
   auto* spawn = panel->AddComponent<SpawnPanel>();
+  std::vector<GameObject*> rowObjects;
+  for (int r = 0; r < rows; ++r)
+    rowObjects.push_back(
+        ui::CreateElement(content, "Spawn Row " + std::to_string(r + 1), {0, 0}, {rowWidth, kPreview.y})->gameObject());
   for (int i = 0; i < count; ++i) {
     const CatalogueEntry& e = catalogue.entries[static_cast<size_t>(i)];
     const int col = i % columns, row = i / columns;
-    Vec2 at{-grid.x * 0.5f + kPreview.x * 0.5f + col * (kPreview.x + kGap),
-            grid.y * 0.5f - kPreview.y * 0.5f - row * (kPreview.y + kGap)};
-    Button* b = ui::CreateButton(previews->gameObject(), e.name + " Preview", "", at, kPreview);
+    // Along its row from the left edge.
+    Button* b = ui::CreateButton(rowObjects[static_cast<size_t>(row)], e.name + " Preview", "",
+                                 {kPreview.x * 0.5f + col * (kPreview.x + kGap), 0}, kPreview, {0, 0.5f});
     UiImage* picture = ui::CreateImage(b->gameObject(), "Picture", {0, 18}, {104, 104});
     picture->sprite = Sprites::Get(e.previewSprite);
     picture->preserveAspect = true;
@@ -214,6 +225,9 @@ SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
     name->fontSize = 26;
     Ref<GameObject> tmpl = e.tmpl;
     b->onClick.AddListener([spawn, tmpl] { spawn->Select(tmpl.get()); });
+    auto* look = b->gameObject()->AddComponent<SpawnPreview>();
+    look->_spawnPanel = spawn;
+    look->_template = e.tmpl;
   }
 
   // The hint hangs below the panel and lets taps through to the scene.

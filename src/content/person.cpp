@@ -236,6 +236,7 @@ BodyPartDef BodyPartDefOf(const PartSpec& p, GameObject* bone) {
   d._reference = bone;
   d._boneBreakSounds = {"bone_crack_0", "bone_crack_1", "bone_crack_2"};
   d._limbTearOffSound = (Index(p.part) % 2) ? "tear_off_0" : "tear_off_1";
+  d._tornEndSprite = "person_stump";
   d._losingInfluenceCurve = AnimationCurve({{0, 0.9f, 0, 0}, {0.5f, 0.985f, 0, 0}, {1, 0.998f, 0, 0}});
   return d;
 }
@@ -326,11 +327,11 @@ void AddLook(PersonBuild& b) {
                                                                  : b.clothes._frontShirtSpriteRenderers.front();
   d._farShade = kSkinFar.r / kSkin.r;
   d._skinTones = {kSkin,
-                  {1.0f, 0.9f, 0.82f, 1},
-                  {0.93f, 0.74f, 0.58f, 1},
-                  {0.8f, 0.58f, 0.42f, 1},
-                  {0.62f, 0.42f, 0.29f, 1},
-                  {0.45f, 0.3f, 0.21f, 1}};
+                  {1.0f, 0.95f, 0.9f, 1},
+                  {1.0f, 0.9f, 0.8f, 1},
+                  {0.86f, 0.66f, 0.5f, 1},
+                  {0.64f, 0.45f, 0.32f, 1},
+                  {0.42f, 0.29f, 0.21f, 1}};
   d._hairColors = {kHair,
                    {0.12f, 0.1f, 0.09f, 1},
                    {0.95f, 0.8f, 0.48f, 1},

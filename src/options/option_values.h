@@ -27,7 +27,7 @@
   RY_VALUE(StainFromPerDropChance, 10, 0, 100, false, AsIs, "Chance that a blood drop leaves a stain", \
            "%")                                                                                        \
   RY_VALUE(RandomItemUseWhenItCollidesChance, 0, 0, 100, false, AsIs,                                 \
-           "Chance that a loose firearm goes off when it hits the scenery", "%")                      \
+           "Chance that a loose gun fires when it hits scenery", "%")                                 \
   RY_VALUE(GarbageRemovingDelay, 5, 0, 60, false, AsIs, "Debris stays for", " s")                    \
   RY_VALUE(GarbageRemovingDuration, 1, 0.1f, 10, false, AsIs, "Debris shrinks away in", " s")        \
   RY_VALUE(StainRemovingDelay, 5, 0, 60, false, AsIs, "Blood stains stay for", " s")                 \
@@ -45,7 +45,7 @@
   RY_VALUE(BodyPartMovementWhenJointIsBroken, 0.1f, 0, 1, false, FractionAsPercent,                   \
            "Strength left in a broken limb", "%")                                                     \
   RY_VALUE(BodyPartMovementWhenGrabbed, 0.05f, 0, 1, false, FractionAsPercent,                        \
-           "Strength left in a person held by the grab tool", "%")                                    \
+           "Strength left in a person being dragged", "%")                                            \
   RY_VALUE(HumanHandGrabForceLimitWhileInTheAir, 50, 0, 1000, true, AsIs,                             \
            "Grip of a falling person's hands", " N")                                                  \
   RY_VALUE(SoundsVolume, 0, -80, 20, false, VolumeLevel, "Sound effects volume", "%")                \

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include "platform/core/core.h"
 #include "platform/prefs/prefs.h"
@@ -132,7 +133,11 @@ std::string OptionsPanel::ValueLabelText(const std::string& optionName, float v,
     case Shown::InterfaceSizePercent: std::snprintf(buf, sizeof buf, "%.0f", v); break;
     case Shown::VolumeLevel: std::snprintf(buf, sizeof buf, "%.0f", v + 80); break;
     case Shown::FractionAsPercent: std::snprintf(buf, sizeof buf, "%.0f", v * 100); break;
-    case Shown::AsIs: std::snprintf(buf, sizeof buf, wholeNumbers ? "%.0f" : "%.2f", v); break;
+    // A chance in percent reads best whole ("10%"), as its slider's steps are too fine to
+    // tell 10.00 from 10.25 by eye anyway.
+    case Shown::AsIs:
+      std::snprintf(buf, sizeof buf, wholeNumbers || (o && std::string_view(o->unit) == "%") ? "%.0f" : "%.2f", v);
+      break;
   }
   std::string s = buf;
   if (s == "-0") s = "0";

@@ -176,7 +176,8 @@ TEST(OptionLabels, ValuesShowInTheirUnits) {
                  Case{"SoundsVolume", 20, true, "100%"}, Case{"HumanInitialBloodAmount", 5000, true, "5000 ml"},
                  Case{"BloodLossPerSecondFromOpenWound", 2.5f, false, "2.50 ml"},
                  Case{"StainRemovingDelay", 0, false, "0.00 s"}, Case{"BodyPartMovementWhenGrabbed", 0.05f, false, "5%"},
-                 Case{"UISizeMultiplier", 100, true, "100%"}, Case{"BodyPartsToughness", 100, true, "100"}})
+                 Case{"UISizeMultiplier", 100, true, "100%"}, Case{"BodyPartsToughness", 100, true, "100"},
+                 Case{"StainFromPerDropChance", 12.5f, false, "12%"}})
     EXPECT_EQ(OptionsPanel::ValueLabelText(c.name, c.v, c.whole), c.text) << c.name << " " << c.v;
 }
 
