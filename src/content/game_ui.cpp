@@ -14,6 +14,7 @@
 #include "panels/left_panel.h"
 #include "panels/message_toast.h"
 #include "panels/toolbar_tooltip.h"
+#include "panels/tools_off_hint.h"
 #include "panels/spawn_panel.h"
 #include "platform/core/core.h"
 #include "platform/render/material.h"
@@ -166,6 +167,7 @@ void BuildTooltipAndToast(GameObject* canvas, GameObject* bar) {
   auto* toast = canvas->AddComponent<MessageToast>();
   toast->_pill = PillOf(text);
   toast->_text = text;
+  canvas->AddComponent<ToolsOffHint>();
 }
 
 // "Paused" in the top right corner whenever time stands still, whatever stopped it.

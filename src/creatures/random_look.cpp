@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "creatures/human.h"
+#include "options/option_values.h"
 #include "platform/core/core.h"
 #include "platform/render/sprite.h"
 
@@ -67,4 +69,9 @@ void RandomLook::Awake() {
   }
   if (SpriteRenderer* face = _def._face.get(); face && !_def._faces.empty())
     if (const Sprite* s = Sprites::Get(_def._faces[_choice.face])) face->sprite = s;
+}
+
+void RandomLook::Start() {
+  if (!OptionValues::RandomFlipOnSpawn || !Random::Chance(50)) return;
+  if (Human* h = GetComponent<Human>()) h->Flip();
 }

@@ -1,7 +1,9 @@
 // People who differ: each new person gets a skin tone, a hair style and colour and a face
 // from the template's choices. The choice follows the clothes colours that RandomColor drew
 // for the same person, so it takes no random numbers of its own and every run plays out as
-// before; two people dressed alike are rare, and so are two who look alike.
+// before; two people dressed alike are rare, and so are two who look alike. With the
+// option RandomFlipOnSpawn on, a new person also faces left or right at random, as new
+// objects are mirrored.
 #pragma once
 #include <string>
 #include <utility>
@@ -41,6 +43,7 @@ class RandomLook : public ry::Component {
   static Choice ChoiceFor(ry::Color seed, size_t tones, size_t hairColors, size_t hairStyles, size_t faces);
 
   void Awake() override;
+  void Start() override;
 
  private:
   RandomLookDef _def;

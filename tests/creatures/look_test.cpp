@@ -70,3 +70,20 @@ TEST_F(PersonTest, ATornShoulderShowsMeatAndBoneOnTheArmAndOnTheChest) {
   for (SpriteRenderer* r : TornEnds(chest->gameObject()))
     if (r != onChest[0]) EXPECT_LT(r->sortingOrder, chestSkin);
 }
+
+// The option that mirrors new objects at random turns new people either way too; off, they
+// all face right.
+TEST_F(PersonTest, WithRandomFlipOnNewPeopleFaceEitherWay) {
+  int left = 0;
+  for (int i = 0; i < 12; ++i) Spawn(-11.0f + 2 * static_cast<float>(i));
+  Step();
+  for (Human* h : scene.FindAll<Human>()) left += h->IsTurnedToLeft ? 1 : 0;
+  EXPECT_EQ(left, 0);
+  OptionsPanel::RandomFlipOnSpawn = true;
+  for (int i = 0; i < 12; ++i) Spawn(-11.0f + 2 * static_cast<float>(i), 4);
+  Step();
+  left = 0;
+  for (Human* h : scene.FindAll<Human>()) left += h->IsTurnedToLeft ? 1 : 0;
+  EXPECT_GT(left, 0);
+  EXPECT_LT(left, 12);
+}

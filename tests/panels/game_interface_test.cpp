@@ -1,8 +1,14 @@
-// The game's spawn panel holding a long catalogue: rows that scroll inside the panel, whole
-// on screen in a desktop window and in a phone-sized one, the selected preview lit.
+// The game's interface as BuildGameUi makes it: the spawn panel holding a long catalogue
+// (rows that scroll inside the panel, whole on screen in a desktop window and in a
+// phone-sized one, the selected preview lit), the toolbar's tooltips, and the messages that
+// say why a press did nothing.
 #include "content/catalogue.h"
 #include "content/game_ui.h"
+#include "panels/message_toast.h"
 #include "panels/spawn_panel.h"
+#include "panels/toolbar_tooltip.h"
+#include "platform/net/browser.h"
+#include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/ui_image.h"
@@ -19,7 +25,7 @@ struct SpawnCatalogueTest : GameTest {
 
   explicit SpawnCatalogueTest() { AddTools(); }
 
-  void Build(int entries, int width, int height) {
+  void Build(int entries = 4, int width = 1280, int height = 720, bool openSpawn = true) {
     Screen::Set(width, height);
     InputDevice::SetWindowSize(width, height);
     for (int i = 0; i < entries; ++i) {
@@ -29,8 +35,9 @@ struct SpawnCatalogueTest : GameTest {
     content::BuildGameUi(scene, catalogue);
     script.SetUiLocator([this](const std::string& n) { return UiQuery::FindElementCenter(n, &scene); });
     Step();
-    Click("Spawn Button");
-    spawn = scene.FindFirst<SpawnPanel>();
+    if (openSpawn) Click("Spawn Button");
+    auto panels = scene.FindAll<SpawnPanel>(true);
+    spawn = panels.empty() ? nullptr : panels.front();
   }
   void Click(const std::string& ui) {
     script.Add(frame, ScriptEvent::ClickUi(ui));
@@ -81,3 +88,44 @@ TEST_P(SpawnCatalogueInWindow, TwentyTwoEntriesScrollInsideAPanelThatStaysWholeO
 }
 
 INSTANTIATE_TEST_SUITE_P(DesktopAndPhone, SpawnCatalogueInWindow, ::testing::Values(Vec2{1280, 720}, Vec2{800, 400}));
+
+// Resting the mouse on a toolbar button names it, with the tool's state for the two tools;
+// a press on the scene with both tools off, or the wheel with the camera off, says which
+// tool to turn on; the link button says so when no browser opens.
+TEST_F(SpawnCatalogueTest, TheInterfaceExplainsPressesThatDoNothing) {
+  Build(4, 1280, 720, false);
+  auto* tooltip = scene.FindFirst<ToolbarTooltip>();
+  ASSERT_NE(tooltip, nullptr);
+  const Vec2 grab = RectOf("Grab Tool Button").center();
+  MouseScreen(ScriptEvent::MouseAction::Move, grab);
+  Steps(10);
+  EXPECT_EQ(tooltip->shownFor(), nullptr) << "not at once";
+  Steps(20);
+  ASSERT_NE(tooltip->shownFor(), nullptr);
+  EXPECT_EQ(ToolbarTooltip::TextOf(*tooltip->shownFor()), "Grab and fling: on");
+  EXPECT_TRUE(scene.Find("Toolbar Tooltip"));
+  MouseScreen(ScriptEvent::MouseAction::Move, RectOf("Clean Button").center());
+  Steps(30);
+  ASSERT_NE(tooltip->shownFor(), nullptr);
+  EXPECT_EQ(ToolbarTooltip::TextOf(*tooltip->shownFor()), "Clean up blood and debris");
+
+  MessageToast* toast = MessageToast::Instance();
+  ASSERT_NE(toast, nullptr);
+  Click("Camera Tool Button");
+  Click("Grab Tool Button");
+  ASSERT_FALSE(LeftPanel::CameraToolSelected || LeftPanel::GrabToolSelected);
+  EXPECT_EQ(ToolbarTooltip::TextOf(*scene.Find("Grab Tool Button")->GetComponent<Button>()), "Grab and fling: off");
+  EXPECT_TRUE(toast->shownText().empty());
+  MouseScreen(ScriptEvent::MouseAction::Down, {700, 400});
+  Step();
+  MouseScreen(ScriptEvent::MouseAction::Up, {700, 400});
+  Step();
+  EXPECT_NE(toast->shownText().find("both off"), std::string::npos) << toast->shownText();
+
+  Browser::SetAllowed(false);  // as in a run without a window
+  Steps(300);                  // the message has gone
+  EXPECT_TRUE(toast->shownText().empty());
+  Click("Link Button");
+  EXPECT_NE(toast->shownText().find(content::kProjectPage), std::string::npos) << toast->shownText();
+  Browser::SetAllowed(true);
+}
