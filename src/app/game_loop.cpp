@@ -17,6 +17,7 @@
 #include "content/first_scene.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
+#include "platform/core/memory.h"
 #include "platform/input/input_device.h"
 #include "platform/input/scripted_input_backend.h"
 #include "platform/input/sdl_input_backend.h"
@@ -180,6 +181,7 @@ int Session::OpenInput() {
   if (o_.monkey) {
     monkey_ = std::make_unique<Monkey>(*o_.monkey);
     monkey_->SetTouchFirst(o_.touch);
+    monkey_->SetSpared(o_.monkeySpare);
   }
   if (!o_.script.empty()) {
     script_ = std::make_unique<ScriptedInputBackend>();
@@ -329,6 +331,10 @@ void Session::PaceFrame(Clock::time_point frameStart) {
 void Session::Play() {
   Scene& scene = *scene_;
   auto last = Clock::now();
+  // Every few seconds of real time the heap's free pages go back to the system, so the
+  // game's footprint follows what is in the scene rather than its busiest moment.
+  constexpr auto kTrimEvery = std::chrono::seconds(5);
+  auto lastTrim = last;
   for (frame_ = 0; !o_.frames || frame_ < *o_.frames; ++frame_) {
     FaultReport::SetFrame(frame_);
     auto frameStart = Clock::now();
@@ -369,6 +375,10 @@ void Session::Play() {
       PaceFrame(frameStart);
     }
     Prefs::FlushIfDirty();
+    if (frameStart - lastTrim >= kTrimEvery) {
+      Memory::ReturnUnused();
+      lastTrim = frameStart;
+    }
   }
   if (recorder_) recorder_->End(static_cast<int>(frame_));
 }

@@ -83,6 +83,8 @@ std::vector<Monkey::Control> Monkey::Controls() const {
     if (UiSystem::EventTarget(go) != go) continue;  // a label or picture inside a control
     UiRect visible = e.screen.Intersect(e.clip).Intersect(screen);
     if (visible.empty()) continue;
+    if (std::any_of(spared_.begin(), spared_.end(), [&](const std::string& w) { return Contains(go->name(), w.c_str()); }))
+      continue;
     Control c;
     c.name = go->name();
     c.center = visible.center();

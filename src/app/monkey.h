@@ -45,6 +45,9 @@ class Monkey : public ry::InputBackend {
   void SetScene(ry::Scene* scene) { scene_ = scene; }
   // Drive the touch screen (as on a phone) rather than the mouse; touches happen either way.
   void SetTouchFirst(bool on) { touchFirst_ = on; }
+  // Controls whose name holds one of these words are never pressed (a soak that keeps the
+  // cleanup switches on spares "Automatically").
+  void SetSpared(std::vector<std::string> words) { spared_ = std::move(words); }
 
   void Sample(ry::InputState& next) override;
   // What it did this frame, in words (for the script's comments); cleared by the call.
@@ -88,6 +91,7 @@ class Monkey : public ry::InputBackend {
   std::mt19937 rng_;
   ry::Scene* scene_ = nullptr;
   bool touchFirst_ = false;
+  std::vector<std::string> spared_;
   int frame_ = 0;
   std::vector<Gesture> gestures_;
   std::vector<std::string> notes_;

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -43,6 +44,7 @@ const char* UsageText() {
          "  --seed N               seed the random numbers (0 to 4294967295)\n"
          "  --monkey SEED          play by itself as a restless player would (needs --frames when headless)\n"
          "  --monkey-script FILE   write the monkey's input as a --script file that replays the run\n"
+         "  --monkey-spare WORDS   never press a control whose name holds one of these comma-separated words\n"
          "  --record-script FILE   record this session's input and frame times as a --script file\n";
 }
 
@@ -91,6 +93,19 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       (a == "--seed" ? o.seed : o.monkey) = seed;
+    } else if (a == "--monkey-spare") {
+      const char* v = value("comma-separated words");
+      if (!v) return false;
+      std::string words = v;
+      for (size_t start = 0; start <= words.size();) {
+        size_t end = std::min(words.find(',', start), words.size());
+        if (end > start) o.monkeySpare.push_back(words.substr(start, end - start));
+        start = end + 1;
+      }
+      if (o.monkeySpare.empty()) {
+        error = "--monkey-spare needs at least one word";
+        return false;
+      }
     } else if (a == "--screenshot" || a == "--script" || a == "--dump" || a == "--data-dir" ||
                a == "--monkey-script" || a == "--record-script" || a == "--record-audio") {
       const char* v = value("a path");
@@ -118,6 +133,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
   }
   if (o.monkey && !o.script.empty()) {
     error = "--monkey plays by itself; leave out --script";
+    return false;
+  }
+  if (!o.monkeySpare.empty() && !o.monkey) {
+    error = "--monkey-spare needs --monkey SEED";
     return false;
   }
   if (!o.monkeyScript.empty() && !o.monkey) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -20,6 +21,7 @@ struct Options {
   std::optional<unsigned> seed;
   std::optional<unsigned> monkey;  // play by itself, as a restless player would, with this seed
   std::string monkeyScript;        // write the monkey's input here as a --script file
+  std::vector<std::string> monkeySpare;  // words of control names the monkey never presses
   std::string recordScript;        // record the session's input here as a --script file
 };
 

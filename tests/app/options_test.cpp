@@ -28,11 +28,20 @@ TEST(Options, ParsesTheDocumentedFlags) {
   EXPECT_EQ(*o.seed, 3u);
 }
 
+TEST(Options, TheMonkeySparesEachCommaSeparatedWord) {
+  app::Options o;
+  std::string err;
+  ASSERT_TRUE(Parse({"--monkey", "4", "--monkey-spare", "Automatically,,Reset Button"}, o, err)) << err;
+  EXPECT_EQ(o.monkeySpare, (std::vector<std::string>{"Automatically", "Reset Button"}));
+}
+
 TEST(Options, RefusesWhatCannotWork) {
   struct Case { std::vector<const char*> args; const char* mentions; };
   for (const Case& c : {Case{{"--frames", "x"}, "--frames"}, Case{{"--frames"}, "--frames"},
                         Case{{"--windowed", "10", "10"}, "--windowed"}, Case{{"--bogus"}, "--bogus"},
-                        Case{{"--headless", "--screenshot", "a.png"}, "window"}}) {
+                        Case{{"--headless", "--screenshot", "a.png"}, "window"},
+                        Case{{"--monkey-spare", "Reset"}, "needs --monkey"},
+                        Case{{"--monkey", "1", "--monkey-spare", ",,"}, "at least one word"}}) {
     app::Options o;
     std::string err;
     EXPECT_FALSE(Parse(c.args, o, err));
