@@ -123,7 +123,7 @@ TEST_F(SpawnCatalogueTest, TheInterfaceExplainsPressesThatDoNothing) {
   EXPECT_NE(toast->shownText().find("both off"), std::string::npos) << toast->shownText();
 
   Browser::SetAllowed(false);  // as in a run without a window
-  Steps(300);                  // the message has gone
+  Steps(320);                  // the message has gone (after 5 s)
   EXPECT_TRUE(toast->shownText().empty());
   Click("Link Button");
   EXPECT_NE(toast->shownText().find(content::kProjectPage), std::string::npos) << toast->shownText();
