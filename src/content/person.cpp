@@ -237,6 +237,9 @@ BodyPartDef BodyPartDefOf(const PartSpec& p, GameObject* bone) {
   d._boneBreakSounds = {"bone_crack_0", "bone_crack_1", "bone_crack_2"};
   d._limbTearOffSound = (Index(p.part) % 2) ? "tear_off_0" : "tear_off_1";
   d._tornEndSprite = "person_stump";
+  // The torso's parts and the head rise from their joints; limbs hang from theirs.
+  const bool rises = p.part == P::Navel || p.part == P::Chest || p.part == P::Head;
+  d._tornEndAngle = rises ? 180 : 0;
   d._losingInfluenceCurve = AnimationCurve({{0, 0.9f, 0, 0}, {0.5f, 0.985f, 0, 0}, {1, 0.998f, 0, 0}});
   return d;
 }

@@ -246,7 +246,7 @@ void BodyPart::AddTornEnds(GameObject* from, Vec2 at) {
   if (!art || !mine) return;
   // Over the skin and clothes (+40), under the hair (+50).
   constexpr int kOverClothes = 45;
-  const float angle = transform()->rotation();
+  const float angle = transform()->rotation() + _def._tornEndAngle;
   AddTornEnd(gameObject(), art, at, angle, mine->sortingOrder + kOverClothes);
   if (theirs) AddTornEnd(from, art, at, angle + 180, std::min(theirs->sortingOrder, mine->sortingOrder) + kOverClothes);
 }

@@ -31,6 +31,9 @@ struct BodyPartDef {
   // Torn off, both ends of the joint show meat round a bone end: this sprite (drawn with its
   // edge on y = 0, hanging down) scaled to the part's width. None: no torn ends shown.
   std::string _tornEndSprite;
+  // Which way the part runs from its joint, in its own frame: 0 hangs down (limbs), 180
+  // rises (the torso's parts and the head).
+  float _tornEndAngle = 0;
 };
 
 class BodyPart : public ry::Component {

@@ -1,5 +1,5 @@
 // Pictures of what the look tests check, drawn in a real window and kept in the test's
-// folder for a look: five_people.png, torn_shoulder.png.
+// folder for a look: five_people.png, torn_shoulder.png, torn_neck.png.
 #include <stb/stb_image_write.h>
 
 #include "person_fixture.h"
@@ -42,5 +42,16 @@ TEST_F(PersonTest, FivePeopleAndATornShoulderArePictured) {
   Seconds(0.25f);
   Step();
   Save(*window, "torn_shoulder.png");
+
+  // A head torn off: the neck's meat on the head's underside and on top of the chest.
+  BodyPart* head = Part(people[3], "Head");
+  Vec2 neck = At(head);
+  camera->transform()->SetPosition({neck.x, neck.y, -10});
+  head->GetComponent<HingeJoint2D>()->SetEnabled(false);
+  head->TearOff();
+  head->GetComponent<Rigidbody2D>()->SetVelocity({0.5f, 2.0f});
+  Seconds(0.2f);
+  Step();
+  Save(*window, "torn_neck.png");
   Renderer::SetHeadless(true);
 }
