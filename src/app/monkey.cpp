@@ -109,6 +109,17 @@ std::vector<Vec2> Monkey::Targets() const {
   return out;
 }
 
+std::vector<Vec2> Monkey::ItemTargets() const {
+  std::vector<Vec2> out;
+  OrthoCamera* cam = OrthoCamera::Main();
+  if (!scene_ || !cam) return out;
+  for (GameObject* item : scene_->FindAllWithTag("Item")) {
+    Vec2 s = cam->WorldToScreenPoint(item->transform()->position()).xy();
+    if (std::isfinite(s.x) && std::isfinite(s.y)) out.push_back(s);
+  }
+  return out;
+}
+
 Vec2 Monkey::AnyPoint() {
   float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
   if (Chance(0.06f)) return {Uniform(-w, 2 * w), Uniform(-h, 2 * h)};  // off the window
@@ -287,7 +298,20 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
   }
 
   if (static_cast<int>(gestures_.size()) < kMaxGestures) {
-    if (Chance(0.035f)) {
+    std::vector<Vec2> items;
+    if (Chance(0.004f) && !(items = ItemTargets()).empty()) {
+      // An item scraped along the ground on the grab tool: a firearm held so may go off
+      // (with the bump chance above 0), and the shot must not hurt the tool's hold.
+      Vec2 at = items[static_cast<size_t>(Below(static_cast<int>(items.size())))];
+      std::vector<Vec2> path;
+      Vec2 p = at;
+      float side = Chance(0.5f) ? 1.0f : -1.0f;
+      for (int i = 0; i < 40 + Below(40); ++i) {
+        p = p + Vec2(side * Uniform(2, 10), i < 10 ? 12.0f : Uniform(-6, 8));
+        path.push_back(p);
+      }
+      StartGesture(!touchFirst_ || Chance(0.3f), at, std::move(path), out, "scrape an item along the ground");
+    } else if (Chance(0.035f)) {
       int kind = Below(10);
       kind = kind < 3 ? 0 : kind < 6 ? 1 : kind < 9 ? 2 : 3;
       static const char* const kNames[] = {"tap", "drag", "fling", "hold"};

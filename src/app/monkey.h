@@ -37,7 +37,7 @@ class Monkey : public ry::InputBackend {
  public:
   // Words in a control's name that make it worth pressing while a gesture is under way.
   static constexpr std::initializer_list<const char*> kDangerousWords = {"Restart", "Clean", "Delete", "Pause",
-                                                                          "Reset",   "Time",  "Spawn"};
+                                                                          "Reset",   "Time",  "Spawn",  "Use"};
 
   explicit Monkey(uint32_t seed);
 
@@ -77,6 +77,7 @@ class Monkey : public ry::InputBackend {
   std::vector<Control> Controls() const;
   bool SeesNewControl();  // a visible control it never pressed
   std::vector<ry::Vec2> Targets() const;  // screen points of people and objects
+  std::vector<ry::Vec2> ItemTargets() const;  // screen points of items (blades, firearms)
   ry::Vec2 SomewhereToPress();
   ry::Vec2 AnyPoint();
   std::vector<ry::Vec2> PathFrom(ry::Vec2 from, int kind);

@@ -1,6 +1,7 @@
 #include "content/catalogue.h"
 
 #include "content/effects.h"
+#include "content/items.h"
 #include "content/person.h"
 #include "content/sounds.h"
 
@@ -102,6 +103,12 @@ Catalogue BuildCatalogue(Scene& scene) {
   AddCatalogueEntry(catalogue, "Crate", MakeCrateTemplate(scene), "crate");
   AddCatalogueEntry(catalogue, "Barrel", MakeBarrelTemplate(scene), "barrel");
   AddCatalogueEntry(catalogue, "Ball", MakeBallTemplate(scene), "ball");
+  AddCatalogueEntry(catalogue, "Knife", MakeKnifeTemplate(scene), "knife");
+  AddCatalogueEntry(catalogue, "Sword", MakeSwordTemplate(scene), "sword");
+  AddCatalogueEntry(catalogue, "Axe", MakeAxeTemplate(scene), "axe");
+  AddCatalogueEntry(catalogue, "Pistol", MakePistolTemplate(scene), "pistol");
+  AddCatalogueEntry(catalogue, "Rifle", MakeRifleTemplate(scene), "rifle");
+  AddCatalogueEntry(catalogue, "Shotgun", MakeShotgunTemplate(scene), "shotgun");
   return catalogue;
 }
 

@@ -8,6 +8,8 @@
 #include "creatures/human.h"
 #include "interaction/grabber.h"
 #include "objects/audio.h"
+#include "objects/item.h"
+#include "objects/projectile.h"
 #include "platform/audio/audio.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
@@ -57,6 +59,7 @@ json DumpScene(Scene& scene) {
       o["velocity"] = json::array({v.x, v.y});
     }
     o["children"] = go->transform()->childCount();
+    if (auto* item = go->GetComponent<Item>()) o["taken"] = item->IsTaken();
     objects.push_back(std::move(o));
   }
   out["objects"] = std::move(objects);
@@ -67,13 +70,15 @@ json DumpScene(Scene& scene) {
     p["alive"] = !h->IsDead;
     p["blood"] = h->CurrentBlood;
     p["initialBlood"] = h->initialAmountOfBlood();
-    json torn = json::array(), broken = json::array();
+    json torn = json::array(), broken = json::array(), wounds = json::object();
     for (BodyPart* part : h->GetComponentsInChildren<BodyPart>(true)) {
       if (part->IsTornOff) torn.push_back(part->name());
       if (part->IsBroken) broken.push_back(part->name());
+      if (part->openWoundsCount() > 0) wounds[part->name()] = part->openWoundsCount();
     }
     p["tornOff"] = std::move(torn);
     p["broken"] = std::move(broken);
+    p["openWounds"] = std::move(wounds);
     p["facingLeft"] = h->IsTurnedToLeft;
     p["pose"] = h->currentPoseName();
     auto at = [](GameObject* g) {
@@ -97,6 +102,18 @@ json DumpScene(Scene& scene) {
       if (g->activeInHierarchy() && g->layer() == garbageLayer) ++garbage;
     });
   out["counts"] = {{"stains", scene.FindAllWithTag("Splat").size()}, {"garbage", garbage}, {"sounds", Audio::Instance ? Audio::Instance->soundCount() : 0}};
+  out["counts"]["projectiles"] = scene.FindAll<Projectile>().size();
+  // Every item, held ones too (they hang under the hand that holds them, not at the top).
+  json items = json::array();
+  for (Item* item : scene.FindAll<Item>()) {
+    Human* holder = item->creature();
+    items.push_back({{"name", item->name()},
+                     {"taken", item->IsTaken()},
+                     {"holder", holder ? json(holder->name()) : json(nullptr)},
+                     {"position", Vec(item->transform()->position())},
+                     {"rotation", item->transform()->rotation()}});
+  }
+  out["items"] = std::move(items);
   json sounds = json::array();
   if (Audio* audio = Audio::Instance)
     for (AudioSource* s : audio->sounds()) {

@@ -79,7 +79,7 @@ GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
   }
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {
     if (o.type != OptionsPanel::Type::Bool) continue;
-    Toggle* t = ui::CreateToggle(content, std::string(o.name) + " Toggle", o.label, {0, 0}, {1000, 70});
+    Toggle* t = ui::CreateToggle(content, std::string(o.name) + " Toggle", o.label, {0, 0}, {1000, 56});
     options->_togglesGroup.push_back({t, o.name});
   }
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {

@@ -5,15 +5,39 @@
 // The hand calls Take after it has parented the item under its hold point and jointed it,
 // and Drop after it has removed the joint and un-parented it.
 #pragma once
+#include <vector>
+
+#include "objects/audio.h"
 #include "objects/usable.h"
 #include "platform/core/object.h"
+#include "platform/core/sequence.h"
+
+namespace ry {
+class Collider2D;
+class Rigidbody2D;
+class SortingGroup;
+}  // namespace ry
 
 class BodyPart;
 class Human;
 
+// What an item's template decides about its use, handed over once.
+struct ItemDef {
+  std::vector<Audio::Clip> _useSounds;  // a firearm's shot; one is picked per shot
+  std::vector<Audio::Clip> _cutSounds;  // a blade's cut; one is picked per wound it opens
+  float _stabStartForce = 0;  // speed of the back-swing, units per second
+  float _timeToStab = 0;      // scaled seconds between back-swing and thrust
+  float _stabForce = 0;       // speed of the thrust, units per second
+};
+
 class Item : public Usable {
   RY_COMPONENT(Item)
  public:
+  Item() = default;
+  explicit Item(ItemDef def) : _def(std::move(def)) {}
+  // A copy (Scene::Instantiate) is a free item, whoever held the original.
+  Item(const Item& o);
+
   // --- data, set per template ---
   ry::Ref<ry::GameObject> HoldPoint;  // the point the hand fixes to its own hold point; none: the contact point
   bool IsBlade = false;
@@ -21,17 +45,36 @@ class Item : public Usable {
 
   // --- interface ---
   bool IsTaken() const { return _isTaken; }
-  Human* creature() const { return _creature.get(); }
-  BodyPart* bodyPart() const { return _bodyPart.get(); }
+  Human* creature() const;
+  BodyPart* bodyPart() const;
+  const ItemDef& definition() const { return _def; }
+  // The draw order of the item's sorting group while nobody holds it.
+  int initialSortingOrder() const { return _initialSortingOrder; }
 
   virtual void Take(Human* creature);
   virtual void Drop();
+  // Stabs toward the pointer (the holder first turns to face it); a firearm also fires.
   void Use() override;
 
+  // --- engine callbacks
+  void Awake() override;
+  void Start() override;
+  void OnCollisionEnter2D(const ry::Collision2D& collision) override;
+
  protected:
+  ItemDef _def;
   ry::Ref<BodyPart> _bodyPart;
   ry::Ref<Human> _creature;
+  ry::Ref<ry::Rigidbody2D> _rigidBody;  // the first on the object or its children
+  ry::Ref<ry::Collider2D> _collider;    // the first on the object or its children: the one that cuts
 
  private:
+  ry::Sequence Stab();
+  // The item's rotation toward the stab angle, turned half round for a holder facing left.
+  void FaceStabAngle(float stabAngle);
+
   bool _isTaken = false;
+  ry::Ref<ry::SortingGroup> _sortingGroup;
+  int _initialSortingOrder = 0;
+  bool _hasInitialSortingOrder = false;
 };

@@ -81,11 +81,11 @@ TEST(Sound, ACrateOnTheLeftAndAPersonFlungIntoTheRightWallAreHeardWhereAndWhenTh
     line(24, R"("do": "mouse", "button": "down", "world": [6.0, 1.2])");
     line(25, R"("do": "mouse", "button": "up", "world": [6.0, 1.2])");
     line(30, R"("do": "click", "ui": "Spawn Button")");
-    // Once the first scene has settled, a crate from high up on the left.
+    // Once the first scene has settled, a crate from high up on the left (below the open panel).
     line(300, R"("do": "click", "ui": "Spawn Button")");
     line(310, R"("do": "click", "ui": "Crate Preview")");
-    line(320, R"("do": "mouse", "button": "down", "world": [-6.5, 6.5])");
-    line(321, R"("do": "mouse", "button": "up", "world": [-6.5, 6.5])");
+    line(320, R"("do": "mouse", "button": "down", "world": [-6.5, 5.1])");
+    line(321, R"("do": "mouse", "button": "up", "world": [-6.5, 5.1])");
     line(326, R"("do": "click", "ui": "Spawn Button")");
     for (int f = 322; f < 420; ++f) dump(f, "c" + std::to_string(f) + ".json");
     // The person yanked by its near hand up and into the right-hand wall.

@@ -27,7 +27,7 @@ json Near(const json& dump, const std::string& name, double x, double y, double 
 }  // namespace
 
 TEST(Spawn, ACrateFromThePanelAppearsWhereTheSkyIsTappedAndFalls) {
-  constexpr double kX = -1.5, kY = 5.5;  // open sky above the ground, right of the first crates
+  constexpr double kX = -1.5, kY = 4.6;  // open sky above the ground, right of the first crates, below the panel
   TempDir dir;
   {
     std::ofstream s(dir / "spawn.jsonl");

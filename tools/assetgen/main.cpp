@@ -30,9 +30,11 @@ int main(int argc, char** argv) {
   assetgen::WriteBloodSprites(out);
   assetgen::WriteSceneSprites(out);
   assetgen::WriteUiSprites(out);
+  assetgen::WriteItemSprites(out);
   assetgen::WriteEffectSounds(out);
   assetgen::WriteAmbientSounds(out);
   assetgen::WriteImpactSounds(out);
+  assetgen::WriteItemSounds(out);
   bool iconsOk = assetgen::WriteNewPlayerSprites(out, root);
   bool ok = out.Finish() && iconsOk;
   std::printf("%zu sprites and %zu sounds written to %s\n", out.SpriteCount(), out.SoundCount(),

@@ -63,9 +63,11 @@ void WriteObjectSprites(AssetWriter& out);
 void WriteBloodSprites(AssetWriter& out);
 void WriteSceneSprites(AssetWriter& out);
 void WriteUiSprites(AssetWriter& out);
+void WriteItemSprites(AssetWriter& out);
 void WriteEffectSounds(AssetWriter& out);
 void WriteAmbientSounds(AssetWriter& out);
 void WriteImpactSounds(AssetWriter& out);
+void WriteItemSounds(AssetWriter& out);
 // Also writes the desktop icons under `root`/icons; false if one could not be written.
 bool WriteNewPlayerSprites(AssetWriter& out, const std::string& root);
 

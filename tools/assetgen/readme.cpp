@@ -51,6 +51,9 @@ const char* DrawnAs(const std::string& name) {
       {"rifle", "points +x; pivot at its centre"},
       {"hammer", "head toward +x; pivot at its centre"},
       {"bullet", "flies toward +x; pivot at its centre"},
+      {"axe", "head toward +x, bit below; pivot at its centre"},
+      {"shotgun", "points +x; pivot at its centre"},
+      {"smoke_puff", "white, soft edge; to be tinted"},
   };
   for (const Rule& r : rules) {
     if (name.rfind(r.prefix, 0) == 0) return r.text;
@@ -157,6 +160,9 @@ const char* SoundUse(const std::string& name) {
       {"ball_rubber", "rubber ball bouncing"},
       {"gunshot_pistol", "pistol shot"},
       {"gunshot_rifle", "rifle shot"},
+      {"gunshot_shotgun", "shotgun shot, then the pump racked"},
+      {"bullet_hit_flesh", "bullet striking a person"},
+      {"bullet_hit_hard", "bullet striking something hard (ricochet)"},
       {"shell_drop", "spent shell landing"},
       {"bone_crack", "bone breaking (played reversed when it heals)"},
       {"tear_off", "limb torn off"},
