@@ -192,6 +192,8 @@ void AddPoseSkeleton(PersonBuild& b) {
     Vec2 at = AttachPoint(p);
     bone->transform()->SetLocalPosition({at.x, at.y, 0});
     Draw(bone, Art(std::string("person_") + p.art), p.order, kSkin);
+    if (p.part == P::Head)  // the skin's art has no face of its own
+      Draw(b.scene.CreateObject("Face", bone->transform()), Art("person_face_0"), p.order + 5, {1, 1, 1, 1});
     b.bones[static_cast<size_t>(Index(p.part))] = bone;
   }
   auto* animator = b.pose->AddComponent<Animator>(MakePoses());
