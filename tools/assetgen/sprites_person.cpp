@@ -170,14 +170,14 @@ const Color kLips = Hex(0x7A3B33);
 
 enum class Eye { Round, Narrow, Wide };
 enum class Mouth { Smile, Flat, Open, Grin };
-struct FaceSpec {
+struct FaceLook {
   Eye eye;
   Mouth mouth;
   float browTilt;  // how far the brow's inner end drops (worried, stern)
   bool blush, freckles, beard;
 };
 
-void DrawFace(AssetWriter& out, const Piece& head, const std::string& name, const FaceSpec& f) {
+void DrawFace(AssetWriter& out, const Piece& head, const std::string& name, const FaceLook& f) {
   Canvas c = NewCanvas(head);
   const Vec2 eye{0.085f, 0.212f};
   switch (f.eye) {
