@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
@@ -45,6 +46,10 @@ bool Monkey::Chance(float p) { return Uniform(0, 1) < p; }
 
 std::vector<std::string> Monkey::TakeNotes() { return std::exchange(notes_, {}); }
 
+bool Monkey::Pressed(const std::string& name) const {
+  return std::any_of(presses_.begin(), presses_.end(), [&](const auto& p) { return p.first == name && p.second > 0; });
+}
+
 int& Monkey::PressCount(const std::string& name) {
   for (auto& [n, count] : presses_)
     if (n == name) return count;
@@ -76,6 +81,16 @@ std::vector<Monkey::Control> Monkey::Controls() const {
   // As laid out for the last frame: laying the interface out here, between frames, would
   // change what the game does and the replay would not match.
   const UiRect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  // Controls never pressed that a scroll view hides, by view: which side of it they lie on.
+  std::map<const ScrollRect*, int> hidden;
+  for (const UiSystem::Element& e : ui->elements()) {
+    RectTransform* rt = e.rect.get();
+    if (!rt || UiSystem::EventTarget(rt->gameObject()) != rt->gameObject()) continue;
+    if (!e.screen.Intersect(e.clip).empty() || Pressed(rt->gameObject()->name())) continue;
+    const ScrollRect* view = rt->gameObject()->GetComponentInParent<ScrollRect>();
+    const RectTransform* viewRt = view ? view->GetComponent<RectTransform>() : nullptr;
+    if (viewRt && !hidden.count(view)) hidden[view] = e.screen.y >= viewRt->screenRect().bottom() ? 1 : -1;
+  }
   for (const UiSystem::Element& e : ui->elements()) {
     RectTransform* rt = e.rect.get();
     if (!rt) continue;
@@ -90,7 +105,10 @@ std::vector<Monkey::Control> Monkey::Controls() const {
     c.center = visible.center();
     c.x = visible.x, c.y = visible.y, c.w = visible.w, c.h = visible.h;
     if (go->GetComponent<Slider>()) c.kind = Control::Kind::Slider;
-    else if (go->GetComponent<ScrollRect>()) c.kind = Control::Kind::Scroll;
+    else if (const ScrollRect* view = go->GetComponent<ScrollRect>()) {
+      c.kind = Control::Kind::Scroll;
+      if (auto h = hidden.find(view); h != hidden.end()) c.unpressedHidden = h->second;
+    }
     else if (go->GetComponent<InputField>()) c.kind = Control::Kind::Field;
     out.push_back(std::move(c));
   }
@@ -236,7 +254,7 @@ bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<c
   // Controls pressed less often weigh more, so every one gets its turn.
   std::vector<double> weights;
   for (const Control& c : controls) {
-    double n = PressCount(c.name);
+    double n = c.unpressedHidden ? 0 : PressCount(c.name);
     weights.push_back(1.0 / ((1 + n) * (1 + n)));
   }
   const Control& c = controls[std::discrete_distribution<size_t>(weights.begin(), weights.end())(rng_)];
@@ -255,7 +273,8 @@ bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<c
       break;
     }
     case Control::Kind::Scroll: {
-      float dy = Uniform(-c.h, c.h);
+      // Toward controls it hides that were never pressed (dragging up shows what lies below).
+      float dy = c.unpressedHidden ? -static_cast<float>(c.unpressedHidden) * Uniform(0.3f * c.h, c.h) : Uniform(-c.h, c.h);
       for (int i = 1, n = 3 + Below(20); i <= n; ++i)
         path.push_back({at.x, at.y + dy * static_cast<float>(i) / static_cast<float>(n)});
       break;

@@ -65,6 +65,10 @@ class Monkey : public ry::InputBackend {
     ry::Vec2 center;
     float x = 0, y = 0, w = 0, h = 0;
     enum class Kind { Press, Slider, Scroll, Field } kind = Kind::Press;
+    // A scroll view holding controls never pressed out of sight: +1 below the view, -1
+    // above it (the nearer side), 0 none. Its scrolls go their way, so a long list or
+    // catalogue gets every entry its turn.
+    int unpressedHidden = 0;
   };
 
   // Random draws.
@@ -88,6 +92,7 @@ class Monkey : public ry::InputBackend {
   int FreeFinger() const;
   bool MouseBusy() const;
   int& PressCount(const std::string& name);
+  bool Pressed(const std::string& name) const;
 
   std::mt19937 rng_;
   ry::Scene* scene_ = nullptr;

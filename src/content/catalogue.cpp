@@ -2,6 +2,7 @@
 
 #include "content/effects.h"
 #include "content/items.h"
+#include "content/hazards.h"
 #include "content/person.h"
 #include "content/sounds.h"
 
@@ -109,6 +110,13 @@ Catalogue BuildCatalogue(Scene& scene) {
   AddCatalogueEntry(catalogue, "Pistol", MakePistolTemplate(scene), "pistol");
   AddCatalogueEntry(catalogue, "Rifle", MakeRifleTemplate(scene), "rifle");
   AddCatalogueEntry(catalogue, "Shotgun", MakeShotgunTemplate(scene), "shotgun");
+  AddCatalogueEntry(catalogue, "Spear", MakeSpearTemplate(scene), "spear");
+  AddCatalogueEntry(catalogue, "Throwing Knife", MakeThrowingKnifeTemplate(scene), "throwing_knife");
+  AddCatalogueEntry(catalogue, "Circular Saw", MakeCircularSawTemplate(scene), "saw");
+  AddCatalogueEntry(catalogue, "Saw", MakeSawTemplate(scene), "hand_saw");
+  AddCatalogueEntry(catalogue, "Sledgehammer", MakeSledgehammerTemplate(scene), "sledgehammer");
+  AddCatalogueEntry(catalogue, "Weight", MakeWeightTemplate(scene), "weight");
+  AddCatalogueEntry(catalogue, "Hydraulic Press", MakeHydraulicPressTemplate(scene), "press_frame");
   return catalogue;
 }
 

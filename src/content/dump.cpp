@@ -10,6 +10,7 @@
 #include "objects/audio.h"
 #include "objects/item.h"
 #include "objects/projectile.h"
+#include "objects/penetrative.h"
 #include "platform/audio/audio.h"
 #include "options/options_panel.h"
 #include "platform/render/ortho_camera.h"
@@ -64,6 +65,7 @@ json DumpScene(Scene& scene) {
   }
   out["objects"] = std::move(objects);
   json people = json::array();
+  const std::vector<Penetrative*> blades = scene.FindAll<Penetrative>();
   for (Human* h : scene.FindAll<Human>()) {
     json p;
     p["name"] = h->name();
@@ -88,6 +90,12 @@ json DumpScene(Scene& scene) {
     p["head"] = at(h->Head());
     p["hips"] = at(h->hips() ? h->hips()->gameObject() : nullptr);
     p["grabbedByTool"] = h->IsGrabbedByTool;
+    // Each body part a blade is stuck in, once per blade, in the order the blades lie.
+    json pierced = json::array();
+    for (Penetrative* blade : blades)
+      if (BodyPart* part = blade->penetratedBodyPart(); part && blade->penetratedHuman() == h)
+        pierced.push_back(part->name());
+    p["pierced"] = std::move(pierced);
     people.push_back(std::move(p));
   }
   out["people"] = std::move(people);

@@ -25,7 +25,9 @@ namespace content {
 
 namespace {
 
-constexpr float kStartViewX = -0.9f;
+// The view starts on the playground's middle; the first scene's crates and balls stand
+// clear of the toolbar (which covers 1.8 units of the left edge, with the wall behind it).
+constexpr float kStartViewX = 0.0f;
 
 // Draws `sprite` stretched to `size` (a tinted plain shape when the art is missing).
 SpriteRenderer* Look(GameObject* go, const char* sprite, Vec2 size, int order, Color fallback) {
@@ -90,8 +92,6 @@ void BuildFirstScene(Scene& scene) {
   camera->SetTag("MainCamera");
   // The camera sits in the scene's plane (z = 0): pointer positions converted in its plane
   // are scene positions, so things placed at the pointer land where everything else is.
-  // A little left of the playground's middle, so that the playground sits in the middle of
-  // the screen right of the toolbar (which covers 1.8 units of it) and both walls show.
   camera->transform()->SetPosition({kStartViewX, 4, 0});
   auto* cam = camera->AddComponent<OrthoCamera>();
   cam->orthographicSize = 6;

@@ -8,6 +8,7 @@
 
 #include "content/assets.h"
 #include "content/effects.h"
+#include "content/hazards.h"
 #include "creatures/appearance.h"
 #include "creatures/random_look.h"
 #include "creatures/body_part.h"
@@ -300,7 +301,8 @@ void LinkTearOffGroups(PersonBuild& b) {
   for (P p : {P::Head, P::FrontHand, P::BackHand, P::FrontFoot, P::BackFoot}) group(p, {});
 }
 
-// A crushed chest lets the head and arms go; a crushed navel the chest.
+// Only the crushed segment goes: a crushed chest lets the head and arms go, a crushed navel
+// the chest, crushed hips the navel and the legs, a crushed limb segment what hangs below it.
 void LinkPressureEscapes(PersonBuild& b) {
   auto escape = [&](P p, std::initializer_list<P> children) {
     std::vector<Ref<GameObject>> objects;
@@ -309,6 +311,15 @@ void LinkPressureEscapes(PersonBuild& b) {
   };
   escape(P::Chest, {P::Head, P::FrontUpperArm, P::BackUpperArm});
   escape(P::Navel, {P::Chest});
+  escape(P::Hips, {P::Navel, P::FrontThigh, P::BackThigh});
+  escape(P::FrontUpperArm, {P::FrontForearm});
+  escape(P::FrontForearm, {P::FrontHand});
+  escape(P::BackUpperArm, {P::BackForearm});
+  escape(P::BackForearm, {P::BackHand});
+  escape(P::FrontThigh, {P::FrontShin});
+  escape(P::FrontShin, {P::FrontFoot});
+  escape(P::BackThigh, {P::BackShin});
+  escape(P::BackShin, {P::BackFoot});
 }
 
 // Contact sensors on the feet and hands. The ray from a limb's pivot reaches past its sole
@@ -404,6 +415,7 @@ GameObject* MakePersonTemplate(Scene& scene) {
   EffectTemplates fx = MakeEffectTemplates(scene);
   AddHuman(b, fx);
   AddWoundLayers(b, fx);
+  AddPressureDestroyers(b.root, fx);
   return b.root;
 }
 

@@ -113,7 +113,9 @@ TEST(Sound, ACrateOnTheLeftAndAPersonFlungIntoTheRightWallAreHeardWhereAndWhenTh
   // The crate: silent while it falls, heard in the frame it lands, louder on the left.
   int landed = FirstFrame(dir, "c", 322, 420, [](const json& d) {
     for (const json& o : d["objects"])
-      if (o["name"] == "Crate" && o["position"][0].get<double>() < -6 && o["position"][1].get<double>() < 0.6) return true;
+      if (o["name"] == "Crate" && o["position"][0].get<double>() < -6 && o["position"][1].get<double>() < 0.6 &&
+          o["velocity"][1].get<double>() > -1)  // down on the ground, no longer falling
+        return true;
     return false;
   });
   ASSERT_GT(landed, 330) << "the crate reached the ground";

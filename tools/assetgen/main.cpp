@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   assetgen::WriteAmbientSounds(out);
   assetgen::WriteImpactSounds(out);
   assetgen::WriteItemSounds(out);
+  assetgen::WriteHazardSprites(out);
+  assetgen::WriteHazardSounds(out);
   bool iconsOk = assetgen::WriteNewPlayerSprites(out, root);
   bool ok = out.Finish() && iconsOk;
   std::printf("%zu sprites and %zu sounds written to %s\n", out.SpriteCount(), out.SoundCount(),

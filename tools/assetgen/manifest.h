@@ -68,6 +68,8 @@ void WriteEffectSounds(AssetWriter& out);
 void WriteAmbientSounds(AssetWriter& out);
 void WriteImpactSounds(AssetWriter& out);
 void WriteItemSounds(AssetWriter& out);
+void WriteHazardSprites(AssetWriter& out);
+void WriteHazardSounds(AssetWriter& out);
 // Also writes the desktop icons under `root`/icons; false if one could not be written.
 bool WriteNewPlayerSprites(AssetWriter& out, const std::string& root);
 

@@ -15,6 +15,7 @@ std::array<std::string, Layers::kCount>& Names() {
     a[8] = "Environment";
     a[9] = "Garbage";
     a[10] = "Creature";
+    a[11] = "Heavy";
     return a;
   }();
   return n;

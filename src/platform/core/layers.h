@@ -14,6 +14,7 @@ class Layers {
   static constexpr int kEnvironment = 8;
   static constexpr int kGarbage = 9;
   static constexpr int kCreature = 10;  // people's body parts
+  static constexpr int kHeavy = 11;     // things heavy enough to crush a body part
   // -1 when no layer has that name.
   static int NameToLayer(const std::string& name);
   static std::string LayerToName(int layer);

@@ -282,7 +282,13 @@ void PhysicsWorld::SyncTransforms() {
       for (auto& comp : g->components()) {
         Component* cp = comp.get();
         if (auto* rb = dynamic_cast<Rigidbody2D*>(cp)) {
-          if (seenBodies.insert(rb).second) SyncBodyPose(rb);
+          if (seenBodies.insert(rb).second) {
+            SyncBodyPose(rb);
+            // A body put under another one (a blade stuck in a limb) is written after it.
+            int depth = 0;
+            for (Transform* t = rb->transform()->parent(); t; t = t->parent()) ++depth;
+            if (depth != rb->depth_) bodiesSorted_ = false;
+          }
         } else if (auto* c = dynamic_cast<Collider2D*>(cp)) {
           SyncCollider(c);
         } else if (auto* j = dynamic_cast<Joint2D*>(cp)) {

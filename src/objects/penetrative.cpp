@@ -1,0 +1,146 @@
+#include "objects/penetrative.h"
+
+#include <algorithm>
+#include <string>
+
+#include "creatures/body_part.h"
+#include "creatures/human.h"
+#include "objects/audio.h"
+#include "platform/core/core.h"
+#include "platform/render/render.h"
+
+using namespace ry;
+
+void Penetrative::Awake() {
+  _rigidBody = GetComponentInChildren<Rigidbody2D>();
+  _collider = GetComponentInChildren<BoxCollider2D>();
+  if (!_collider)
+    Log::Warning("\"" + name() + "\" has a Penetrative but no box collider to pierce with, so it never sticks; give "
+                 "its tip a BoxCollider2D.");
+}
+
+void Penetrative::Start() {
+  _sortingGroup = GetComponent<SortingGroup>();
+  if (SortingGroup* g = _sortingGroup.get()) _initialSortingOrder = g->sortingOrder;
+}
+
+Human* Penetrative::penetratedHuman() const { return _penetratedHuman.get(); }
+BodyPart* Penetrative::penetratedBodyPart() const { return _penetratedBodyPart.get(); }
+
+bool Penetrative::IsMirrored() const { return !(transform()->localScale().x > 0); }
+
+Vec2 Penetrative::Direction() const {
+  Vec2 d = transform()->right();
+  return IsMirrored() ? d * -1.0f : d;
+}
+
+// The piercing test: its own tip, a person's body, nearly head-on and fast enough.
+void Penetrative::OnCollisionEnter2D(const Collision2D& collision) {
+  if (IsStuck()) return;
+  if (!_collider || collision.self != _collider.get()) return;
+  Rigidbody2D* other = collision.otherBody;
+  if (!other || !other->gameObject()->CompareTag("Creature")) return;
+  if (collision.contactCount() == 0) return;
+  Vec2 d = Direction();
+  Vec2 n = collision.GetContact(0).normal;
+  // The normal points out of the body toward the blade: head-on is 180 degrees.
+  float angle = Vec2::Angle(d, n);
+  if (Log::IsDevelopmentBuild()) {
+    Log::DevDebug("Magnitude: " + std::to_string(_rigidBody ? _rigidBody->velocity().SqrMagnitude() : 0.0f));
+    Log::DevDebug("Angle: " + std::to_string(angle));
+  }
+  if (angle < 180 - AngleToPenetrate) return;
+  float relative = collision.relativeVelocity.SqrMagnitude();
+  if (Log::IsDevelopmentBuild()) Log::DevDebug("Relative Velocity Magnitude: " + std::to_string(relative));
+  if (!(relative > MagnitudeToPenetrate)) return;
+  Penetrate(collision);
+}
+
+void Penetrative::Penetrate(const Collision2D& collision) {
+  Collider2D* pierced = collision.other;
+  Rigidbody2D* body = collision.otherBody;
+  _penetratedCollider = pierced;
+  if (Human* h = pierced->GetComponentInParent<Human>()) {
+    _penetratedHuman = h;
+    h->IgnoreCollisionWith(gameObject());
+  }
+  Vec2 contact = collision.GetContact(0).point;
+  Vec2 woundAt = pierced->ClosestPoint(contact);
+  BodyPart* part = pierced->GetComponentInParent<BodyPart>();
+  _penetratedBodyPart = part;
+  if (part) part->AddOpenWound(part->gameObject(), woundAt);
+  // Stuck in the part: it moves with it and goes when the part is deleted.
+  GameObject* holder = part ? part->gameObject() : body->gameObject();
+  _parentBeforePenetration = transform()->parent() ? transform()->parent()->gameObject() : nullptr;
+  transform()->SetParent(holder->transform(), true);
+  if (SortingGroup* g = _sortingGroup.get())
+    if (auto* skin = holder->GetComponentInChildren<SpriteRenderer>()) g->sortingOrder = skin->sortingOrder - 10;
+  AddSliderJoint(body);
+  // The collision stopped the blade at the skin; it goes on in with the speed it came at,
+  // and the brake stops it inside.
+  if (Rigidbody2D* rb = _rigidBody.get()) rb->SetVelocity(_velocityBeforeStep);
+  if (Audio* audio = Audio::Instance) audio->MakeSound(_penetrateSound, woundAt, nullptr, 1, 128, false);
+}
+
+void Penetrative::AddSliderJoint(Rigidbody2D* connected) {
+  auto* joint = gameObject()->AddComponent<SliderJoint2D>();
+  joint->SetConnectedBody(connected);
+  joint->SetAnchor({0, 0});
+  JointMotor2D motor = joint->motor();
+  motor.maxMotorTorque = SliderJointMotorStartTorque;
+  joint->SetMotor(motor);
+  joint->SetUseMotor(true);
+  _sliderJoint = joint;
+}
+
+// The grip grows from the start force to the full one over its first moments in the body.
+void Penetrative::FixedUpdate() {
+  SliderJoint2D* joint = _sliderJoint.get();
+  if (!joint) {
+    if (Rigidbody2D* rb = _rigidBody.get()) _velocityBeforeStep = rb->velocity();
+    return;
+  }
+  JointMotor2D motor = joint->motor();
+  motor.maxMotorTorque = mathf::MoveTowards(motor.maxMotorTorque, SliderJointMotorMaxTorque,
+                                            SliderJointMotorMaxTorqueChangeSpeed * Time::fixedDeltaTime());
+  joint->SetMotor(motor);
+}
+
+// The release test: it comes out once it has slid back past its entry or on through the
+// part by more than its own length.
+void Penetrative::Update() {
+  if (!IsStuck()) return;
+  SliderJoint2D* joint = _sliderJoint.get();
+  BoxCollider2D* blade = _collider.get();
+  if (!joint || !blade) {
+    Release();
+    return;
+  }
+  float t = joint->jointTranslation();
+  float w = blade->size().x;
+  // The joint's reading at the entry point itself wavers by float noise around 0.
+  constexpr float kNoise = 1e-4f;
+  bool inside = IsMirrored() ? (-kNoise <= t && t <= w) : (-w <= t && t <= kNoise);
+  if (!inside) Release();
+}
+
+void Penetrative::Release() {
+  if (SliderJoint2D* joint = _sliderJoint.get()) {
+    joint->SetEnabled(false);  // lets go at once; the component goes at the end of the frame
+    scene().Destroy(joint);
+  }
+  _sliderJoint.Reset();
+  if (Audio* audio = Audio::Instance) {
+    Vec2 tip = _collider ? _collider->bounds().center() : transform()->position().xy();
+    audio->MakeSound(_pullOutSound, tip, gameObject(), 1, 128, false);
+  }
+  if (Human* h = _penetratedHuman.get()) h->UnIgnoreCollisionWith(gameObject());
+  _penetratedHuman.Reset();
+  _penetratedCollider.Reset();
+  _penetratedBodyPart.Reset();
+  // Back where it was before: the top of the scene, or the hand that held it.
+  GameObject* back = _parentBeforePenetration.get();
+  transform()->SetParent(back && back->activeInHierarchy() ? back->transform() : nullptr, true);
+  _parentBeforePenetration.Reset();
+  if (SortingGroup* g = _sortingGroup.get()) g->sortingOrder = _initialSortingOrder;
+}

@@ -1,0 +1,68 @@
+// A pointed object that pierces people: when its tip meets a body part fast enough and
+// nearly head-on it opens a wound, sinks in along its own axis against a braking motor and
+// stays stuck, passing through the rest of that person, until it slides out on its own or
+// is pulled out. Stuck, it moves and goes with the body part, drawn just under its skin.
+#pragma once
+#include <memory>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics.h"
+
+namespace ry {
+class AudioClip;
+class SortingGroup;
+}  // namespace ry
+
+class BodyPart;
+class Human;
+
+class Penetrative : public ry::Component {
+  RY_COMPONENT(Penetrative)
+ public:
+  // --- data, set per template
+  float MagnitudeToPenetrate = 5;  // squared relative speed it must exceed, (units per second) squared
+  float AngleToPenetrate = 10;     // degrees off the straight-in direction it still pierces at
+  float SliderJointMotorStartTorque = 1;            // brake force as it enters
+  float SliderJointMotorMaxTorque = 5;              // brake force it grows to
+  float SliderJointMotorMaxTorqueChangeSpeed = 10;  // growth of the brake force per second
+  std::shared_ptr<const ry::AudioClip> _penetrateSound;  // played where it enters
+  std::shared_ptr<const ry::AudioClip> _pullOutSound;    // played where it comes out
+
+  // --- interface
+  bool IsStuck() const { return _penetratedCollider.get() != nullptr; }
+  ry::Collider2D* penetratedCollider() const { return _penetratedCollider.get(); }
+  Human* penetratedHuman() const;
+  // The body part it is stuck in, or none.
+  BodyPart* penetratedBodyPart() const;
+  ry::SliderJoint2D* sliderJoint() const { return _sliderJoint.get(); }
+  // The blade's pointing direction in the world: its x axis, reversed while mirrored.
+  ry::Vec2 Direction() const;
+  // Lets go of what it is stuck in (it comes out as if pulled): the joint goes, the person
+  // collides with it again, it is back at the top of the scene with its own draw order.
+  void Release();
+
+  // --- engine callbacks
+  void Awake() override;
+  void Start() override;
+  void OnCollisionEnter2D(const ry::Collision2D& collision) override;
+  void FixedUpdate() override;
+  void Update() override;
+
+ private:
+  bool IsMirrored() const;
+  void Penetrate(const ry::Collision2D& collision);
+  void AddSliderJoint(ry::Rigidbody2D* connected);
+
+  ry::Ref<Human> _penetratedHuman;
+  ry::Ref<ry::Collider2D> _penetratedCollider;
+  ry::Ref<BodyPart> _penetratedBodyPart;
+  ry::Ref<ry::GameObject> _parentBeforePenetration;  // none: the top of the scene
+  ry::Ref<ry::SliderJoint2D> _sliderJoint;
+  ry::Ref<ry::Rigidbody2D> _rigidBody;
+  ry::Ref<ry::BoxCollider2D> _collider;
+  ry::Ref<ry::SortingGroup> _sortingGroup;
+  int _initialSortingOrder = 0;
+  ry::Vec2 _velocityBeforeStep;  // while free: its velocity as the coming step began
+};

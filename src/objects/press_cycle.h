@@ -1,0 +1,40 @@
+// The drive of a hydraulic press: runs the motor of the ram's slider joint down, rests,
+// runs it up again, rests, for as long as the press exists. Each stroke lasts as long as
+// the ram needs for its travel at its speed, so something too hard to crush under the
+// ram only holds it up until the stroke is over: the press never stalls.
+#pragma once
+#include <memory>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics.h"
+
+namespace ry {
+class AudioClip;
+}
+
+class PressCycle : public ry::Component {
+  RY_COMPONENT(PressCycle)
+ public:
+  enum class Phase { Down, RestBelow, Up, RestAbove };
+
+  // --- data, set per template
+  float Speed = 1;         // units per second along the ram's axis
+  float Travel = 2;        // units from the top of a stroke to its bottom
+  float RestSeconds = 1;   // still at each end
+  float Force = 20000;     // the most the ram pushes with
+  ry::Ref<ry::SliderJoint2D> _joint;           // the ram's joint; its positive motor drives it down
+  std::shared_ptr<const ry::AudioClip> _strokeSound;  // at the start of each stroke
+
+  Phase phase() const { return _phase; }
+  float strokeSeconds() const { return Speed > 0 ? Travel / Speed : 0; }
+
+  void Start() override;
+  void FixedUpdate() override;
+
+ private:
+  void Enter(Phase p);
+
+  Phase _phase = Phase::RestAbove;
+  float _timer = 0;
+};

@@ -1,0 +1,99 @@
+// Blades and hazards end to end: a spear thrown at a standing person sticks in the chest
+// and the person bleeds; a weight dropped on a second person's legs bursts them; a
+// sledgehammer swung into a third person breaks a bone. The dump tells each.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_game.h"
+
+using namespace ry::testing;
+using nlohmann::json;
+
+namespace {
+
+struct Script {
+  std::ofstream out;
+  explicit Script(const std::string& path) : out(path) {}
+  void Line(int frame, const std::string& rest) { out << R"({"frame": )" << frame << ", " << rest << "}\n"; }
+  void Click(int frame, const std::string& ui) { Line(frame, R"("do": "click", "ui": ")" + ui + "\""); }
+  void Mouse(int frame, const char* button, double x, double y) {
+    Line(frame, std::string(R"("do": "mouse", "button": ")") + button + R"(", "world": [)" + std::to_string(x) + ", " +
+                    std::to_string(y) + "]");
+  }
+  void Tap(int frame, double x, double y) {
+    Mouse(frame, "down", x, y);
+    Mouse(frame + 1, "up", x, y);
+  }
+  // Spawns one `entry` at (x, y) from the spawn panel, which is open in Many mode.
+  void Spawn(int frame, const std::string& entry, double x, double y) {
+    Click(frame, "Spawn Button");
+    Click(frame + 3, entry + " Preview");
+    Tap(frame + 6, x, y);
+    Click(frame + 9, "Spawn Button");
+  }
+  // Grabs at (x, y) and drags by (dx, dy) each frame for `frames` frames, then lets go.
+  void Fling(int frame, double x, double y, double dx, double dy, int frames) {
+    Mouse(frame, "down", x, y);
+    for (int i = 1; i <= frames; ++i) Mouse(frame + i, "move", x + dx * i, y + dy * i);
+    Mouse(frame + frames + 1, "up", x + dx * frames, y + dy * frames);
+  }
+};
+
+bool HasPartOf(const json& names, std::initializer_list<const char*> kinds) {
+  for (auto& n : names)
+    for (const char* k : kinds)
+      if (n.get<std::string>().find(k) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(Hazards, ASpearSticksAWeightBurstsALegAndASledgehammerBreaksABone) {
+  TempDir dir;
+  {
+    Script s(dir / "hazards.jsonl");
+    s.Click(5, "Spawn Button");
+    s.Click(8, "Spawn Mode Button");
+    s.Click(10, "Person Preview");
+    s.Tap(12, -6.5, 1.2);  // the first person, for the spear
+    s.Tap(16, 1.0, 1.2);   // the second, for the weight
+    s.Tap(20, 7.0, 1.2);   // the third, for the hammer
+    s.Click(24, "Spawn Button");
+    // The second person pulled over by the head: it lies on its back, legs to the right.
+    s.Fling(100, 1.0, 1.47, -0.1, -0.06, 15);
+    s.Spawn(180, "Weight", -1.9, 3.8);  // falls onto the lying person's legs
+    // The spear, grabbed ahead of its middle so it stays level, thrown at the first person's chest.
+    s.Spawn(210, "Spear", -8.5, 1.3);
+    s.Fling(222, -8.2, 1.3, 0.25, 0, 3);
+    s.Line(300, R"("do": "dump", "file": ")" + (dir / "struck.json") + "\"");
+    // The sledgehammer, head first, swung into the third person's arms.
+    s.Spawn(320, "Sledgehammer", 5.2, 1.25);
+    s.Fling(332, 5.0, 1.25, 0.3, 0, 4);
+    s.Line(420, R"("do": "quit")");
+  }
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "hazards.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
+                        (dir / "end.json"),
+                    dir / "log"),
+            0)
+      << ReadText(dir / "log");
+  json struck = ReadJson(dir / "struck.json");
+  json end = ReadJson(dir / "end.json");
+  ASSERT_EQ(end["people"].size(), 3u) << end["people"].dump(1);
+  for (auto& p : end["people"]) ASSERT_TRUE(p.contains("pierced")) << p.dump();
+
+  json speared = end["people"][0];
+  EXPECT_EQ(speared["pierced"], json::array({"Chest"})) << speared.dump(1);
+  EXPECT_EQ(struck["people"][0]["pierced"], json::array({"Chest"})) << "stuck since it struck";
+  EXPECT_LT(speared["blood"].get<double>(), struck["people"][0]["blood"].get<double>()) << "and bleeding";
+
+  json crushed = struck["people"][1];
+  EXPECT_TRUE(HasPartOf(crushed["tornOff"], {"Thigh", "Shin", "Foot"})) << crushed.dump(1);
+  EXPECT_FALSE(HasPartOf(crushed["tornOff"], {"Head", "Chest", "Arm", "Hand"})) << crushed.dump(1);
+  EXPECT_GT(struck["counts"]["garbage"].get<int>(), 0) << "gore where the leg was";
+
+  json hammered = end["people"][2];
+  EXPECT_TRUE(HasPartOf(hammered["broken"], {"Arm", "Forearm", "Hand"})) << hammered.dump(1);
+  EXPECT_TRUE(struck["people"][2]["broken"].empty()) << "nothing broken before the swing";
+  EXPECT_TRUE(end["people"][0]["broken"].empty() && end["people"][0]["tornOff"].empty()) << "the spear only pierces";
+}
