@@ -224,7 +224,7 @@ SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
     picture->preserveAspect = true;
     picture->raycastTarget = false;
     Label* name = ui::CreateLabel(b->gameObject(), "Name", e.name, {0, -kPreview.y * 0.5f + 24}, {kPreview.x - 8, 40});
-    name->fontSize = 26;
+    name->fontSize = e.name.size() > 11 ? 19 : e.name.size() > 10 ? 21 : 26;  // "Sledgehammer" on one line
     Ref<GameObject> tmpl = e.tmpl;
     b->onClick.AddListener([spawn, tmpl] { spawn->Select(tmpl.get()); });
     auto* look = b->gameObject()->AddComponent<SpawnPreview>();
