@@ -23,10 +23,12 @@
 #include "platform/input/sdl_input_backend.h"
 #include "platform/net/analytics.h"
 #include "platform/net/browser.h"
+#include "platform/net/http.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui_query.h"
 #include "platform/ui/ui_system.h"
+#include "suggestions/suggestion_box.h"
 
 using namespace ry;
 
@@ -125,6 +127,15 @@ int Session::Open() {
   InputDevice::SetMobile(o_.touch);
   // Only a player's own press opens a web page: never a run without a window or the monkey.
   Browser::SetAllowed(!o_.headless && !o_.monkey);
+  // The suggestion box talks to a server only when one is given.
+  std::string notAServer;
+  if (!SuggestionBox::ConfigureFrom(o_.suggestionsUrl, &notAServer)) {
+    Log::Error((o_.suggestionsUrl ? "--suggestions-url: " : "RAGYARD_SUGGESTIONS_URL: ") + notAServer);
+    return 2;
+  }
+  HttpSettings http = Http::Settings();
+  http.caFile = o_.suggestionsCa;
+  Http::SetSettings(http);
   g_stopAsked = 0;
   std::signal(SIGTERM, OnStopAsked);
   std::signal(SIGINT, OnStopAsked);
@@ -379,11 +390,16 @@ void Session::Play() {
       Memory::ReturnUnused();
       lastTrim = frameStart;
     }
+    // Runs on the game's own clock (headless, scripted) wait for the network at the end of a
+    // frame, so an answer always arrives in the frame after its request: the same script
+    // plays the same frames however fast the server is.
+    if (!realTime_) Http::WaitForPending(Http::Settings().totalTimeoutMs);
   }
   if (recorder_) recorder_->End(static_cast<int>(frame_));
 }
 
 int Session::Close() {
+  Http::Shutdown();  // requests still out are abandoned
   if (!o_.dump.empty() && !content::WriteDump(*scene_, o_.dump)) failed_ = true;
   if (window_ && !window_->fullscreen() && realTime_ && !o_.frames) {
     int w = 0, h = 0;

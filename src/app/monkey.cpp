@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
+#include "interaction/frames_counter.h"
+#include "interaction/grabber.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/ortho_camera.h"
@@ -46,10 +47,6 @@ bool Monkey::Chance(float p) { return Uniform(0, 1) < p; }
 
 std::vector<std::string> Monkey::TakeNotes() { return std::exchange(notes_, {}); }
 
-bool Monkey::Pressed(const std::string& name) const {
-  return std::any_of(presses_.begin(), presses_.end(), [&](const auto& p) { return p.first == name && p.second > 0; });
-}
-
 int& Monkey::PressCount(const std::string& name) {
   for (auto& [n, count] : presses_)
     if (n == name) return count;
@@ -69,8 +66,9 @@ void Monkey::Sample(InputState& next) {
 // --- what is on screen
 
 bool Monkey::SeesNewControl() {
+  // A scroll view in sight may hide controls never pressed: it counts as new too.
   for (const Control& c : Controls())
-    if (PressCount(c.name) == 0) return true;
+    if (PressCount(c.name) == 0 || c.kind == Control::Kind::Scroll) return true;
   return false;
 }
 
@@ -81,16 +79,6 @@ std::vector<Monkey::Control> Monkey::Controls() const {
   // As laid out for the last frame: laying the interface out here, between frames, would
   // change what the game does and the replay would not match.
   const UiRect screen{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-  // Controls never pressed that a scroll view hides, by view: which side of it they lie on.
-  std::map<const ScrollRect*, int> hidden;
-  for (const UiSystem::Element& e : ui->elements()) {
-    RectTransform* rt = e.rect.get();
-    if (!rt || UiSystem::EventTarget(rt->gameObject()) != rt->gameObject()) continue;
-    if (!e.screen.Intersect(e.clip).empty() || Pressed(rt->gameObject()->name())) continue;
-    const ScrollRect* view = rt->gameObject()->GetComponentInParent<ScrollRect>();
-    const RectTransform* viewRt = view ? view->GetComponent<RectTransform>() : nullptr;
-    if (viewRt && !hidden.count(view)) hidden[view] = e.screen.y >= viewRt->screenRect().bottom() ? 1 : -1;
-  }
   for (const UiSystem::Element& e : ui->elements()) {
     RectTransform* rt = e.rect.get();
     if (!rt) continue;
@@ -105,11 +93,12 @@ std::vector<Monkey::Control> Monkey::Controls() const {
     c.center = visible.center();
     c.x = visible.x, c.y = visible.y, c.w = visible.w, c.h = visible.h;
     if (go->GetComponent<Slider>()) c.kind = Control::Kind::Slider;
-    else if (const ScrollRect* view = go->GetComponent<ScrollRect>()) {
+    else if (ScrollRect* view = go->GetComponent<ScrollRect>()) {
       c.kind = Control::Kind::Scroll;
-      if (auto h = hidden.find(view); h != hidden.end()) c.unpressedHidden = h->second;
+      c.scrolled = view->verticalNormalizedPosition();
     }
     else if (go->GetComponent<InputField>()) c.kind = Control::Kind::Field;
+    else if (go->GetComponent<UIButtonPress>()) c.kind = Control::Kind::Hold;
     out.push_back(std::move(c));
   }
   return out;
@@ -254,8 +243,9 @@ bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<c
   // Controls pressed less often weigh more, so every one gets its turn.
   std::vector<double> weights;
   for (const Control& c : controls) {
-    double n = c.unpressedHidden ? 0 : PressCount(c.name);
-    weights.push_back(1.0 / ((1 + n) * (1 + n)));
+    double n = PressCount(c.name);
+    // A scroll view keeps its weight: what it hides comes into view only by scrolling.
+    weights.push_back(c.kind == Control::Kind::Scroll ? 0.25 : 1.0 / ((1 + n) * (1 + n)));
   }
   const Control& c = controls[std::discrete_distribution<size_t>(weights.begin(), weights.end())(rng_)];
   bool mouse = !MouseBusy() && !(touchFirst_ && Chance(0.8f));
@@ -273,8 +263,10 @@ bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<c
       break;
     }
     case Control::Kind::Scroll: {
-      // Toward controls it hides that were never pressed (dragging up shows what lies below).
-      float dy = c.unpressedHidden ? -static_cast<float>(c.unpressedHidden) * Uniform(0.3f * c.h, c.h) : Uniform(-c.h, c.h);
+      // Mostly a page on toward the far end, so what lies further down comes into view
+      // (dragging the content up shows what is below).
+      float page = Uniform(0.3f, 0.6f) * c.h;
+      float dy = Chance(0.75f) ? (c.scrolled > 0.5f ? -page : page) : Uniform(-c.h, c.h);
       for (int i = 1, n = 3 + Below(20); i <= n; ++i)
         path.push_back({at.x, at.y + dy * static_cast<float>(i) / static_cast<float>(n)});
       break;
@@ -285,9 +277,16 @@ bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<c
     case Control::Kind::Press:
       if (Chance(0.1f)) path = PathFrom(at, 3);  // press and hold
       break;
+    case Control::Kind::Hold:
+      path.assign(static_cast<size_t>(10 + Below(Chance(0.3f) ? 400 : 60)), at);  // often to its limit
+      break;
   }
   if (!StartGesture(mouse, at, std::move(path), out, "press " + c.name)) return false;
   ++PressCount(c.name);
+  if (Contains(c.name, "Copy") && burstPresses_ == 0 && Chance(0.5f)) {
+    burstControl_ = c.name;
+    burstPresses_ = 3 + Below(20);
+  }
   return true;
 }
 
@@ -302,6 +301,24 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
       break;
     }
   }
+
+  // A burst of presses on one control, one every few frames while the mouse is free.
+  if (burstPresses_ > 0 && !MouseBusy() && Chance(0.3f)) {
+    const std::vector<Control> controls = Controls();
+    auto it = std::find_if(controls.begin(), controls.end(), [&](const Control& c) { return c.name == burstControl_; });
+    if (it == controls.end()) burstPresses_ = 0;  // gone from the screen
+    else if (StartGesture(true, it->center, {}, out, "press " + it->name + " (again)")) --burstPresses_;
+  }
+
+  // Deleting what a finger holds: with the delete panel open, a second finger taps the held body.
+  if (busy && Grabber::HasGrabbedSomething() && Chance(0.02f))
+    if (GameObject* held = Grabber::GrabbedObject(); held && OrthoCamera::Main()) {
+      const std::vector<Control> controls = Controls();
+      if (std::any_of(controls.begin(), controls.end(), [](const Control& c) { return c.name == "Delete Mode Button"; })) {
+        Vec2 at = OrthoCamera::Main()->WorldToScreenPoint(held->transform()->position()).xy();
+        if (std::isfinite(at.x) && std::isfinite(at.y)) StartGesture(false, at, {}, out, "tap what is held, to delete it");
+      }
+    }
 
   // The dangerous moments: a control pressed while something is held, or just after a fling.
   if ((busy && Chance(0.005f)) || (afterFling_ > 0 && Chance(0.01f))) PressControl(out, kDangerousWords);
@@ -350,9 +367,9 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
       }
       if (StartGesture(false, c + Vec2(-spread, 0), std::move(a), out, "pinch"))
         StartGesture(false, c + Vec2(spread, 0), std::move(b), out, "pinch");
-    } else if (!busy && Chance(0.04f)) {
+    } else if (!busy && Chance(0.05f)) {
       PressControl(out, {});
-    } else if (!busy && Chance(0.1f) && SeesNewControl()) {
+    } else if (!busy && Chance(0.2f) && SeesNewControl()) {
       PressControl(out, {});  // a panel just opened: try what it shows
     }
   }

@@ -13,7 +13,9 @@
 // track (often to an end: a time scale of 0 and back), scroll views are dragged, text
 // fields get typed text. Names it has pressed less often are preferred, so over a run it
 // gets round to every control and every catalogue entry. A control whose name holds one of
-// kDangerousWords is also pressed mid-gesture with a second finger.
+// kDangerousWords is also pressed mid-gesture with a second finger. Held buttons (turn,
+// scale) are held for up to seconds, to their limits; a copy button is pressed many times in
+// a row. With the delete panel open it taps what another finger holds.
 //
 // It draws from its own random numbers (the game's are left alone), so a seed replays the
 // same run; a run's input is best kept with --monkey-script, which replays it exactly.
@@ -36,8 +38,8 @@ namespace app {
 class Monkey : public ry::InputBackend {
  public:
   // Words in a control's name that make it worth pressing while a gesture is under way.
-  static constexpr std::initializer_list<const char*> kDangerousWords = {"Restart", "Clean", "Delete", "Pause",
-                                                                          "Reset",   "Time",  "Spawn",  "Use"};
+  static constexpr std::initializer_list<const char*> kDangerousWords = {
+      "Restart", "Clean", "Delete", "Pause", "Reset", "Time", "Spawn", "Use", "Copy", "Scale", "Freeze", "Mirror", "Possess"};
 
   explicit Monkey(uint32_t seed);
 
@@ -64,11 +66,9 @@ class Monkey : public ry::InputBackend {
     std::string name;
     ry::Vec2 center;
     float x = 0, y = 0, w = 0, h = 0;
-    enum class Kind { Press, Slider, Scroll, Field } kind = Kind::Press;
-    // A scroll view holding controls never pressed out of sight: +1 below the view, -1
-    // above it (the nearer side), 0 none. Its scrolls go their way, so a long list or
-    // catalogue gets every entry its turn.
-    int unpressedHidden = 0;
+    // Hold: a button that acts every frame while held (turning, scaling), held for seconds.
+    enum class Kind { Press, Hold, Slider, Scroll, Field } kind = Kind::Press;
+    float scrolled = 1;  // scroll views: 1 at the top, 0 at the bottom
   };
 
   // Random draws.
@@ -92,7 +92,6 @@ class Monkey : public ry::InputBackend {
   int FreeFinger() const;
   bool MouseBusy() const;
   int& PressCount(const std::string& name);
-  bool Pressed(const std::string& name) const;
 
   std::mt19937 rng_;
   ry::Scene* scene_ = nullptr;
@@ -105,6 +104,9 @@ class Monkey : public ry::InputBackend {
   int typingFrames_ = 0;   // a text field was just pressed: type into it
   int afterFling_ = 0;     // frames since a fling was let go (pause then)
   int pausedFrames_ = 0;   // frames in a row with time stopped
+  // A control pressed again and again (a copy button: many copies in a row).
+  std::string burstControl_;
+  int burstPresses_ = 0;
   ry::ScriptedInputBackend player_;
 };
 

@@ -45,7 +45,10 @@ const char* UsageText() {
          "  --monkey SEED          play by itself as a restless player would (needs --frames when headless)\n"
          "  --monkey-script FILE   write the monkey's input as a --script file that replays the run\n"
          "  --monkey-spare WORDS   never press a control whose name holds one of these comma-separated words\n"
-         "  --record-script FILE   record this session's input and frame times as a --script file\n";
+         "  --record-script FILE   record this session's input and frame times as a --script file\n"
+         "  --suggestions-url URL  the suggestion box server, https://HOST/ (or http:// on this machine);\n"
+         "                         default $RAGYARD_SUGGESTIONS_URL, else none (nothing is sent)\n"
+         "  --suggestions-ca FILE  also trust the certificate authorities in FILE (PEM) for that server\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -93,6 +96,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       (a == "--seed" ? o.seed : o.monkey) = seed;
+    } else if (a == "--suggestions-url") {
+      const char* v = value("a web address");
+      if (!v) return false;
+      o.suggestionsUrl = v;
     } else if (a == "--monkey-spare") {
       const char* v = value("comma-separated words");
       if (!v) return false;
@@ -107,7 +114,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
     } else if (a == "--screenshot" || a == "--script" || a == "--dump" || a == "--data-dir" ||
-               a == "--monkey-script" || a == "--record-script" || a == "--record-audio") {
+               a == "--monkey-script" || a == "--record-script" || a == "--record-audio" ||
+               a == "--suggestions-ca") {
       const char* v = value("a path");
       if (!v) return false;
       if (!*v) {
@@ -120,6 +128,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                             : a == "--data-dir"      ? o.dataDir
                             : a == "--monkey-script" ? o.monkeyScript
                             : a == "--record-audio"  ? o.recordAudio
+                            : a == "--suggestions-ca" ? o.suggestionsCa
                                                      : o.recordScript;
       target = v;
     } else {

@@ -23,6 +23,8 @@ struct Options {
   std::string monkeyScript;        // write the monkey's input here as a --script file
   std::vector<std::string> monkeySpare;  // words of control names the monkey never presses
   std::string recordScript;        // record the session's input here as a --script file
+  std::optional<std::string> suggestionsUrl;  // the suggestion box server (else $RAGYARD_SUGGESTIONS_URL)
+  std::string suggestionsCa;                  // extra certificate authorities for it (a PEM file)
 };
 
 // Parses argv; on a bad argument returns false with a message in `error`.

@@ -7,6 +7,10 @@
 #include "platform/physics/physics.h"
 #include "creatures/human.h"
 #include "interaction/grabber.h"
+#include "suggestions/suggest_panel.h"
+#include "suggestions/suggestion.h"
+#include "suggestions/suggestion_box.h"
+#include "platform/ui/label.h"
 #include "objects/audio.h"
 #include "objects/item.h"
 #include "objects/projectile.h"
@@ -134,6 +138,22 @@ json DumpScene(Scene& scene) {
   GameObject* grabbed = Grabber::GrabbedObject();
   out["grab"] = {{"holding", Grabber::HasGrabbedSomething()},
                  {"object", grabbed ? json(grabbed->name()) : json(nullptr)}};
+  // The suggestion box: shown, a server set, loading, its rows and the error it shows.
+  json box = {{"open", SuggestPanel::IsOpen}, {"server", SuggestionBox::HasServer()}, {"loading", false},
+              {"ideas", 0}, {"rows", 0}, {"page", 0}, {"pages", 0}, {"error", nullptr}};
+  for (SuggestPanel* p : scene.FindAll<SuggestPanel>(true)) {
+    int shown = 0;
+    for (auto& r : p->suggestions()) shown += r && r->gameObject()->activeSelf();
+    GameObject* error = p->_errorPanel.get();
+    box["loading"] = p->isLoading();
+    box["ideas"] = p->suggestions().size();
+    box["rows"] = shown;
+    box["page"] = p->_currentPage;
+    box["pages"] = p->pagesButtons().size();
+    if (error && error->activeInHierarchy() && p->_errorPanelText) box["error"] = p->_errorPanelText->text;
+    break;
+  }
+  out["suggestions"] = std::move(box);
   json options = json::object();
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {
     if (o.type == OptionsPanel::Type::Bool) options[o.name] = *o.boolValue;

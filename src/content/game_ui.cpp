@@ -5,6 +5,8 @@
 #include <string>
 
 #include "content/catalogue.h"
+#include "content/suggestions_ui.h"
+#include "content/manipulate_ui.h"
 #include "interaction/frames_counter.h"
 #include "interaction/paused_mark.h"
 #include "interaction/time_panel.h"
@@ -29,7 +31,8 @@ namespace {
 
 constexpr float kToolbarWidth = 150;
 constexpr float kToolbarMargin = 12;  // from the screen's left edge
-constexpr float kButtonSize = 110;
+constexpr float kButtonSize = 110;  // at most; smaller when there are many buttons
+constexpr float kToolbarHeight = 1040;
 // Panels over the scene keep this much of the screen's left edge for the toolbar.
 constexpr float kClearOfToolbar = kToolbarMargin + kToolbarWidth + 12;
 
@@ -59,6 +62,22 @@ Button* ToolbarButton(GameObject* bar, const std::string& name, const char* icon
   }
   if (options.tooltip) b->gameObject()->AddComponent<Tooltip>()->text = options.tooltip;
   return b;
+}
+
+// Shrinks the toolbar's buttons (and their icons) so that all of them fit its height.
+void FitToolbarButtons(GameObject* bar, float height, const VerticalLayoutGroup& layout) {
+  std::vector<RectTransform*> buttons;
+  for (Transform* ch : bar->transform()->children())
+    if (ch->gameObject()->GetComponent<Button>()) buttons.push_back(ch->gameObject()->GetComponent<RectTransform>());
+  if (buttons.empty()) return;
+  const float n = static_cast<float>(buttons.size());
+  const float room = height - layout.padding.top - layout.padding.bottom - layout.spacing * (n - 1);
+  const float size = std::min(kButtonSize, room / n);
+  for (RectTransform* b : buttons) {
+    b->sizeDelta = {size, size};
+    for (Transform* ch : b->transform()->children())
+      if (auto* icon = ch->gameObject()->GetComponent<RectTransform>()) icon->sizeDelta = {size * 0.62f, size * 0.62f};
+  }
 }
 
 GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
@@ -259,6 +278,9 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   TimePanel* time = BuildTimePanel(canvas);
   time->gameObject()->SetActive(false);
   GameObject* spawn = BuildSpawnPanel(canvas, catalogue)->gameObject();
+  SuggestionBoxUi suggestions = BuildSuggestionBoxUi(canvas, kClearOfToolbar);
+  GameObject* deletePanel = BuildDeletePanel(canvas, kToolbarMargin + kToolbarWidth + 16);
+  GameObject* possessPanel = BuildPossessPanel(canvas, kToolbarMargin + kToolbarWidth + 16);
 
   Label* fps = ui::CreateLabel(canvas, "Frames Counter", "", {-90, -40}, {160, 60}, {1, 1});
   fps->alignment = UiAlignment::MiddleRight;
@@ -266,7 +288,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   BuildPausedMark(canvas);
 
   GameObject* bar = ui::CreatePanel(canvas, "Left Panel", {kToolbarWidth * 0.5f + kToolbarMargin, 0},
-                                    {kToolbarWidth, 1040}, {0, 0.5f});
+                                    {kToolbarWidth, kToolbarHeight}, {0, 0.5f});
   bar->SetActive(false);  // wired up before it wakes
   bar->AddComponent<FitToCanvas>();  // the whole height of the screen at the largest interface sizes
   auto* layout = bar->AddComponent<VerticalLayoutGroup>();
@@ -290,8 +312,11 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   Button* cameraTool = ToolbarButton(bar, "Camera Tool Button", "icon_pan", tool("Move and zoom the view"));
   Button* grabTool = ToolbarButton(bar, "Grab Tool Button", "icon_grab", tool("Grab and fling"));
   Button* spawnButton = ToolbarButton(bar, "Spawn Button", "icon_spawn", panelButton("Spawn people and things"));
+  Button* deleteButton = ToolbarButton(bar, "Delete Button", "icon_delete", panelButton("Delete"));
+  Button* possessButton = ToolbarButton(bar, "Possess Button", "icon_possess", panelButton("Turn, scale, copy, freeze"));
   Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", panelButton("Options"));
   Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", panelButton("Speed and pause"));
+  Button* suggest = ToolbarButton(bar, "Suggest Button", "icon_suggestion", panelButton("Suggestions"));
   Button* restart = ToolbarButton(bar, "Restart Button", "icon_restart", action("Restart the scene"));
   Button* clean = ToolbarButton(bar, "Clean Button", "icon_clean", action("Clean up blood and debris"));
   Button* link = ToolbarButton(bar, "Link Button", "icon_link", action("Project page"));
@@ -299,13 +324,18 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   cameraTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectCameraTool(); });
   grabTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectGrabTool(); });
   spawnButton->onClick.AddListener([toolbar, spawn] { toolbar->ShowOrHideOtherPanel(spawn); });
+  deleteButton->onClick.AddListener([toolbar, deletePanel] { toolbar->ShowOrHideOtherPanel(deletePanel); });
+  possessButton->onClick.AddListener([toolbar, possessPanel] { toolbar->ShowOrHideOtherPanel(possessPanel); });
   optionsButton->onClick.AddListener([toolbar, options] { toolbar->ShowOrHideOtherPanel(options); });
   GameObject* timeObject = time->gameObject();
   timeButton->onClick.AddListener([toolbar, timeObject] { toolbar->ShowOrHideOtherPanel(timeObject); });
+  toolbar->SuggestButton = suggest->gameObject();
+  suggest->onClick.AddListener([toolbar, p = suggestions.panel] { toolbar->ShowOrHideOtherPanel(p); });
   restart->onClick.AddListener([toolbar] { toolbar->RestartScene(); });
   clean->onClick.AddListener([toolbar] { toolbar->Clean(); });
   link->onClick.AddListener([toolbar] { toolbar->OpenURL(kProjectPage); });
 
+  FitToolbarButtons(bar, kToolbarHeight, *layout);
   BuildTooltipAndToast(canvas, bar);
 
   auto* keys = canvas->AddComponent<KeyboardShortcuts>();

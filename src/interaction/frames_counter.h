@@ -38,5 +38,7 @@ class UIButtonPress : public ry::Component, public ry::PointerHandler {
 
   void OnPointerDown(const ry::PointerEvent&) override { Pressed = true; }
   void OnPointerUp(const ry::PointerEvent&) override { Pressed = false; }
+  // Hidden mid-press, it never hears the pointer come up: it lets go with its element.
+  void OnDisable() override { Pressed = false; }
   void Update() override;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "interaction/camera.h"
+#include "interaction/deletion.h"
 #include "interaction/input.h"
 #include "panels/left_panel.h"
 #include "platform/core/core.h"
@@ -22,7 +23,23 @@ void Grabber::Awake() {
   for (Slot& s : _slots) s = Slot{};
 }
 
-void Grabber::OnDisable() { ReleaseAll(); }
+void Grabber::OnEnable() {
+  _deletionListener = Deletion::Join([this](GameObject* root) { LetGoOf(root); });
+}
+
+void Grabber::OnDisable() {
+  Deletion::Leave(_deletionListener);
+  ReleaseAll();
+}
+
+void Grabber::LetGoOf(GameObject* root) {
+  for (int i = 0; i < kSlots; ++i)
+    if (TargetJoint2D* joint = SlotAt(i).targetJoint.get(); joint && Deletion::IsInside(joint->gameObject(), root))
+      Release(i);
+  if (Deletion::IsInside(_grabbedObject.get(), root)) _grabbedObject.Reset();
+  _hasGrabbedSomething = false;
+  for (const Slot& s : _slots) _hasGrabbedSomething = _hasGrabbedSomething || bool(s.targetJoint);
+}
 
 TargetJoint2D* Grabber::JointInSlot(int slot) const {
   return slot >= 0 && slot < kSlots ? _slots[static_cast<size_t>(slot)].targetJoint.get() : nullptr;
@@ -84,7 +101,7 @@ void Grabber::Serve(int slot, Vec2 p, bool down, bool hold, bool up, float radiu
 void Grabber::TryGrab(int slot, Vec2 p, float radius) {
   Collider2D* c = Input::GetClosestCollider(p, radius);
   Rigidbody2D* rb = c ? c->attachedRigidbody() : nullptr;
-  if (!rb) return;
+  if (!rb || rb->gameObject()->isDestroying()) return;  // deleted this frame: nothing to hold
   GameObject* go = rb->gameObject();
   _grabbedObject = go;
   auto* joint = go->AddComponent<TargetJoint2D>();

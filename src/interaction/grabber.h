@@ -40,6 +40,7 @@ class Grabber : public ry::Component {
   float _frequency = 50;  // spring frequency of every grab, hertz
 
   void Awake() override;
+  void OnEnable() override;
   void Update() override;
   void OnDisable() override;
 
@@ -52,6 +53,8 @@ class Grabber : public ry::Component {
   void TryGrab(int slot, ry::Vec2 p, float radius);
   void Release(int slot);
   void ReleaseAll();
+  // Lets go of every body inside a hierarchy that is being deleted.
+  void LetGoOf(ry::GameObject* root);
 
   // What one finger holds: its spring, and the collision mode its grab switched away
   // from (none when the body was already continuous).
@@ -63,6 +66,7 @@ class Grabber : public ry::Component {
 
   std::array<Slot, kSlots> _slots{};
   ry::Vec2 _zeroTimeScaleDragOffset;
+  int _deletionListener = 0;
 
   static inline ry::Ref<ry::GameObject> _grabbedObject;
   static inline bool _hasGrabbedSomething = false;

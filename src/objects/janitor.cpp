@@ -1,5 +1,6 @@
 #include "objects/janitor.h"
 
+#include "interaction/deletion.h"
 #include "options/option_values.h"
 #include "platform/core/core.h"
 #include "platform/render/sprite_renderer.h"
@@ -33,7 +34,7 @@ void Janitor::Update() {
 }
 
 void Janitor::Clean() {
-  if (_durationTimer <= 0 && !gameObject()->isDestroying()) scene().Destroy(gameObject());
+  if (_durationTimer <= 0 && !gameObject()->isDestroying()) Deletion::Delete(gameObject());  // holders let go first
 }
 
 // ---------------------------------------------------------------- stains

@@ -1,11 +1,13 @@
 #include "panels/left_panel.h"
 
+#include "interaction/deletion.h"
 #include "options/option_values.h"
 #include "panels/message_toast.h"
 #include "platform/core/core.h"
 #include "platform/input/input_device.h"
 #include "platform/net/analytics.h"
 #include "platform/net/browser.h"
+#include "platform/net/reachability.h"
 #include "platform/render/material.h"
 #include "platform/ui/ui_image.h"
 
@@ -33,7 +35,7 @@ void LeftPanel::Start() {
 }
 
 void LeftPanel::OnEnable() {
-  if (GameObject* b = SuggestButton.get()) b->SetActive(IsNetworkReachable ? IsNetworkReachable() : true);
+  if (GameObject* b = SuggestButton.get()) b->SetActive(IsNetworkReachable ? IsNetworkReachable() : Network::IsReachable());
 }
 
 void LeftPanel::OnDestroy() {
@@ -99,7 +101,7 @@ void LeftPanel::CleanGarbage() {
     r->ForEachInHierarchy([&](GameObject* g) {
       if (g->activeInHierarchy() && g->layer() == garbage) found.push_back(g);
     });
-  for (GameObject* g : found) scene().Destroy(g);
+  for (GameObject* g : found) Deletion::Delete(g);  // a grabbed piece is let go at once
 }
 
 // Where no browser opens (none installed, a run without a window) the press would seem to

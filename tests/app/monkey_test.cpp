@@ -52,10 +52,12 @@ INSTANTIATE_TEST_SUITE_P(MouseAndTouch, MonkeyRun, ::testing::Values("", "--touc
                          [](const auto& info) { return std::string(*info.param ? "Touch" : "Mouse"); });
 
 // Found by walking the interface: every toolbar button, every option's control and every
-// catalogue entry gets pressed in a run of a few minutes of play.
+// catalogue entry gets pressed in a run of 50,000 frames (14 minutes of play): the middle
+// sliders of the options list are in view only now and then, and every panel the toolbar
+// gains shares the monkey's attention.
 TEST(Monkey, PressesEveryControlItFinds) {
   TempDir dir;
-  ASSERT_EQ(RunGame("--headless --monkey 1 --frames 20000 --monkey-script " + (dir / "m.jsonl") + " --data-dir " +
+  ASSERT_EQ(RunGame("--headless --monkey 1 --frames 50000 --monkey-script " + (dir / "m.jsonl") + " --data-dir " +
                         (dir / "data") + " --dump " + (dir / "end.json"),
                     dir / "log"),
             0)
@@ -65,7 +67,7 @@ TEST(Monkey, PressesEveryControlItFinds) {
   for (const std::string& p : pressed) all += p + "; ";
   for (const char* button : {"Camera Tool Button", "Grab Tool Button", "Spawn Button", "Options Button", "Time Button",
                              "Restart Button", "Clean Button", "Link Button", "Time Scale Slider", "Pause Button",
-                             "Reset Options Button"})
+                             "Reset Options Button", "Delete Button", "Possess Button", "Delete Mode Button"})
     EXPECT_TRUE(pressed.count(button)) << button << " not among: " << all;
   json end = ReadJson(dir / "end.json");
   for (const auto& [option, value] : end["options"].items())

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   assetgen::WriteBloodSprites(out);
   assetgen::WriteSceneSprites(out);
   assetgen::WriteUiSprites(out);
+  assetgen::WriteManipulateSprites(out);
   assetgen::WriteItemSprites(out);
   assetgen::WriteEffectSounds(out);
   assetgen::WriteAmbientSounds(out);

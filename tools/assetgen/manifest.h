@@ -63,6 +63,7 @@ void WriteObjectSprites(AssetWriter& out);
 void WriteBloodSprites(AssetWriter& out);
 void WriteSceneSprites(AssetWriter& out);
 void WriteUiSprites(AssetWriter& out);
+void WriteManipulateSprites(AssetWriter& out);
 void WriteItemSprites(AssetWriter& out);
 void WriteEffectSounds(AssetWriter& out);
 void WriteAmbientSounds(AssetWriter& out);

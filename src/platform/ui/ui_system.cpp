@@ -144,14 +144,27 @@ bool UiSystem::EnsureImGui() {
     st.Colors[ImGuiCol_Text] = {1, 1, 1, 1};
 
     static const ImWchar kRanges[] = {0x0020, 0x017F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
+    // Text the players write (suggestion box ideas) may be in any script DejaVu covers: the
+    // sizes that body text uses also get Greek, Cyrillic, Armenian, Hebrew, Georgian, the
+    // other Latin letters and common symbols. The largest size keeps the short list so the
+    // atlas stays small.
+    static const ImWchar kWideRanges[] = {0x0020, 0x058F,  // Latin, IPA, Greek, Cyrillic, Armenian
+                                          0x0590, 0x05FF,  // Hebrew
+                                          0x10A0, 0x10FF,  // Georgian
+                                          0x1E00, 0x1FFF,  // Latin and Greek extended
+                                          0x2010, 0x20CF,  // punctuation, currency
+                                          0x2190, 0x21FF,  // arrows
+                                          0x25A0, 0x25FF,  // geometric shapes
+                                          0};
     ImFontConfig cfg;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
     std::error_code ec;
     bool haveFiles = std::filesystem::exists(kFontRegular, ec) && std::filesystem::exists(kFontBold, ec);
     for (float size : kFontSizes) {
-      ImFont* r = haveFiles ? io.Fonts->AddFontFromFileTTF(kFontRegular, size, &cfg, kRanges) : nullptr;
-      ImFont* b = haveFiles ? io.Fonts->AddFontFromFileTTF(kFontBold, size, &cfg, kRanges) : nullptr;
+      const ImWchar* ranges = size <= 32 ? kWideRanges : kRanges;
+      ImFont* r = haveFiles ? io.Fonts->AddFontFromFileTTF(kFontRegular, size, &cfg, ranges) : nullptr;
+      ImFont* b = haveFiles ? io.Fonts->AddFontFromFileTTF(kFontBold, size, &cfg, ranges) : nullptr;
       if (!r || !b) {
         Log::Warning("The DejaVu fonts are missing; the UI falls back to ImGui's built-in font");
         io.Fonts->Clear();
