@@ -5,6 +5,7 @@
 
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "creatures/hand.h"
 #include "creatures/human.h"
 #include "interaction/grabber.h"
 #include "suggestions/suggest_panel.h"
@@ -94,6 +95,13 @@ json DumpScene(Scene& scene) {
     p["head"] = at(h->Head());
     p["hips"] = at(h->hips() ? h->hips()->gameObject() : nullptr);
     p["grabbedByTool"] = h->IsGrabbedByTool;
+    // What each hand holds, by the item's name (the hands sit where the hand sensors are).
+    auto held = [](const RotateToSurface* handSensor) {
+      Hand* hand = handSensor ? handSensor->GetComponent<Hand>() : nullptr;
+      Item* item = hand ? hand->Item() : nullptr;
+      return item ? json(item->gameObject()->name()) : json(nullptr);
+    };
+    p["holding"] = {{"front", held(h->frontHand())}, {"back", held(h->backHand())}};
     // Each body part a blade is stuck in, once per blade, in the order the blades lie.
     json pierced = json::array();
     for (Penetrative* blade : blades)

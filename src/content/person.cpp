@@ -10,6 +10,8 @@
 #include "content/effects.h"
 #include "content/hazards.h"
 #include "creatures/appearance.h"
+#include "creatures/arm.h"
+#include "creatures/hand.h"
 #include "creatures/random_look.h"
 #include "creatures/body_part.h"
 #include "creatures/human.h"
@@ -359,6 +361,37 @@ void AddLook(PersonBuild& b) {
   b.root->AddComponent<RandomLook>(d);
 }
 
+// Each hand holds items at its grip, a child point of the hand, and reads the feet to tell
+// whether the person stands. A held item points (its local x) along the hand's length, as
+// the arm's length points: down at rest, at the goal when the arm aims.
+void AddHands(PersonBuild& b) {
+  for (P p : {P::FrontHand, P::BackHand}) {
+    GameObject* hand = b.object(p);
+    GameObject* hold = b.scene.CreateObject("Hold Point", hand->transform());
+    Vec2 grip = SpritePoint("person_hand", "grip");
+    hold->transform()->SetLocalPosition({grip.x, grip.y, 0});
+    hold->transform()->SetLocalRotation(-90);
+    HandDef d;
+    d._objectHoldPoint = hold;
+    d._frontFoot = b.human._frontFoot;
+    d._backFoot = b.human._backFoot;
+    hand->AddComponent<Hand>(d);
+  }
+}
+
+// Each arm aims from its upper arm, turning its three segments.
+void AddArms(PersonBuild& b) {
+  auto arm = [&](P upper, P forearm, P hand) {
+    ArmDef d;
+    d._armRigidBody = b.object(upper)->GetComponent<Rigidbody2D>();
+    d._forearmRigidBody = b.object(forearm)->GetComponent<Rigidbody2D>();
+    d._handRigidBody = b.object(hand)->GetComponent<Rigidbody2D>();
+    b.object(upper)->AddComponent<Arm>(d);
+  };
+  arm(P::FrontUpperArm, P::FrontForearm, P::FrontHand);
+  arm(P::BackUpperArm, P::BackForearm, P::BackHand);
+}
+
 // The person as a whole: its own colliders ignore each other, smooth bodies, the Human with
 // its skeleton, torso, sensors and blood effects, and random clothes colours.
 void AddHuman(PersonBuild& b, const EffectTemplates& fx) {
@@ -412,6 +445,8 @@ GameObject* MakePersonTemplate(Scene& scene) {
   LinkTearOffGroups(b);
   LinkPressureEscapes(b);
   AddContactSensors(b);
+  AddHands(b);
+  AddArms(b);
   EffectTemplates fx = MakeEffectTemplates(scene);
   AddHuman(b, fx);
   AddWoundLayers(b, fx);

@@ -1,7 +1,9 @@
 #include "creatures/human.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "creatures/arm.h"
 #include "options/option_values.h"
 #include "platform/anim/animation_clip.h"
 #include "platform/anim/animator_controller.h"
@@ -19,6 +21,8 @@ void Human::Awake() {
   _animatorStatesNames = {"Empty"};
   if (Animator* a = _animator.get())
     for (const AnimationClip* c : a->clips()) _animatorStatesNames.push_back(c->name());
+  Arms.clear();
+  for (Arm* a : GetComponentsInChildren<Arm>()) Arms.emplace_back(a);
   ConnectedBodyParts.clear();
   for (BodyPart* p : GetComponentsInChildren<BodyPart>()) ConnectedBodyParts.emplace_back(p);
   ShareBlood();
@@ -59,7 +63,20 @@ bool Human::AnySensorTouches() const {
   return Touches(frontFoot()) || Touches(backFoot()) || Touches(frontHand()) || Touches(backHand());
 }
 
+void Human::AddGrabbedBy(Human* holder) {
+  if (!holder) return;
+  for (auto& r : CreaturesGrabbedBy)
+    if (r.get() == holder) return;
+  CreaturesGrabbedBy.emplace_back(holder);
+}
+
+void Human::RemoveGrabbedBy(const Human* holder) {
+  std::erase_if(CreaturesGrabbedBy, [&](const Ref<Human>& r) { return !r || r.get() == holder; });
+}
+
 void Human::Update() {
+  // A holder deleted with its hands still clutching leaves no entry behind.
+  std::erase_if(CreaturesGrabbedBy, [](const Ref<Human>& r) { return !r; });
   if (IsDead) return;
   float dt = Time::deltaTime();
   float sum = 0;

@@ -47,7 +47,8 @@ class Human : public ry::Component {
   ry::Callbacks<> HasDied;  // raised once, when the person dies
   bool IsDead = false;
   bool IsGrabbedByTool = false;
-  std::vector<ry::Ref<Human>> CreaturesGrabbedBy;
+  std::vector<ry::Ref<Human>> CreaturesGrabbedBy;  // the persons whose hands hold this one
+  std::vector<ry::Ref<Arm>> Arms;                  // every arm below the root
   float PoseInfluence = 0.5f;
   float CurrentBlood = 0;
   bool IsTurnedToLeft = false;
@@ -67,6 +68,10 @@ class Human : public ry::Component {
   float influenceChangeSpeed() const { return _def._influenceChangeSpeed; }
   ry::GameObject* bloodTemplate() const { return _def.BloodTemplate.get(); }
   ry::GameObject* popBloodTemplate() const { return _def.PopBloodTemplate.get(); }
+
+  // --- held by other persons' hands (no duplicates; a holder that is gone is dropped)
+  void AddGrabbedBy(Human* holder);
+  void RemoveGrabbedBy(const Human* holder);
 
   // --- contact sensors
   bool BothFeetTouch() const;

@@ -2,6 +2,7 @@
 
 #include "creatures/body_part.h"
 #include "creatures/grab_marks.h"
+#include "creatures/hand.h"
 #include "objects/audio.h"
 #include "objects/layer_disclosure.h"
 #include "platform/audio/audio.h"
@@ -31,6 +32,7 @@ void InstallBodyPartSounds() {
 
 void InstallGameHooks() {
   creatures::InstallGrabMarks();
+  creatures::InstallHandHooks();
   LayerDisclosure::InstallHooks();
   InstallBodyPartSounds();
 }

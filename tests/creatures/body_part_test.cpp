@@ -150,11 +150,12 @@ TEST_F(PersonTest, ACopyOfALivePersonStartsWithoutTheOriginalsSubscribers) {
   Human* h = Spawn(0);
   Step();
   int died = 0, bled = 0;
+  size_t own = h->HasDied.size();  // its own hands listen
   h->HasDied.push_back([&] { ++died; });
   Part(h, "Chest")->OnBloodEnded.push_back([&] { ++bled; });
   Human* copy = scene.Instantiate(h->gameObject(), {3, 1, 0}, 0)->GetComponent<Human>();
   ASSERT_NE(copy, h);
-  EXPECT_TRUE(copy->HasDied.empty());
+  EXPECT_EQ(copy->HasDied.size(), own) << "only the copy's own hands listen";
   OptionsPanel::BloodLossPerSecondFromOpenWound = 1e5;  // the copy bleeds dry at once
   BodyPart* copyChest = nullptr;
   for (BodyPart* p : copy->GetComponentsInChildren<BodyPart>())

@@ -1,6 +1,7 @@
 #include "platform/physics/hinge_joint2d.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/box2d_bridge.h"
 
@@ -55,6 +56,13 @@ b2Joint* HingeJoint2D::Create(b2World& w, b2Body* connected, b2Body* own) {
   d.localAnchorA = ConnectedToBody(connectedAnchor_);
   d.localAnchorB = OwnToBody(anchor_);
   d.referenceAngle = mirror * referenceAngle_ * kDeg2Rad;
+  // Each body keeps its own turns when a mirror sets new angles, so two bodies may come out
+  // a whole turn apart (a bent elbow read 253 degrees instead of -107 after a flip, and its
+  // limits swung the forearm round): read the angle as the turn nearest the middle of the
+  // limits.
+  float reading = relative * kDeg2Rad - d.referenceAngle;
+  float middle = (limits_.min + limits_.max) * 0.5f * kDeg2Rad;
+  d.referenceAngle -= std::round((middle - reading) / (2 * kPi)) * 2 * kPi;
   d.enableLimit = useLimits_;
   d.lowerAngle = std::min(limits_.min, limits_.max) * kDeg2Rad;
   d.upperAngle = std::max(limits_.min, limits_.max) * kDeg2Rad;

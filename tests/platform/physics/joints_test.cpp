@@ -80,23 +80,30 @@ TEST_F(PhysicsTest, HingeBreaksAboveItsBreakForceAndReportsIt) {
 }
 
 TEST_F(PhysicsTest, MirroredHingeMeasuresMirroredAngles) {
-  GameObject* root = scene.CreateObject("Root");
-  GameObject* anchor = Box("Anchor", {0, 5}, {0.2f, 0.2f}, true, root->transform());
-  anchor->GetComponent<Rigidbody2D>()->SetBodyType(BodyType::Kinematic);
-  GameObject* arm = Box("Arm", {1, 5}, {2, 0.2f}, true, root->transform());
-  arm->GetComponent<Rigidbody2D>()->SetGravityScale(0);
-  arm->transform()->SetLocalRotation(20);
-  auto* hinge = arm->AddComponent<HingeJoint2D>();
-  hinge->SetConnectedBody(anchor->GetComponent<Rigidbody2D>());
-  scene.Tick(0.02f);
-  EXPECT_NEAR(hinge->jointAngle(), 0, 0.01f) << "the angle counts from the placement at creation";
-  arm->GetComponent<Rigidbody2D>()->SetRotation(35);
-  scene.Tick(0.02f);
-  EXPECT_NEAR(hinge->jointAngle(), 15, 0.5f);
-  root->transform()->SetLocalScale({-1, 1, 1});
-  scene.Tick(0.02f);
-  EXPECT_NEAR(hinge->jointAngle(), -15, 0.5f);
-  EXPECT_NEAR(arm->transform()->rotation(), 325, 0.5f);
+  // Bent past a quarter turn, the two bodies' mirrored angles lie more than half a turn
+  // from their old ones: the bend must still read the same, not a whole turn off.
+  for (float bend : {15.0f, 120.0f}) {
+    SCOPED_TRACE(bend);
+    GameObject* root = scene.CreateObject("Root");
+    GameObject* anchor = Box("Anchor", {0, 5}, {0.2f, 0.2f}, true, root->transform());
+    anchor->GetComponent<Rigidbody2D>()->SetBodyType(BodyType::Kinematic);
+    GameObject* arm = Box("Arm", {1, 5}, {2, 0.2f}, true, root->transform());
+    arm->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+    arm->transform()->SetLocalRotation(20);
+    auto* hinge = arm->AddComponent<HingeJoint2D>();
+    hinge->SetConnectedBody(anchor->GetComponent<Rigidbody2D>());
+    scene.Tick(0.02f);
+    EXPECT_NEAR(hinge->jointAngle(), 0, 0.01f) << "the angle counts from the placement at creation";
+    arm->GetComponent<Rigidbody2D>()->SetRotation(20 + bend);
+    scene.Tick(0.02f);
+    EXPECT_NEAR(hinge->jointAngle(), bend, 0.5f);
+    root->transform()->SetLocalScale({-1, 1, 1});
+    scene.Tick(0.02f);
+    EXPECT_NEAR(hinge->jointAngle(), -bend, 0.5f);
+    EXPECT_NEAR(arm->transform()->rotation(), 340 - bend, 0.5f);
+    scene.Destroy(root);
+    scene.Tick(0.02f);
+  }
 }
 
 TEST_F(PhysicsTest, TargetJointPullsTheAnchorToTheTarget) {
