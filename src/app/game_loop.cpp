@@ -247,9 +247,10 @@ int Session::OpenWindow() {
 
 void Session::BuildScene() {
   auto t0 = Clock::now();
-  content::AssetLoadResult assets = content::LoadAssets(content::AssetFolder());
+  const std::string folder = content::AssetFolder();
+  content::AssetLoadResult assets = content::LoadAssets(folder);
   Log::Info("Loaded " + std::to_string(assets.sprites) + " sprites and " + std::to_string(assets.sounds) +
-            " sounds in " +
+            " sounds from " + folder + " in " +
             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count()) + " ms");
 
   scene_ = std::make_unique<Scene>();
@@ -368,6 +369,7 @@ void Session::Play() {
     last = frameStart;
     if (recorder_) recorder_->FrameTime(dt);
     scene.Tick(dt);
+    if (scene.quitRequested()) quit_ = true;  // Ctrl+Q: this frame is the last
     HearFromMainCamera();
     audio_->Update(dt);
 

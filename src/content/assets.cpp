@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -11,6 +12,7 @@
 #include "platform/render/sprite.h"
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace content {
 
@@ -28,9 +30,33 @@ ry::Vec2 SpritePoint(const std::string& sprite, const std::string& point, ry::Ve
   return p == s->second.end() ? fallback : p->second;
 }
 
+std::vector<std::string> AssetFolderCandidates() {
+  std::vector<std::string> out;
+  if (const char* env = std::getenv("RAGYARD_ASSETS"); env && *env) {
+    out.push_back(env);  // asked for by name: the only place looked at
+    return out;
+  }
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && !exe.empty()) {
+    fs::path bin = exe.parent_path();
+    out.push_back((bin.parent_path() / "share" / "ragyard").string());  // installed: PREFIX/bin, PREFIX/share
+    out.push_back((bin / "assets").string());                          // unpacked beside the game
+  }
+  out.push_back(RAGYARD_ASSET_DIR);  // a build tree: the checkout's assets/
+  return out;
+}
+
 std::string AssetFolder() {
-  if (const char* env = std::getenv("RAGYARD_ASSETS"); env && *env) return env;
-  return RAGYARD_ASSET_DIR;
+  const std::vector<std::string> candidates = AssetFolderCandidates();
+  std::error_code ec;
+  for (const std::string& c : candidates)
+    if (fs::is_regular_file(fs::path(c) / "manifest.json", ec)) return c;
+  std::string looked;
+  for (const std::string& c : candidates) looked += (looked.empty() ? "" : ", ") + c;
+  ry::Log::Error("The game's art and sounds were not found: no manifest.json in " + looked +
+                 ". Install the game (cmake --install) or name the assets folder in RAGYARD_ASSETS.");
+  return candidates.front();
 }
 
 AssetLoadResult LoadAssets(const std::string& folder, bool withSounds) {

@@ -1,13 +1,19 @@
 // The game's art and sounds: loaded once at start from assets/manifest.json.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 
 namespace content {
 
-// The assets folder: $RAGYARD_ASSETS, else the checkout's assets/ folder.
+// The assets folder: $RAGYARD_ASSETS when set; else the first of PREFIX/share/ragyard (the
+// game installed as PREFIX/bin/ragyard), an assets/ folder beside the game, and the
+// checkout's assets/ (a build tree) that holds a manifest.json. None: logged, naming every
+// place looked at, and the first returned.
 std::string AssetFolder();
+// Where AssetFolder looks, in order.
+std::vector<std::string> AssetFolderCandidates();
 
 struct AssetLoadResult {
   int sprites = 0;

@@ -40,12 +40,15 @@ GameObject* Stain(Scene& scene, int k, float scale) {
 }
 
 ParticleSystem* Drops(GameObject* go, const std::vector<GameObject*>& stains) {
-  auto* r = go->AddComponent<SpriteRenderer>(Art("blood_drop_0"));
+  // Drops in flight read as liquid: a teardrop stretched along its motion, of a few sizes.
+  auto* r = go->AddComponent<SpriteRenderer>(Art("blood_drop_streak"));
   r->sortingOrder = kDropOrder;
   auto* ps = go->AddComponent<ParticleSystem>();
   ps->startColor = kBlood;
   ps->startColorMax = {0.45f, 0.02f, 0.03f, 1};
-  ps->startSize = {0.04f, 0.08f};
+  ps->startSize = {0.035f, 0.1f};
+  ps->velocityStretch = 0.35f;
+  ps->maxStretch = 3;
   ps->startRotation = {0, 360};
   ps->gravityModifier = 1;
   ps->collisionEnabled = true;

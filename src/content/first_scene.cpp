@@ -1,11 +1,16 @@
 #include "content/first_scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "content/catalogue.h"
 #include "content/assets.h"
 #include "content/effects.h"
 #include "content/game_ui.h"
 #include "content/sounds.h"
 #include "interaction/camera.h"
+#include "interaction/grab_indicator.h"
 #include "interaction/grabber.h"
 #include "interaction/input.h"
 #include "objects/game_hooks.h"
@@ -20,6 +25,10 @@ namespace content {
 
 namespace {
 
+// The view starts on the playground's middle; the first scene's crates and balls stand
+// clear of the toolbar (which covers 1.8 units of the left edge, with the wall behind it).
+constexpr float kStartViewX = 0.0f;
+
 // Draws `sprite` stretched to `size` (a tinted plain shape when the art is missing).
 SpriteRenderer* Look(GameObject* go, const char* sprite, Vec2 size, int order, Color fallback) {
   auto* r = go->AddComponent<SpriteRenderer>();
@@ -30,6 +39,32 @@ SpriteRenderer* Look(GameObject* go, const char* sprite, Vec2 size, int order, C
   r->size = size;
   r->sortingOrder = order;
   return r;
+}
+
+// Covers `area` (centred on `parent`) with copies of `sprite`, each `scale` times its own
+// size, so its detail keeps the same size on screen as the rest of the scene at every zoom
+// (an area that is not a whole number of tiles squeezes its last row and column). One
+// plain shape when the art is missing.
+void Tile(Scene& s, GameObject* parent, const char* sprite, Vec2 area, float scale, int order, Color fallback) {
+  const Sprite* art = Sprites::Get(sprite);
+  if (!art) {
+    Look(parent, sprite, area, order, fallback);
+    return;
+  }
+  const Vec2 tile = art->size() * scale;
+  const int columns = static_cast<int>(std::ceil(area.x / tile.x - 1e-3f));
+  const int rows = static_cast<int>(std::ceil(area.y / tile.y - 1e-3f));
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < columns; ++col) {
+      // From the top left corner; the last column and row are cut to fit.
+      const float x0 = -area.x * 0.5f + static_cast<float>(col) * tile.x;
+      const float y1 = area.y * 0.5f - static_cast<float>(row) * tile.y;
+      const Vec2 size{std::min(tile.x, area.x * 0.5f - x0), std::min(tile.y, y1 + area.y * 0.5f)};
+      GameObject* t = s.CreateObject(std::string(sprite) + " Tile", parent->transform());
+      t->transform()->SetLocalPosition({x0 + size.x * 0.5f, y1 - size.y * 0.5f, 0});
+      Look(t, sprite, size, order, fallback);
+    }
+  }
 }
 
 GameObject* Scenery(Scene& s, const char* name, Vec2 center, Vec2 size) {
@@ -57,7 +92,7 @@ void BuildFirstScene(Scene& scene) {
   camera->SetTag("MainCamera");
   // The camera sits in the scene's plane (z = 0): pointer positions converted in its plane
   // are scene positions, so things placed at the pointer land where everything else is.
-  camera->transform()->SetPosition({0, 4, 0});
+  camera->transform()->SetPosition({kStartViewX, 4, 0});
   auto* cam = camera->AddComponent<OrthoCamera>();
   cam->orthographicSize = 6;
   cam->nearClipPlane = -100;
@@ -68,6 +103,7 @@ void BuildFirstScene(Scene& scene) {
   GameObject* tools = scene.CreateObject("Tools");
   tools->AddComponent<::Input>();
   tools->AddComponent<Grabber>();
+  tools->AddComponent<GrabIndicator>();
   AddAudio(scene);
   // The sky hangs behind everything and travels with the camera.
   GameObject* sky = scene.CreateObject("Sky", camera->transform());
@@ -94,16 +130,18 @@ void BuildFirstScene(Scene& scene) {
   } else {
     Look(ground, "ground", {kGroundHalfWidth * 2, 2}, -10, {0.36f, 0.62f, 0.27f, 1});
   }
+  // The earth below, and the walls, in tiles at the art's own density: a texture stretched
+  // over the whole ground would show its pebbles as blotches a metre wide.
   GameObject* earth = scene.CreateObject("Earth", ground->transform());
   earth->transform()->SetLocalPosition({0, -5.3f, 1});
-  Look(earth, "earth", {kGroundHalfWidth * 2, 10}, -11, {0.45f, 0.3f, 0.2f, 1});
+  Tile(scene, earth, "earth", {kGroundHalfWidth * 2, 10}, 1, -11, {0.45f, 0.3f, 0.2f, 1});
   // Stains on the ground stay within its face: the collider's box.
   AddSplatter(ground, -10, kGroundHalfWidth * 2, 2);
   for (float side : {-1.0f, 1.0f}) {
     GameObject* wall = Scenery(scene, side < 0 ? "Left Wall" : "Right Wall",
                                {side * (kWallX + 0.5f), kWallHeight * 0.5f}, {1, kWallHeight});
-    Look(wall, "concrete", {1, kWallHeight}, -5, {0.6f, 0.6f, 0.62f, 1});
-    AddSplatter(wall, -5);
+    Tile(scene, wall, "concrete", {1, kWallHeight}, 0.5f, -5, {0.6f, 0.6f, 0.62f, 1});
+    AddSplatter(wall, -5, 1, kWallHeight);  // stains within the wall's face
   }
 
   const Catalogue catalogue = BuildCatalogue(scene);

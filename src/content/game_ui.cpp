@@ -10,11 +10,15 @@
 #include "content/suggestions_ui.h"
 #include "content/manipulate_ui.h"
 #include "interaction/frames_counter.h"
+#include "interaction/paused_mark.h"
 #include "interaction/time_panel.h"
 #include "options/options_panel.h"
 #include "panels/fit_to_canvas.h"
 #include "panels/keyboard_shortcuts.h"
 #include "panels/left_panel.h"
+#include "panels/message_toast.h"
+#include "panels/toolbar_tooltip.h"
+#include "panels/tools_off_hint.h"
 #include "panels/spawn_panel.h"
 #include "platform/core/core.h"
 #include "platform/render/material.h"
@@ -34,27 +38,13 @@ constexpr float kToolbarHeight = 1040;
 // Panels over the scene keep this much of the screen's left edge for the toolbar.
 constexpr float kClearOfToolbar = kToolbarMargin + kToolbarWidth + 12;
 
-// "StainFromPerDropChance" → "Stain from per drop chance"
-std::string Readable(const std::string& name) {
-  std::string out;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (i > 0 && std::isupper(static_cast<unsigned char>(c))) {
-      out += ' ';
-      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 // How a toolbar button shows that it is on: not at all (actions), lit as one of the panel
 // buttons (one at a time), or lit on its own (the tool toggles).
 enum class Outline { None, PanelButton, ToolToggle };
 struct ToolbarButtonOptions {
   Outline outline = Outline::None;
   bool litAtStart = false;
+  const char* tooltip = nullptr;  // the button's name in words (desktop tooltip)
 };
 
 // A toolbar button: a face and an icon (the second image, which draws the outline).
@@ -72,6 +62,7 @@ Button* ToolbarButton(GameObject* bar, const std::string& name, const char* icon
     lpb->IsToggle = options.outline == Outline::ToolToggle;
     lpb->_enableOutlineOnStart = options.litAtStart;
   }
+  if (options.tooltip) b->gameObject()->AddComponent<Tooltip>()->text = options.tooltip;
   return b;
 }
 
@@ -91,20 +82,16 @@ void FitToolbarButtons(GameObject* bar, float height, const VerticalLayoutGroup&
   }
 }
 
-// What a control says about its option: the interface size by its own name, the rest by
-// their names in words.
-std::string Caption(const OptionsPanel::Option& o) {
-  if (o.shown == OptionsPanel::Shown::InterfaceSizePercent) return "Interface size";
-  return Readable(o.name);
-}
-
 GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
   GameObject* panel = ui::CreatePanel(canvas, "Options Panel", {60, 0}, {1180, 900});
   panel->AddComponent<FitToCanvas>()->clearLeft = kClearOfToolbar;
+  // Nearly opaque: the scene behind must not compete with the list's text.
+  panel->GetComponent<UiImage>()->color.a = 0.97f;
   ui::CreateLabel(panel, "Title", "Options", {0, 400}, {600, 70})->fontSize = 48;
   auto* options = panel->AddComponent<OptionsPanel>();
   options->_canvasScaler = scaler;
   ScrollRect* view = ui::CreateScrollView(panel, "Options List", {0, -10}, {1100, 640});
+  view->showScrollbar = true;
   options->_scrollRect = view;
   GameObject* content = view->content.get()->gameObject();
   if (auto* layout = content->GetComponent<VerticalLayoutGroup>()) {
@@ -113,16 +100,16 @@ GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
   }
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {
     if (o.type != OptionsPanel::Type::Bool) continue;
-    Toggle* t = ui::CreateToggle(content, std::string(o.name) + " Toggle", Readable(o.name), {0, 0}, {1000, 70});
+    Toggle* t = ui::CreateToggle(content, std::string(o.name) + " Toggle", o.label, {0, 0}, {1000, 56});
     options->_togglesGroup.push_back({t, o.name});
   }
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {
     if (o.type != OptionsPanel::Type::Float) continue;
     RectTransform* row = ui::CreateElement(content, std::string(o.name) + " Row", {0, 0}, {1000, 110});
-    Label* name = ui::CreateLabel(row->gameObject(), "Name", Caption(o), {-170, 26}, {660, 50});
+    Label* name = ui::CreateLabel(row->gameObject(), "Name", o.label, {-110, 26}, {780, 50});
     name->alignment = UiAlignment::MiddleLeft;
     name->fontSize = 30;
-    Label* value = ui::CreateLabel(row->gameObject(), "Value", "", {420, 26}, {160, 50});
+    Label* value = ui::CreateLabel(row->gameObject(), "Value", "", {400, 26}, {200, 50});
     value->alignment = UiAlignment::MiddleRight;
     value->fontSize = 30;
     Slider* slider = ui::CreateSlider(row->gameObject(), std::string(o.name) + " Slider", OptionsPanel::ShownMin(o),
@@ -130,27 +117,31 @@ GameObject* BuildOptionsPanel(GameObject* canvas, CanvasScaler* scaler) {
     slider->wholeNumbers = o.wholeNumbers;
     options->_slidersGroup.push_back({slider, o.name});
   }
-  Button* reset = ui::CreateButton(panel, "Reset Options Button", "Reset", {-380, -380}, {300, 90});
+  Button* reset = ui::CreateButton(panel, "Reset Options Button", "Reset all", {-380, -380}, {340, 90});
   reset->onClick.AddListener([options] { options->ResetToDefaults(); });
-  Button* apply = ui::CreateButton(panel, "Apply Size Button", "Apply size", {0, -380}, {300, 90});
+  Button* apply = ui::CreateButton(panel, "Apply Size Button", "Apply interface size", {0, -380}, {340, 90});
   apply->onClick.AddListener([options] { options->ScaleUI(); });
-  Button* bottom = ui::CreateButton(panel, "Scroll Down Button", "Bottom", {380, -380}, {300, 90});
+  Button* bottom = ui::CreateButton(panel, "Scroll Down Button", "To the end of the list", {380, -380}, {340, 90});
   bottom->onClick.AddListener([options] { options->ScrollToBottom(); });
+  for (Button* b : {reset, apply, bottom}) b->GetComponentInChildren<Label>(true)->fontSize = 28;
   return panel;
 }
 
 TimePanel* BuildTimePanel(GameObject* canvas) {
-  // Along the bottom edge, clear of the toolbar.
-  GameObject* panel = ui::CreatePanel(canvas, "Time Panel", {60, 20 + 85}, {900, 170}, {0.5f, 0});
+  // Along the bottom edge, clear of the toolbar: the title, the slider with the speed it
+  // sets, and the pause button.
+  GameObject* panel = ui::CreatePanel(canvas, "Time Panel", {60, 20 + 85}, {1000, 170}, {0.5f, 0});
   panel->AddComponent<FitToCanvas>()->clearLeft = kClearOfToolbar;
-  ui::CreateLabel(panel, "Title", "Speed", {-330, 0}, {180, 60});
-  Slider* slider = ui::CreateSlider(panel, "Time Scale Slider", 0, 2, {20, 0}, {480, 60});
+  ui::CreateLabel(panel, "Title", "Speed", {-390, 0}, {160, 60});
+  Slider* slider = ui::CreateSlider(panel, "Time Scale Slider", 0, 2, {-70, 0}, {440, 60});
   slider->SetValueWithoutNotify(1);
-  Button* pause = ui::CreateButton(panel, "Pause Button", "", {360, 0}, {110, 110});
+  Label* speed = ui::CreateLabel(panel, "Speed Value", TimePanel::SpeedText(1), {245, 0}, {150, 60});
+  speed->alignment = UiAlignment::MiddleLeft;
+  Button* pause = ui::CreateButton(panel, "Pause Button", "", {420, 0}, {110, 110});
   UiImage* pi = ui::CreateImage(pause->gameObject(), "Icon", {0, 0}, {64, 64});
   pi->sprite = Sprites::Get("icon_pause");
   pi->raycastTarget = false;
-  Button* resume = ui::CreateButton(panel, "Resume Button", "", {360, 0}, {110, 110});
+  Button* resume = ui::CreateButton(panel, "Resume Button", "", {420, 0}, {110, 110});
   UiImage* ri = ui::CreateImage(resume->gameObject(), "Icon", {0, 0}, {64, 64});
   ri->sprite = Sprites::Get("icon_play");
   ri->raycastTarget = false;
@@ -158,30 +149,74 @@ TimePanel* BuildTimePanel(GameObject* canvas) {
   auto* time = panel->AddComponent<TimePanel>();
   time->_pauseButton = pause->gameObject();
   time->_unpauseButton = resume->gameObject();
+  time->_speedLabel = speed;
   slider->onValueChanged.AddListener([time](float) { time->ChangeTimeScale(); });
   pause->onClick.AddListener([time] { time->PauseOrUnpause(); });
   resume->onClick.AddListener([time] { time->PauseOrUnpause(); });
   return time;
 }
 
+// A rounded pill with a line of text, hidden, letting taps through to the scene: the
+// tooltip, the message and the paused mark.
+Label* Pill(GameObject* canvas, const char* name, Vec2 at, Vec2 size, Vec2 anchor, Color color, float fontSize,
+            const char* text = "") {
+  RectTransform* pill = ui::CreateElement(canvas, name, at, size, anchor);
+  UiImage* face = pill->gameObject()->AddComponent<UiImage>();
+  face->SetPanelLook();
+  face->color = color;
+  face->raycastTarget = false;
+  Label* label = ui::CreateLabel(pill->gameObject(), "Text", text, {0, 0}, {size.x - 20, size.y - 10});
+  label->fontSize = fontSize;
+  pill->gameObject()->SetActive(false);
+  return label;
+}
+
+constexpr Color kPillColor{0.04f, 0.05f, 0.07f, 0.94f};
+
+GameObject* PillOf(Label* text) { return text->transform()->parent()->gameObject(); }
+
+// The toolbar's tooltip (shown when the mouse rests on a button) and the message at the
+// bottom of the screen.
+void BuildTooltipAndToast(GameObject* canvas, GameObject* bar) {
+  Label* tipText = Pill(canvas, "Toolbar Tooltip", {0, 0}, {300, 58}, {0, 1}, kPillColor, 30);
+  auto* tooltip = canvas->AddComponent<ToolbarTooltip>();
+  tooltip->_toolbar = bar;
+  tooltip->_tip = PillOf(tipText)->GetComponent<RectTransform>();
+  tooltip->_text = tipText;
+
+  Label* text = Pill(canvas, "Message", {60, 330}, {1300, 80}, {0.5f, 0}, kPillColor, 30);
+  auto* toast = canvas->AddComponent<MessageToast>();
+  toast->_pill = PillOf(text);
+  toast->_text = text;
+  canvas->AddComponent<ToolsOffHint>();
+}
+
+// "Paused" in the top right corner whenever time stands still, whatever stopped it.
+void BuildPausedMark(GameObject* canvas) {
+  Label* text = Pill(canvas, "Paused Mark", {-170, -120}, {260, 76}, {1, 1}, {0.75f, 0.18f, 0.16f, 0.92f}, 40, "Paused");
+  canvas->AddComponent<PausedMark>()->_mark = PillOf(text);
+}
+
 // The spawn panel along the top edge, right of the toolbar: the scene below stays free to
 // tap, and what lands on the ground stays in sight. The title and the One/Many button on
-// the left, the previews in rows of up to kPreviewColumns, the hint just below the panel.
-// A longer catalogue keeps to kPreviewRows rows, in more columns: the panel grows wider and
-// shrinks to fit the screen (FitToCanvas) rather than growing down over the scene.
+// the left; the previews in rows of kPreviewColumns, of which kVisibleRows show and the rest
+// scroll (drag, or the wheel), with a scrollbar; the hint just below the panel. Previews are
+// big enough for a fingertip at any window size the interface fits.
 SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
-  constexpr int kPreviewColumns = 7, kPreviewRows = 2;
+  constexpr int kPreviewColumns = 6, kVisibleRows = 2;
   constexpr Vec2 kPreview{160, 170};
-  constexpr float kGap = 14, kPad = 22, kSide = 220;
+  constexpr float kGap = 14, kPad = 22, kSide = 220, kScrollbar = 30;
   std::vector<const CatalogueEntry*> entries;  // a tool's own templates are not offered
   for (const CatalogueEntry& e : catalogue.entries)
     if (e.inSpawnPanel) entries.push_back(&e);
   const int count = static_cast<int>(entries.size());
-  const int columns =
-      std::max(std::clamp(count, 1, kPreviewColumns), (count + kPreviewRows - 1) / kPreviewRows);
+  const int columns = std::clamp(count, 1, kPreviewColumns);
   const int rows = std::max(1, (count + columns - 1) / columns);
-  const Vec2 grid{columns * kPreview.x + (columns - 1) * kGap, rows * kPreview.y + (rows - 1) * kGap};
-  const Vec2 size{kPad + kSide + kPad + grid.x + kPad, kPad + std::max(grid.y, 180.0f) + kPad};
+  const int shownRows = std::min(rows, kVisibleRows);
+  const bool scrolls = rows > shownRows;
+  const float rowWidth = columns * kPreview.x + (columns - 1) * kGap;
+  const Vec2 view{rowWidth + (scrolls ? kScrollbar : 0), shownRows * kPreview.y + (shownRows - 1) * kGap};
+  const Vec2 size{kPad + kSide + kPad + view.x + kPad, kPad + std::max(view.y, 180.0f) + kPad};
   const float left = kToolbarMargin + kToolbarWidth + 16;
 
   GameObject* panel = ui::CreatePanel(canvas, "Spawn Panel", {left + size.x * 0.5f, -20 - size.y * 0.5f}, size, {0, 1});
@@ -193,23 +228,32 @@ SpawnPanel* BuildSpawnPanel(GameObject* canvas, const Catalogue& catalogue) {
   Button* mode = ui::CreateButton(panel, "Spawn Mode Button", "One", {sideX, -size.y * 0.5f + kPad + 45},
                                   {kSide, 90});
 
-  RectTransform* previews = ui::CreateElement(panel, "Spawn Previews",
-                                              {size.x * 0.5f - kPad - grid.x * 0.5f, 0}, grid);
+  ScrollRect* previews = ui::CreateScrollView(panel, "Spawn Previews", {size.x * 0.5f - kPad - view.x * 0.5f, 0}, view);
+  previews->showScrollbar = true;
+  GameObject* content = previews->content.get()->gameObject();
+  content->GetComponent<VerticalLayoutGroup>()->spacing = kGap;
   auto* spawn = panel->AddComponent<SpawnPanel>();
+  std::vector<GameObject*> rowObjects;
+  for (int r = 0; r < rows; ++r)
+    rowObjects.push_back(
+        ui::CreateElement(content, "Spawn Row " + std::to_string(r + 1), {0, 0}, {rowWidth, kPreview.y})->gameObject());
   for (int i = 0; i < count; ++i) {
     const CatalogueEntry& e = *entries[static_cast<size_t>(i)];
     const int col = i % columns, row = i / columns;
-    Vec2 at{-grid.x * 0.5f + kPreview.x * 0.5f + col * (kPreview.x + kGap),
-            grid.y * 0.5f - kPreview.y * 0.5f - row * (kPreview.y + kGap)};
-    Button* b = ui::CreateButton(previews->gameObject(), e.name + " Preview", "", at, kPreview);
+    // Along its row from the left edge.
+    Button* b = ui::CreateButton(rowObjects[static_cast<size_t>(row)], e.name + " Preview", "",
+                                 {kPreview.x * 0.5f + col * (kPreview.x + kGap), 0}, kPreview, {0, 0.5f});
     UiImage* picture = ui::CreateImage(b->gameObject(), "Picture", {0, 18}, {104, 104});
     picture->sprite = Sprites::Get(e.previewSprite);
     picture->preserveAspect = true;
     picture->raycastTarget = false;
     Label* name = ui::CreateLabel(b->gameObject(), "Name", e.name, {0, -kPreview.y * 0.5f + 24}, {kPreview.x - 8, 40});
-    name->fontSize = 26;
+    name->fontSize = e.name.size() > 11 ? 19 : e.name.size() > 10 ? 21 : 26;  // "Sledgehammer" on one line
     Ref<GameObject> tmpl = e.tmpl;
     b->onClick.AddListener([spawn, tmpl] { spawn->Select(tmpl.get()); });
+    auto* look = b->gameObject()->AddComponent<SpawnPreview>();
+    look->_spawnPanel = spawn;
+    look->_template = e.tmpl;
   }
 
   // The hint hangs below the panel and lets taps through to the scene.
@@ -246,6 +290,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   Label* fps = ui::CreateLabel(canvas, "Frames Counter", "", {-90, -40}, {160, 60}, {1, 1});
   fps->alignment = UiAlignment::MiddleRight;
   fps->gameObject()->AddComponent<FramesCounter>();
+  BuildPausedMark(canvas);
 
   GameObject* bar = ui::CreatePanel(canvas, "Left Panel", {kToolbarWidth * 0.5f + kToolbarMargin, 0},
                                     {kToolbarWidth, kToolbarHeight}, {0, 0.5f});
@@ -262,21 +307,25 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   toolbar->Outline->SetFloat("_OutlineG", 0.95f);
   toolbar->Outline->SetFloat("_OutlineB", 0.55f);
 
-  const ToolbarButtonOptions tool{.outline = Outline::ToolToggle, .litAtStart = true};
-  const ToolbarButtonOptions panelButton{.outline = Outline::PanelButton};
-  const ToolbarButtonOptions action{};
-  Button* cameraTool = ToolbarButton(bar, "Camera Tool Button", "icon_camera", tool);
-  Button* grabTool = ToolbarButton(bar, "Grab Tool Button", "icon_grab", tool);
-  Button* spawnButton = ToolbarButton(bar, "Spawn Button", "icon_spawn", panelButton);
-  Button* buildButton = ToolbarButton(bar, "Build Button", "icon_build", panelButton);
-  Button* deleteButton = ToolbarButton(bar, "Delete Button", "icon_delete", panelButton);
-  Button* possessButton = ToolbarButton(bar, "Possess Button", "icon_possess", panelButton);
-  Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", panelButton);
-  Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", panelButton);
-  Button* suggest = ToolbarButton(bar, "Suggest Button", "icon_suggestion", panelButton);
-  Button* restart = ToolbarButton(bar, "Restart Button", "icon_restart", action);
-  Button* clean = ToolbarButton(bar, "Clean Button", "icon_clean", action);
-  Button* link = ToolbarButton(bar, "Link Button", "icon_link", action);
+  auto tool = [](const char* tip) {
+    return ToolbarButtonOptions{.outline = Outline::ToolToggle, .litAtStart = true, .tooltip = tip};
+  };
+  auto panelButton = [](const char* tip) { return ToolbarButtonOptions{.outline = Outline::PanelButton, .tooltip = tip}; };
+  auto action = [](const char* tip) { return ToolbarButtonOptions{.tooltip = tip}; };
+  // The camera tool moves the view: four arrows, not a photo camera (which reads as "take a
+  // picture").
+  Button* cameraTool = ToolbarButton(bar, "Camera Tool Button", "icon_pan", tool("Move and zoom the view"));
+  Button* grabTool = ToolbarButton(bar, "Grab Tool Button", "icon_grab", tool("Grab and fling"));
+  Button* spawnButton = ToolbarButton(bar, "Spawn Button", "icon_spawn", panelButton("Spawn people and things"));
+  Button* buildButton = ToolbarButton(bar, "Build Button", "icon_build", panelButton("Build planks"));
+  Button* deleteButton = ToolbarButton(bar, "Delete Button", "icon_delete", panelButton("Delete"));
+  Button* possessButton = ToolbarButton(bar, "Possess Button", "icon_possess", panelButton("Turn, scale, copy, freeze"));
+  Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", panelButton("Options"));
+  Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", panelButton("Speed and pause"));
+  Button* suggest = ToolbarButton(bar, "Suggest Button", "icon_suggestion", panelButton("Suggestions"));
+  Button* restart = ToolbarButton(bar, "Restart Button", "icon_restart", action("Restart the scene"));
+  Button* clean = ToolbarButton(bar, "Clean Button", "icon_clean", action("Clean up blood and debris"));
+  Button* link = ToolbarButton(bar, "Link Button", "icon_link", action("Project page"));
 
   cameraTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectCameraTool(); });
   grabTool->onClick.AddListener([toolbar] { toolbar->SelectOrDeselectGrabTool(); });
@@ -295,6 +344,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   link->onClick.AddListener([toolbar] { toolbar->OpenURL(kProjectPage); });
 
   FitToolbarButtons(bar, kToolbarHeight, *layout);
+  BuildTooltipAndToast(canvas, bar);
 
   auto* keys = canvas->AddComponent<KeyboardShortcuts>();
   keys->_timePanel = time;

@@ -12,6 +12,7 @@
 #include "creatures/appearance.h"
 #include "creatures/arm.h"
 #include "creatures/hand.h"
+#include "creatures/random_look.h"
 #include "creatures/body_part.h"
 #include "creatures/human.h"
 #include "creatures/ragdoll_support.h"
@@ -171,6 +172,7 @@ struct PersonBuild {
   std::array<GameObject*, kPersonPartCount> bones{};
   std::array<BodyPart*, kPersonPartCount> parts{};
   RandomColorDef clothes;
+  RandomLookDef look;
   HumanDef human;
 
   GameObject* object(P p) const { return objects[static_cast<size_t>(Index(p))]; }
@@ -193,6 +195,8 @@ void AddPoseSkeleton(PersonBuild& b) {
     Vec2 at = AttachPoint(p);
     bone->transform()->SetLocalPosition({at.x, at.y, 0});
     Draw(bone, Art(std::string("person_") + p.art), p.order, kSkin);
+    if (p.part == P::Head)  // the skin's art has no face of its own
+      Draw(b.scene.CreateObject("Face", bone->transform()), Art("person_face_0"), p.order + 5, {1, 1, 1, 1});
     b.bones[static_cast<size_t>(Index(p.part))] = bone;
   }
   auto* animator = b.pose->AddComponent<Animator>(MakePoses());
@@ -200,12 +204,17 @@ void AddPoseSkeleton(PersonBuild& b) {
   b.pose->AddComponent<PoseGhost>();
 }
 
-// The skin of a part, its hair or clothes over it; clothes are listed for their colours.
+// The skin of a part, its face and hair or clothes over it; clothes are listed for their
+// colours, skin, face and hair for the person's look.
 void DressPart(PersonBuild& b, GameObject* go, const PartSpec& p) {
-  Draw(go, Art(std::string("person_") + p.art), p.order, p.back ? kSkinFar : kSkin);
+  SpriteRenderer* skin = Draw(go, Art(std::string("person_") + p.art), p.order, p.back ? kSkinFar : kSkin);
+  (p.back ? b.look._farSkin : b.look._nearSkin).emplace_back(skin);
   if (p.part == P::Head) {
+    // Under the wound layers (a head wound covers the face), over the skin.
+    GameObject* face = b.scene.CreateObject("Face", go->transform());
+    b.look._face = Draw(face, Art("person_face_0"), p.order + 5, {1, 1, 1, 1});
     GameObject* hair = b.scene.CreateObject("Hair", go->transform());
-    Draw(hair, Art("person_hair"), p.order + 50, kHair);
+    b.look._hair = Draw(hair, Art("person_hair"), p.order + 50, kHair);
   }
   if (!p.clothes) return;
   GameObject* c = b.scene.CreateObject("Clothes", go->transform());
@@ -232,6 +241,10 @@ BodyPartDef BodyPartDefOf(const PartSpec& p, GameObject* bone) {
   d._reference = bone;
   d._boneBreakSounds = {"bone_crack_0", "bone_crack_1", "bone_crack_2"};
   d._limbTearOffSound = (Index(p.part) % 2) ? "tear_off_0" : "tear_off_1";
+  d._tornEndSprite = "person_stump";
+  // The torso's parts and the head rise from their joints; limbs hang from theirs.
+  const bool rises = p.part == P::Navel || p.part == P::Chest || p.part == P::Head;
+  d._tornEndAngle = rises ? 180 : 0;
   d._losingInfluenceCurve = AnimationCurve({{0, 0.9f, 0, 0}, {0.5f, 0.985f, 0, 0}, {1, 0.998f, 0, 0}});
   return d;
 }
@@ -324,6 +337,30 @@ void AddContactSensors(PersonBuild& b) {
   b.human._backHand = sensor(P::BackHand, kHandSensorRay);
 }
 
+// Skin tones from pale to dark brown, hair from black to grey, five hair styles and bald,
+// five faces: picked after the clothes (RandomLook), so every person differs.
+void AddLook(PersonBuild& b) {
+  RandomLookDef& d = b.look;
+  d._clothesSeed = b.clothes._frontShirtSpriteRenderers.empty() ? Ref<SpriteRenderer>()
+                                                                 : b.clothes._frontShirtSpriteRenderers.front();
+  d._farShade = kSkinFar.r / kSkin.r;
+  d._skinTones = {kSkin,
+                  {1.0f, 0.95f, 0.9f, 1},
+                  {1.0f, 0.9f, 0.8f, 1},
+                  {0.86f, 0.66f, 0.5f, 1},
+                  {0.64f, 0.45f, 0.32f, 1},
+                  {0.42f, 0.29f, 0.21f, 1}};
+  d._hairColors = {kHair,
+                   {0.12f, 0.1f, 0.09f, 1},
+                   {0.95f, 0.8f, 0.48f, 1},
+                   {0.75f, 0.35f, 0.15f, 1},
+                   {0.72f, 0.72f, 0.74f, 1},
+                   {0.56f, 0.4f, 0.25f, 1}};
+  d._hairStyles = {"person_hair", "person_hair_1", "person_hair_2", "person_hair_3", "person_hair_4", ""};
+  d._faces = {"person_face_0", "person_face_1", "person_face_2", "person_face_3", "person_face_4"};
+  b.root->AddComponent<RandomLook>(d);
+}
+
 // Each hand holds items at its grip, a child point of the hand, and reads the feet to tell
 // whether the person stands. A held item points (its local x) along the hand's length, as
 // the arm's length points: down at rest, at the goal when the arm aims.
@@ -375,6 +412,7 @@ void AddHuman(PersonBuild& b, const EffectTemplates& fx) {
   b.root->AddComponent<Human>(d);
   b.clothes._difference = 0.1f;
   b.root->AddComponent<RandomColor>(b.clothes);
+  AddLook(b);
 }
 
 // Wounds and blood: hidden bruise, meat and bone layers over every part's skin, opened by

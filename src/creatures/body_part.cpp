@@ -8,6 +8,8 @@
 #include "options/option_values.h"
 #include "platform/camera_follow/camera_follow.h"
 #include "platform/core/core.h"
+#include "platform/render/sprite.h"
+#include "platform/render/sprite_renderer.h"
 
 using namespace ry;
 
@@ -208,8 +210,45 @@ void BodyPart::TearOff() {
   AddOpenWound(gameObject(), p);
   if (HingeJoint2D* j = _hingeJoint.get())
     if (Rigidbody2D* cb = j->connectedBody())
-      if (BodyPart* other = cb->GetComponent<BodyPart>()) other->AddOpenWound(cb->gameObject(), p);
+      if (BodyPart* other = cb->GetComponent<BodyPart>()) {
+        other->AddOpenWound(cb->gameObject(), p);
+        AddTornEnds(cb->gameObject(), p);
+      }
   if (_def.IsVital && h) h->Die();
+}
+
+namespace {
+const SpriteRenderer* SkinOf(GameObject* part) { return part ? part->GetComponent<SpriteRenderer>() : nullptr; }
+
+// A torn end under `part`, its edge at world point `at`, hanging along world angle `angle`
+// (0: straight down in the part's upright frame), as wide as the part's skin.
+void AddTornEnd(GameObject* part, const Sprite* art, Vec2 at, float angle, int order) {
+  const SpriteRenderer* skin = SkinOf(part);
+  if (!part || !art || !skin || !skin->sprite || art->size().x <= 0) return;
+  GameObject* end = part->scene().CreateObject(BodyPart::kTornEndName, part->transform());
+  end->transform()->SetPosition({at.x, at.y, part->transform()->position().z});
+  end->transform()->SetRotation(angle);
+  const float k = 0.9f * skin->sprite->size().x / art->size().x;
+  end->transform()->SetLocalScale({k, k, 1});
+  auto* r = end->AddComponent<SpriteRenderer>(art);
+  r->sortingOrder = order;
+}
+}  // namespace
+
+// Meat and a bone end where the joint was, on the torn part (hanging into it) and on the
+// part it hung from (facing into that one, drawn no higher than the torn part was, so a far
+// limb's socket stays behind the body).
+void BodyPart::AddTornEnds(GameObject* from, Vec2 at) {
+  if (_def._tornEndSprite.empty()) return;
+  const Sprite* art = Sprites::Get(_def._tornEndSprite);
+  const SpriteRenderer* mine = SkinOf(gameObject());
+  const SpriteRenderer* theirs = SkinOf(from);
+  if (!art || !mine) return;
+  // Over the skin and clothes (+40), under the hair (+50).
+  constexpr int kOverClothes = 45;
+  const float angle = transform()->rotation() + _def._tornEndAngle;
+  AddTornEnd(gameObject(), art, at, angle, mine->sortingOrder + kOverClothes);
+  if (theirs) AddTornEnd(from, art, at, angle + 180, std::min(theirs->sortingOrder, mine->sortingOrder) + kOverClothes);
 }
 
 void BodyPart::OnJointBreak2D(Joint2D* joint) {

@@ -28,6 +28,12 @@ struct BodyPartDef {
   float _boneAngleFault = 45;                // degrees beyond a limit before the bone breaks
   std::vector<std::string> _boneBreakSounds;  // one is played at every break and heal
   std::string _limbTearOffSound;
+  // Torn off, both ends of the joint show meat round a bone end: this sprite (drawn with its
+  // edge on y = 0, hanging down) scaled to the part's width. None: no torn ends shown.
+  std::string _tornEndSprite;
+  // Which way the part runs from its joint, in its own frame: 0 hangs down (limbs), 180
+  // rises (the torso's parts and the head).
+  float _tornEndAngle = 0;
 };
 
 class BodyPart : public ry::Component {
@@ -82,6 +88,8 @@ class BodyPart : public ry::Component {
   float LoseBlood(float amount);
   void Break();
   void TearOff();
+  // The torn ends a tear-off put on this part and on the part it hung from (tests).
+  static constexpr const char* kTornEndName = "Torn End";
   void Heal();
   void Flip();
   void PreventBreakingForASecond() { _secondsAfterFlip = 1; }
@@ -103,6 +111,7 @@ class BodyPart : public ry::Component {
   void OnJointBreak2D(ry::Joint2D* joint) override;
 
  private:
+  void AddTornEnds(ry::GameObject* from, ry::Vec2 at);
   void PlayBoneBreakSound(bool reverse);
   void SubscribeToDisclosure(bool on);
   void FollowInfluence(Human* h, float dt);

@@ -1,5 +1,8 @@
 #include "interaction/grabber.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "interaction/camera.h"
 #include "interaction/deletion.h"
 #include "interaction/input.h"
@@ -55,21 +58,29 @@ void Grabber::Update() {
   }
   if (InputDevice::IsMobile()) {
     OrthoCamera* cam = Camera::SceneCamera();
+    const float radius = TouchGrabRadius();
     for (const Touch& t : InputDevice::Touches()) {
       if (t.fingerId < 0 || t.fingerId >= kSlots) continue;  // no slot for it: ignored
       Vec2 p = cam ? cam->ScreenToWorldPoint({t.position.x, t.position.y, 0}).xy() : t.position;
       Serve(t.fingerId, p, t.phase == TouchPhase::Began,
             t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary,
-            t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled);
+            t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled, radius);
     }
   } else {
-    Serve(0, Input::WorldPosition().xy(), Input::Down(), Input::Hold(), Input::Up());
+    Serve(0, Input::WorldPosition().xy(), Input::Down(), Input::Hold(), Input::Up(), kGrabRadius);
   }
   _hasGrabbedSomething = false;
   for (const Slot& s : _slots) _hasGrabbedSomething = _hasGrabbedSomething || bool(s.targetJoint);
 }
 
-void Grabber::Serve(int slot, Vec2 p, bool down, bool hold, bool up) {
+float Grabber::TouchGrabRadius() {
+  OrthoCamera* cam = Camera::SceneCamera();
+  if (!cam) return kGrabRadius;
+  const float share = 2 * cam->orthographicSize * kTouchGrabScreenShare;
+  return std::isfinite(share) ? std::max(kGrabRadius, share) : kGrabRadius;
+}
+
+void Grabber::Serve(int slot, Vec2 p, bool down, bool hold, bool up, float radius) {
   TargetJoint2D* joint = SlotAt(slot).targetJoint.get();
   if (joint) {
     if (hold) {
@@ -81,14 +92,14 @@ void Grabber::Serve(int slot, Vec2 p, bool down, bool hold, bool up) {
     }
     if (up) Release(slot);
   } else if (down) {
-    TryGrab(slot, p);
+    TryGrab(slot, p, radius);
     // A press and a release in one frame (a tap on a trackpad) is a grab let go at once.
     if (up && SlotAt(slot).targetJoint) Release(slot);
   }
 }
 
-void Grabber::TryGrab(int slot, Vec2 p) {
-  Collider2D* c = Input::GetClosestCollider(p, kGrabRadius);
+void Grabber::TryGrab(int slot, Vec2 p, float radius) {
+  Collider2D* c = Input::GetClosestCollider(p, radius);
   Rigidbody2D* rb = c ? c->attachedRigidbody() : nullptr;
   if (!rb || rb->gameObject()->isDestroying()) return;  // deleted this frame: nothing to hold
   GameObject* go = rb->gameObject();

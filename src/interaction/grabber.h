@@ -22,6 +22,11 @@ class Grabber : public ry::Component {
  public:
   static constexpr int kSlots = 10;
   static constexpr float kGrabRadius = 0.25f;
+  // A fingertip covers more than a mouse pointer: on a touch screen a press finds bodies
+  // within this share of the screen's height (at least kGrabRadius).
+  static constexpr float kTouchGrabScreenShare = 0.05f;
+  // The radius a press of a finger searches, in world units, with the scene camera's zoom.
+  static float TouchGrabRadius();
 
   // The object whose body was grabbed most recently (none after any release).
   static ry::GameObject* GrabbedObject() { return _grabbedObject.get(); }
@@ -44,8 +49,8 @@ class Grabber : public ry::Component {
   static void ResetStatics();
 
  private:
-  void Serve(int slot, ry::Vec2 p, bool down, bool hold, bool up);
-  void TryGrab(int slot, ry::Vec2 p);
+  void Serve(int slot, ry::Vec2 p, bool down, bool hold, bool up, float radius);
+  void TryGrab(int slot, ry::Vec2 p, float radius);
   void Release(int slot);
   void ReleaseAll();
   // Lets go of every body inside a hierarchy that is being deleted.

@@ -1,5 +1,7 @@
 #include "interaction/time_panel.h"
 
+#include <cstdio>
+
 #include "platform/core/core.h"
 #include "platform/ui/slider.h"
 
@@ -8,6 +10,18 @@ using namespace ry;
 void TimePanel::Awake() {
   _slider = GetComponentInChildren<Slider>();
   if (Slider* s = _slider.get()) s->SetValueWithoutNotify(Time::timeScale());
+}
+
+std::string TimePanel::SpeedText(float timeScale) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f\u00d7", static_cast<double>(timeScale));
+  return buf;
+}
+
+// The speed the slider sets, which is the one in force while running.
+void TimePanel::Update() {
+  Slider* s = _slider.get();
+  if (Label* l = _speedLabel.get(); l && s) l->text = SpeedText(s->value());
 }
 
 void TimePanel::ChangeTimeScale() {

@@ -4,9 +4,10 @@
 #include <cmath>
 
 const std::vector<OptionValues::Option>& OptionValues::All() {
-#define RY_SWITCH_ROW(name, def) Option{#name, Type::Bool, &name, nullptr, def, 0, 0, 1, true, Shown::AsIs},
-#define RY_VALUE_ROW(name, def, min, max, whole, shown) \
-  Option{#name, Type::Float, nullptr, &name, false, def, min, max, whole, Shown::shown},
+#define RY_SWITCH_ROW(name, def, label) \
+  Option{#name, Type::Bool, &name, nullptr, def, 0, 0, 1, true, Shown::AsIs, label, ""},
+#define RY_VALUE_ROW(name, def, min, max, whole, shown, label, unit) \
+  Option{#name, Type::Float, nullptr, &name, false, def, min, max, whole, Shown::shown, label, unit},
   static const std::vector<Option> all = {RY_OPTION_TABLE(RY_SWITCH_ROW, RY_VALUE_ROW)};
 #undef RY_SWITCH_ROW
 #undef RY_VALUE_ROW
@@ -68,5 +69,9 @@ float OptionValues::FromShown(const Option& o, float shown) {
 }
 
 // A reciprocal turns the range around.
-float OptionValues::ShownMin(const Option& o) { return o.shown == Shown::AsIs ? o.min : ToShown(o, o.max); }
-float OptionValues::ShownMax(const Option& o) { return o.shown == Shown::AsIs ? o.max : ToShown(o, o.min); }
+float OptionValues::ShownMin(const Option& o) {
+  return o.shown == Shown::InterfaceSizePercent ? ToShown(o, o.max) : o.min;
+}
+float OptionValues::ShownMax(const Option& o) {
+  return o.shown == Shown::InterfaceSizePercent ? ToShown(o, o.min) : o.max;
+}

@@ -11,43 +11,53 @@
 #include <vector>
 
 // One row per option: name, default, and for a value its control's range and whether the
-// control moves in whole numbers. The names are part of the stored keys: keep them exactly
-// (`AllRigidBodiesContinous` is spelled so on purpose).
+// control moves in whole numbers; then what the options panel calls it, in plain words, and
+// (values) the unit its value label shows. The names are part of the stored keys: keep them
+// exactly (`AllRigidBodiesContinous` is spelled so on purpose); the labels may change freely.
 //
-//   RY_SWITCH(name, default)
-//   RY_VALUE(name, default, min, max, whole numbers, how the control shows it)
-#define RY_OPTION_TABLE(RY_SWITCH, RY_VALUE)                                   \
-  RY_SWITCH(ShowFramesPerSecond, false)                                        \
-  RY_SWITCH(AllRigidBodiesContinous, false)                                    \
-  RY_SWITCH(RemoveGarbageAutomatically, true)                                  \
-  RY_SWITCH(RemoveStainsAutomatically, true)                                   \
-  RY_SWITCH(RandomFlipOnSpawn, false)                                          \
-  RY_VALUE(StainFromPerDropChance, 10, 0, 100, false, AsIs)                    \
-  RY_VALUE(RandomItemUseWhenItCollidesChance, 0, 0, 100, false, AsIs)          \
-  RY_VALUE(GarbageRemovingDelay, 5, 0, 60, false, AsIs)                        \
-  RY_VALUE(GarbageRemovingDuration, 1, 0.1f, 10, false, AsIs)                  \
-  RY_VALUE(StainRemovingDelay, 5, 0, 60, false, AsIs)                          \
-  RY_VALUE(StainRemovingDuration, 1, 0.1f, 10, false, AsIs)                    \
-  RY_VALUE(BodyPartMovementDurationAfterTearOff, 5, 0, 20, false, AsIs)        \
-  RY_VALUE(HumanInitialBloodAmount, 5000, 500, 20000, true, AsIs)              \
-  RY_VALUE(BloodLossOnHit, 25, 0, 200, false, AsIs)                            \
-  RY_VALUE(BloodLossPerSecondFromOpenWound, 2.5f, 0, 50, false, AsIs)          \
-  RY_VALUE(BodyPartsToughness, 100, 1, 1000, true, AsIs)                       \
-  RY_VALUE(MinForceNeededToTearOffBodyPart, 250, 10, 5000, true, AsIs)         \
-  RY_VALUE(MaxImpactStainsPerObject, 10, 0, 50, true, AsIs)                    \
-  RY_VALUE(BodyPartMovementWhenJointIsBroken, 0.1f, 0, 1, false, AsIs)         \
-  RY_VALUE(BodyPartMovementWhenGrabbed, 0.05f, 0, 1, false, AsIs)              \
-  RY_VALUE(HumanHandGrabForceLimitWhileInTheAir, 50, 0, 1000, true, AsIs)      \
-  RY_VALUE(SoundsVolume, 0, -80, 20, false, AsIs)                              \
-  RY_VALUE(AmbientVolume, 0, -80, 20, false, AsIs)                             \
-  RY_VALUE(UISizeMultiplier, 1, OptionValues::kSmallestUISizeMultiplier,       \
-           OptionValues::kLargestUISizeMultiplier, true, InterfaceSizePercent)
+//   RY_SWITCH(name, default, label)
+//   RY_VALUE(name, default, min, max, whole numbers, how the control shows it, label, unit)
+#define RY_OPTION_TABLE(RY_SWITCH, RY_VALUE)                                                          \
+  RY_SWITCH(ShowFramesPerSecond, false, "Show frames per second")                                     \
+  RY_SWITCH(AllRigidBodiesContinous, false, "Precise collisions for everything (slower)")             \
+  RY_SWITCH(RemoveGarbageAutomatically, true, "Clear away debris by itself")                          \
+  RY_SWITCH(RemoveStainsAutomatically, true, "Fade blood stains away by themselves")                  \
+  RY_SWITCH(RandomFlipOnSpawn, false, "Mirror new objects and people at random")                      \
+  RY_SWITCH(KeepUsageLog, true, "Keep a usage log on this computer")                                  \
+  RY_VALUE(StainFromPerDropChance, 10, 0, 100, false, AsIs, "Chance that a blood drop leaves a stain", \
+           "%")                                                                                        \
+  RY_VALUE(RandomItemUseWhenItCollidesChance, 0, 0, 100, false, AsIs,                                 \
+           "Chance that a loose gun fires when it hits scenery", "%")                                 \
+  RY_VALUE(GarbageRemovingDelay, 5, 0, 60, false, AsIs, "Debris stays for", " s")                    \
+  RY_VALUE(GarbageRemovingDuration, 1, 0.1f, 10, false, AsIs, "Debris shrinks away in", " s")        \
+  RY_VALUE(StainRemovingDelay, 5, 0, 60, false, AsIs, "Blood stains stay for", " s")                 \
+  RY_VALUE(StainRemovingDuration, 1, 0.1f, 10, false, AsIs, "Blood stains fade away in", " s")       \
+  RY_VALUE(BodyPartMovementDurationAfterTearOff, 5, 0, 20, false, AsIs,                               \
+           "A torn-off limb keeps moving for", " s")                                                  \
+  RY_VALUE(HumanInitialBloodAmount, 5000, 500, 20000, true, AsIs, "Blood in a new person", " ml")    \
+  RY_VALUE(BloodLossOnHit, 25, 0, 200, false, AsIs, "Blood lost per hard hit", " ml")                \
+  RY_VALUE(BloodLossPerSecondFromOpenWound, 2.5f, 0, 50, false, AsIs,                                 \
+           "Blood lost from an open wound each second", " ml")                                        \
+  RY_VALUE(BodyPartsToughness, 100, 1, 1000, true, AsIs, "Toughness of skin against wounds", "")     \
+  RY_VALUE(MinForceNeededToTearOffBodyPart, 250, 10, 5000, true, AsIs, "Force that tears off a limb", \
+           " N")                                                                                       \
+  RY_VALUE(MaxImpactStainsPerObject, 10, 0, 50, true, AsIs, "Most wounds shown on one body part", "") \
+  RY_VALUE(BodyPartMovementWhenJointIsBroken, 0.1f, 0, 1, false, FractionAsPercent,                   \
+           "Strength left in a broken limb", "%")                                                     \
+  RY_VALUE(BodyPartMovementWhenGrabbed, 0.05f, 0, 1, false, FractionAsPercent,                        \
+           "Strength left in a person being dragged", "%")                                            \
+  RY_VALUE(HumanHandGrabForceLimitWhileInTheAir, 50, 0, 1000, true, AsIs,                             \
+           "Grip of a falling person's hands", " N")                                                  \
+  RY_VALUE(SoundsVolume, 0, -80, 20, false, VolumeLevel, "Sound effects volume", "%")                \
+  RY_VALUE(AmbientVolume, 0, -80, 20, false, VolumeLevel, "Background sounds volume", "%")           \
+  RY_VALUE(UISizeMultiplier, 1, OptionValues::kSmallestUISizeMultiplier,                              \
+           OptionValues::kLargestUISizeMultiplier, true, InterfaceSizePercent, "Interface size", "%")
 
 class OptionValues {
  public:
   // --- the values, each holding its default from program start
-#define RY_DECLARE_SWITCH(name, def) static inline bool name = def;
-#define RY_DECLARE_VALUE(name, def, min, max, whole, shown) static inline float name = def;
+#define RY_DECLARE_SWITCH(name, def, label) static inline bool name = def;
+#define RY_DECLARE_VALUE(name, def, min, max, whole, shown, label, unit) static inline float name = def;
   RY_OPTION_TABLE(RY_DECLARE_SWITCH, RY_DECLARE_VALUE)
 #undef RY_DECLARE_SWITCH
 #undef RY_DECLARE_VALUE
@@ -61,6 +71,11 @@ class OptionValues {
     // makes the interface smaller. The control shows the interface's size in percent
     // (100 ÷ multiplier) so that moving it right makes everything larger.
     InterfaceSizePercent,
+    // A level from -80 (silent) to 20 (full) dB on the mixer, shown as the slider's travel
+    // in percent: 0 to 100, 80 at the default.
+    VolumeLevel,
+    // A share from 0 to 1, shown in percent.
+    FractionAsPercent,
   };
   struct Option {
     const char* name;
@@ -72,6 +87,8 @@ class OptionValues {
     float min, max;  // the value's allowed range (stored units)
     bool wholeNumbers;
     Shown shown;
+    const char* label;  // what the options panel calls it
+    const char* unit;   // after its value on the panel ("%", " s", ...); "" for none
   };
   // The interface between half and 130% of its normal size.
   static constexpr float kSmallestUISizeMultiplier = 100.0f / 130.0f;

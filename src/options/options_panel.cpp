@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include "platform/core/core.h"
 #include "platform/prefs/prefs.h"
@@ -121,15 +122,27 @@ void OptionsPanel::OnDisable() {
 
 // ---------------------------------------------------------------- value labels
 
+// The value in the option's own unit: volumes as the slider's travel in percent (0 at
+// silence, 80 at the default, 100 at full), shares in percent, the interface in percent of
+// its normal size; whole-number sliders without decimals, the rest with two.
 std::string OptionsPanel::ValueLabelText(const std::string& optionName, float v, bool wholeNumbers) {
   char buf[64];
   const Option* o = Find(optionName);
-  if (o && o->shown == Shown::InterfaceSizePercent) std::snprintf(buf, sizeof buf, "%.0f%%", v);
-  else if (optionName.find("Volume") != std::string::npos) std::snprintf(buf, sizeof buf, "%.2f", (v + 80) / 100);
-  else if (wholeNumbers) std::snprintf(buf, sizeof buf, "%.0f", v);
-  else std::snprintf(buf, sizeof buf, "%.2f", v);
+  const Shown shown = o ? o->shown : optionName.find("Volume") != std::string::npos ? Shown::VolumeLevel : Shown::AsIs;
+  switch (shown) {
+    case Shown::InterfaceSizePercent: std::snprintf(buf, sizeof buf, "%.0f", v); break;
+    case Shown::VolumeLevel: std::snprintf(buf, sizeof buf, "%.0f", v + 80); break;
+    case Shown::FractionAsPercent: std::snprintf(buf, sizeof buf, "%.0f", v * 100); break;
+    // A chance in percent reads best whole ("10%"), as its slider's steps are too fine to
+    // tell 10.00 from 10.25 by eye anyway.
+    case Shown::AsIs:
+      std::snprintf(buf, sizeof buf, wholeNumbers || (o && std::string_view(o->unit) == "%") ? "%.0f" : "%.2f", v);
+      break;
+  }
   std::string s = buf;
-  return s == "-0" ? "0" : s == "-0.00" ? "0.00" : s;
+  if (s == "-0") s = "0";
+  if (s == "-0.00") s = "0.00";
+  return s + (o ? o->unit : "");
 }
 
 // Among the active labels under the slider's parent, the second one shows its value.

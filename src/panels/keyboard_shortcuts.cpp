@@ -7,6 +7,12 @@
 using namespace ry;
 
 void KeyboardShortcuts::Update() {
+  // Ctrl+Q quits as the window's close button does (the options and the window size are
+  // saved on the way out), even from inside a text field.
+  if ((InputDevice::GetKey("Left Ctrl") || InputDevice::GetKey("Right Ctrl")) && InputDevice::GetKeyDown("Q")) {
+    scene().RequestQuit();
+    return;
+  }
   // Keys typed into a text field are the field's.
   if (UiSystem* ui = scene().FindService<UiSystem>(); ui && ui->focusedField()) return;
   if (InputDevice::GetKeyDown("Escape"))

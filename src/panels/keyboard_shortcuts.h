@@ -1,5 +1,5 @@
 // Desktop keys on top of the touch controls: Esc closes the panel the toolbar opened,
-// Space pauses and resumes through the time panel.
+// Space pauses and resumes through the time panel, Ctrl+Q quits.
 #pragma once
 #include "interaction/time_panel.h"
 #include "platform/core/component.h"

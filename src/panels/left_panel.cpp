@@ -1,6 +1,8 @@
 #include "panels/left_panel.h"
 
 #include "interaction/deletion.h"
+#include "options/option_values.h"
+#include "panels/message_toast.h"
 #include "platform/core/core.h"
 #include "platform/input/input_device.h"
 #include "platform/net/analytics.h"
@@ -12,8 +14,10 @@
 using namespace ry;
 
 namespace {
+// Usage events stay on this computer (the data folder's analytics.log), and only while the
+// player keeps the usage log switched on; development builds record none.
 void SendUnlessDevelopment(const std::string& event, Analytics::Params params = {}) {
-  if (!Log::IsDevelopmentBuild()) Analytics::Send(event, std::move(params));
+  if (!Log::IsDevelopmentBuild() && OptionValues::KeepUsageLog) Analytics::Send(event, std::move(params));
 }
 }  // namespace
 
@@ -100,12 +104,20 @@ void LeftPanel::CleanGarbage() {
   for (GameObject* g : found) Deletion::Delete(g);  // a grabbed piece is let go at once
 }
 
-void LeftPanel::OpenURL(const std::string& url) { Browser::OpenUrl(url); }
+// Where no browser opens (none installed, a run without a window) the press would seem to
+// do nothing: a message says so and gives the address.
+void LeftPanel::OpenURL(const std::string& url) {
+  if (!Browser::OpenUrl(url)) MessageToast::Show("No browser opened. The project page: " + url);
+}
 
 // ---------------------------------------------------------------- buttons
 
 void LeftPanelButton::Awake() {
   auto images = GetComponentsInChildren<UiImage>();
+  if (!images.empty()) {
+    _face = images[0];
+    _faceColor = images[0]->color;
+  }
   if (images.size() >= 2) _image = images[1];
   else Log::Error("Toolbar button \"" + name() + "\" has no icon image to outline");
 }
@@ -117,8 +129,12 @@ void LeftPanelButton::Start() {
   if (_enableOutlineOnStart) SwitchOutline(1);
 }
 
+// The outline alone is faint against the toolbar: a lit button's face takes the outline's
+// green as well, so which tools are on reads from across the room.
 void LeftPanelButton::SwitchOutline(int value) {
   if (UiImage* img = _image.get(); img && img->material) img->material->SetFloat("_OutlineAlpha", static_cast<float>(value));
+  if (UiImage* face = _face.get(); face && face != _image.get())
+    face->color = value == 1 ? kLitFace : _faceColor;
 }
 
 bool LeftPanelButton::IsOutlineEnabled() const {

@@ -66,7 +66,11 @@ class LeftPanelButton : public ry::Component, public ry::PointerHandler {
   void Awake() override;
   void Start() override;
   ry::UiImage* image() const { return _image.get(); }
+  // The face of a lit button.
+  static constexpr ry::Color kLitFace{0.13f, 0.46f, 0.29f, 1.0f};
 
  private:
   ry::Ref<ry::UiImage> _image;
+  ry::Ref<ry::UiImage> _face;  // the button's own image, the first in its hierarchy
+  ry::Color _faceColor{1, 1, 1, 1};
 };

@@ -38,3 +38,19 @@ void SpawnPanel::Update() {
   if (!_isToggle) _selectedTemplate.Reset();
   Show(_tapToPlaceMessage, false);
 }
+
+// ---------------------------------------------------------------- preview
+
+bool SpawnPreview::isSelected() const {
+  SpawnPanel* panel = _spawnPanel.get();
+  return panel && _template && panel->selectedTemplate() == _template.get();
+}
+
+void SpawnPreview::Awake() {
+  _face = GetComponent<UiImage>();
+  if (UiImage* face = _face.get()) _normalColor = face->color;
+}
+
+void SpawnPreview::Update() {
+  if (UiImage* face = _face.get()) face->color = isSelected() ? _selectedColor : _normalColor;
+}

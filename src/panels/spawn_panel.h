@@ -7,6 +7,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/ui/label.h"
+#include "platform/ui/ui_image.h"
 
 class SpawnPanel : public ry::Component {
   RY_COMPONENT(SpawnPanel)
@@ -32,4 +33,24 @@ class SpawnPanel : public ry::Component {
  private:
   ry::Ref<ry::GameObject> _selectedTemplate;
   bool _isToggle = false;  // Many mode: the template stays selected after a placement
+};
+
+// A preview button of the spawn panel that shows when its template is the one waiting to be
+// placed: its face lights up in the toolbar's green until the template is placed (One mode)
+// or the panel closes.
+class SpawnPreview : public ry::Component {
+  RY_COMPONENT(SpawnPreview)
+ public:
+  ry::Ref<SpawnPanel> _spawnPanel;
+  ry::Ref<ry::GameObject> _template;
+  ry::Color _selectedColor{0.13f, 0.46f, 0.29f, 1.0f};
+
+  bool isSelected() const;
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  ry::Ref<ry::UiImage> _face;
+  ry::Color _normalColor{1, 1, 1, 1};
 };

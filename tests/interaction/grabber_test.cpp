@@ -1,5 +1,6 @@
 // The grab tool on the real physics world: springs per finger, carrying while time stands
 // still, continuous collision while held.
+#include "interaction/grab_indicator.h"
 #include "support/game_fixture.h"
 
 using namespace ry;
@@ -146,4 +147,33 @@ TEST_F(GrabberTest, FingerBeyondTheSlotsIsIgnored) {
   Finger(12, TouchPhase::Began, {0, 0});
   Step();
   EXPECT_FALSE(Grabber::HasGrabbedSomething());
+}
+
+// A fingertip is wider than a mouse pointer: a press 0.4 beside a crate (about 30 pixels at
+// this zoom) takes hold with a finger, never with the mouse, and the indicator shows the
+// spring from the crate's edge to the finger while it holds.
+TEST_F(GrabberTest, AFingerBesideABodyTakesHoldWhereTheMouseWouldNotAndTheHoldIsShown) {
+  GameObject* crate = Crate({0, 0});
+  crate->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  auto* indicator = scene.FindFirst<Grabber>()->gameObject()->AddComponent<GrabIndicator>();
+  auto* grabber = scene.FindFirst<Grabber>();
+  EXPECT_FLOAT_EQ(Grabber::TouchGrabRadius(), 0.5f) << "5% of a 10-unit-high view";
+  Mouse(MA::Down, {0.9f, 0});
+  Step();
+  EXPECT_EQ(grabber->JointInSlot(0), nullptr) << "the mouse keeps its 0.25";
+  Mouse(MA::Up, {0.9f, 0});
+  Step();
+
+  InputDevice::SetMobile(true);
+  Finger(0, TouchPhase::Began, {0.9f, 0});
+  Step();
+  ASSERT_NE(grabber->JointInSlot(0), nullptr);
+  EXPECT_EQ(indicator->shownCount(), 1);
+  Finger(0, TouchPhase::Ended, {0.9f, 0});
+  Step();
+  EXPECT_EQ(grabber->JointInSlot(0), nullptr);
+  EXPECT_EQ(indicator->shownCount(), 0);
+
+  camera->orthographicSize = 1;  // zoomed right in: never less than the mouse's reach
+  EXPECT_FLOAT_EQ(Grabber::TouchGrabRadius(), Grabber::kGrabRadius);
 }

@@ -1,5 +1,6 @@
 // The time panel, the frame counter and press-and-hold buttons.
 #include "interaction/frames_counter.h"
+#include "interaction/paused_mark.h"
 #include "interaction/time_panel.h"
 #include "options/options_panel.h"
 #include "platform/ui/canvas.h"
@@ -126,4 +127,35 @@ TEST_F(GameTest, PressAndHoldRaisesEveryFrameUntilThePointerComesUp) {
   MouseScreen(MA::Up, {900, 600});
   Steps(5);
   EXPECT_EQ(raised, 10);
+}
+
+// The panel shows the speed its slider sets, and a mark says "Paused" whenever time stands
+// still, whether the pause button or the slider at its left end stopped it, and with the
+// panel closed as well.
+TEST_F(TimeTest, TheSpeedShowsAndAPausedMarkAppearsWheneverTimeStandsStill) {
+  Label* speed = scene.CreateObject("Speed Value", panel->transform())->AddComponent<Label>();
+  panel->_speedLabel = speed;
+  GameObject* mark = scene.CreateObject("Paused Mark");
+  mark->SetActive(false);
+  scene.CreateObject("Watcher")->AddComponent<PausedMark>()->_mark = mark;
+  slider->SetValue(0.25f);
+  Step();
+  EXPECT_EQ(speed->text, "0.25\u00d7");
+  EXPECT_FALSE(mark->activeSelf());
+  slider->SetValue(0);
+  Step();
+  EXPECT_EQ(speed->text, "0.00\u00d7");
+  EXPECT_TRUE(mark->activeSelf()) << "the slider at 0 stops time without pausing the panel";
+  EXPECT_FALSE(panel->isPaused());
+  slider->SetValue(1);
+  Step();
+  EXPECT_FALSE(mark->activeSelf());
+  panel->PauseOrUnpause();
+  panel->gameObject()->SetActive(false);  // the panel closed
+  Step();
+  EXPECT_TRUE(mark->activeSelf());
+  panel->gameObject()->SetActive(true);
+  panel->PauseOrUnpause();
+  Step();
+  EXPECT_FALSE(mark->activeSelf());
 }

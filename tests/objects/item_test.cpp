@@ -76,9 +76,9 @@ TEST_F(ItemTest, ACutNeedsMoreThanTheThresholdOnTheBladeItselfAgainstAPerson) {
 }
 
 TEST_F(ItemTest, TakenItDrawsBehindTheHandUnmirroredAndDroppedItGetsItsOrderBack) {
-  OptionsPanel::RandomFlipOnSpawn = true;
-  Human* h = Spawn(0);
+  Human* h = Spawn(0);  // facing right: new people face either way too with the option on
   Step();
+  OptionsPanel::RandomFlipOnSpawn = true;
   Item* knife = nullptr;
   for (int i = 0; i < 20 && !knife; ++i) {  // a mirrored one (half of them are)
     Item* k = Place(&content::MakeKnifeTemplate, {2, 3});

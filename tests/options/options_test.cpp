@@ -76,9 +76,14 @@ struct OptionsTest : GameTest {
 };
 }  // namespace
 
-TEST(OptionRegistry, TwentyFourOptionsWithTheirDefaultsByName) {
+TEST(OptionRegistry, TheOptionsWithTheirDefaultsByName) {
   OptionsPanel::RestoreDefaultValues();
-  EXPECT_EQ(OptionsPanel::All().size(), 24u);
+  EXPECT_EQ(OptionsPanel::All().size(), 25u) << "24 for the game's tuning and the usage log switch";
+  for (const OptionsPanel::Option& o : OptionsPanel::All()) {
+    EXPECT_GT(std::string(o.label).size(), 5u) << o.name << " has a label in words";
+    EXPECT_NE(std::string(o.label), o.name);
+  }
+  EXPECT_EQ(OptionsPanel::GetBoolByName("KeepUsageLog"), true) << "the usage log is on until the player turns it off";
   struct Case { const char* name; float value; };
   for (Case c : {Case{"StainFromPerDropChance", 10}, Case{"HumanInitialBloodAmount", 5000},
                  Case{"BloodLossPerSecondFromOpenWound", 2.5f}, Case{"MinForceNeededToTearOffBodyPart", 250},
@@ -107,8 +112,8 @@ TEST_F(OptionsTest, FirstRunWritesNothingAndClosingThePanelWritesEveryBoundOptio
   toggles["ShowFramesPerSecond"]->SetIsOn(true);
   EXPECT_TRUE(OptionsPanel::ShowFramesPerSecond);
   Step();
-  EXPECT_EQ(valueLabels["SoundsVolume"]->text, "0.00");
-  EXPECT_EQ(valueLabels["HumanInitialBloodAmount"]->text, "5000");
+  EXPECT_EQ(valueLabels["SoundsVolume"]->text, "0%");
+  EXPECT_EQ(valueLabels["HumanInitialBloodAmount"]->text, "5000 ml");
   panel->gameObject()->SetActive(false);
   Prefs::FlushIfDirty();
   ASSERT_TRUE(std::filesystem::exists(File()));
@@ -165,11 +170,14 @@ TEST_F(OptionsTest, AControlNamingNoOptionOfItsKindIsReportedAndLeftOut) {
   EXPECT_TRUE(panel->_slidersGroup.empty());
 }
 
-TEST(OptionLabels, VolumeWholeAndDecimal) {
+TEST(OptionLabels, ValuesShowInTheirUnits) {
   struct Case { const char* name; float v; bool whole; const char* text; };
-  for (Case c : {Case{"SoundsVolume", -80, false, "0.00"}, Case{"AmbientVolume", 0, false, "0.80"},
-                 Case{"SoundsVolume", 20, true, "1.00"}, Case{"HumanInitialBloodAmount", 5000, true, "5000"},
-                 Case{"BloodLossPerSecondFromOpenWound", 2.5f, false, "2.50"}})
+  for (Case c : {Case{"SoundsVolume", -80, false, "0%"}, Case{"AmbientVolume", 0, false, "80%"},
+                 Case{"SoundsVolume", 20, true, "100%"}, Case{"HumanInitialBloodAmount", 5000, true, "5000 ml"},
+                 Case{"BloodLossPerSecondFromOpenWound", 2.5f, false, "2.50 ml"},
+                 Case{"StainRemovingDelay", 0, false, "0.00 s"}, Case{"BodyPartMovementWhenGrabbed", 0.05f, false, "5%"},
+                 Case{"UISizeMultiplier", 100, true, "100%"}, Case{"BodyPartsToughness", 100, true, "100"},
+                 Case{"StainFromPerDropChance", 12.5f, false, "12%"}})
     EXPECT_EQ(OptionsPanel::ValueLabelText(c.name, c.v, c.whole), c.text) << c.name << " " << c.v;
 }
 

@@ -1,5 +1,6 @@
 // The main toolbar: one panel at a time, outlines as a radio group, tool toggles,
 // restart, cleaning.
+#include "options/option_values.h"
 #include "platform/net/analytics.h"
 #include "platform/render/material.h"
 #include "platform/ui/button.h"
@@ -109,6 +110,13 @@ TEST_F(ToolbarTest, ToolTogglesAndTheirAnalytics) {
     EXPECT_EQ(events[0].name, "Grab Tool Button Press");
     EXPECT_EQ(events[1].name, "Grab Tool Button Press") << "the camera toggle reports under the same name";
   }
+  // With the usage log switched off in the options, the toggles record nothing.
+  Analytics::ClearRecentEvents();
+  OptionValues::KeepUsageLog = false;
+  toolbar->SelectOrDeselectGrabTool();
+  toolbar->SelectOrDeselectCameraTool();
+  OptionValues::KeepUsageLog = true;
+  EXPECT_TRUE(Analytics::RecentEvents().empty());
 }
 
 TEST_F(ToolbarTest, RestartReloadsAtNormalSpeedWithBothToolsOn) {

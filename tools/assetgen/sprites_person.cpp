@@ -144,14 +144,9 @@ void DrawSkin(AssetWriter& out, const Piece& p) {
   Canvas c = NewCanvas(p);
   CelFill(c, p.skin, kSkin, 0.03f, 0.86f, 0.3f);
   if (p.name == "head") {
-    // Ear, eye with a glint, brow, smile and a little blush.
+    // Only the ear: the face is a sprite of its own over the skin, one of several.
     c.Fill(Ellipse({-0.01f, 0.17f}, 0.026f, 0.036f), Shade(kSkin, 0.9f));
     c.Fill(Shell(Ellipse({-0.01f, 0.17f}, 0.026f, 0.036f), 0.005f), kSkinLine);
-    c.Fill(Ellipse({0.085f, 0.212f}, 0.019f, 0.03f), Hex(0x2B2320));
-    c.Fill(Circle({0.091f, 0.222f}, 0.007f), Hex(0xFFFFFF));
-    Line(c, {0.063f, 0.262f}, {0.108f, 0.266f}, 0.013f, Hex(0x5A4238));
-    c.Fill(Arc({0.09f, 0.148f}, 0.036f, 235.0f, 320.0f, 0.0075f), Hex(0x7A3B33));
-    c.Fill(Circle({0.058f, 0.15f}, 0.022f), Hex(0xF29A8E), 0.35f);
   } else if (p.name == "hand") {
     Line(c, {0.012f, -0.06f}, {0.012f, -0.1f}, 0.006f, kSkinLine);
     Line(c, {-0.012f, -0.06f}, {-0.012f, -0.098f}, 0.006f, kSkinLine);
@@ -164,21 +159,127 @@ void DrawSkin(AssetWriter& out, const Piece& p) {
   out.Sprite("person_" + p.name, c);
 }
 
-void DrawHair(AssetWriter& out, const Piece& head) {
+// ---- faces and hair ----------------------------------------------------------------
+// Each face and each hair style is its own sprite on the head's canvas and pivot, so any
+// of them sits on any head. Faces are drawn in their own colours over the tinted skin;
+// hair is light grey, tinted to its colour.
+
+const Color kEye = Hex(0x2B2320);
+const Color kBrow = Hex(0x5A4238);
+const Color kLips = Hex(0x7A3B33);
+
+enum class Eye { Round, Narrow, Wide };
+enum class Mouth { Smile, Flat, Open, Grin };
+struct FaceLook {
+  Eye eye;
+  Mouth mouth;
+  float browTilt;  // how far the brow's inner end drops (worried, stern)
+  bool blush, freckles, beard;
+};
+
+void DrawFace(AssetWriter& out, const Piece& head, const std::string& name, const FaceLook& f) {
   Canvas c = NewCanvas(head);
-  Sdf region = Polygon({{0.2f, 0.275f}, {0.07f, 0.26f}, {0.0f, 0.225f}, {-0.045f, 0.16f},
-                        {-0.06f, 0.08f}, {-0.2f, 0.06f}, {-0.2f, 0.4f}, {0.2f, 0.4f}});
-  Sdf cap = Union({Intersect(Grow(Cranium(), 0.018f), region),
-                   TaperedCapsule({0.02f, 0.31f}, {0.1f, 0.262f}, 0.04f, 0.018f)});
-  CelFill(c, cap, kHair, 0.025f, 0.84f, 0.35f);
-  for (int i = 0; i < 4; ++i) {
+  const Vec2 eye{0.085f, 0.212f};
+  switch (f.eye) {
+    case Eye::Round:
+      c.Fill(Ellipse(eye, 0.019f, 0.03f), kEye);
+      c.Fill(Circle(eye + Vec2{0.006f, 0.01f}, 0.007f), Hex(0xFFFFFF));
+      break;
+    case Eye::Narrow:
+      Line(c, eye + Vec2{-0.018f, 0.0f}, eye + Vec2{0.02f, 0.004f}, 0.014f, kEye);
+      break;
+    case Eye::Wide:
+      c.Fill(Ellipse(eye, 0.026f, 0.033f), Hex(0xFFFFFF));
+      c.Fill(Shell(Ellipse(eye, 0.026f, 0.033f), 0.004f), kEye);
+      c.Fill(Circle(eye + Vec2{0.01f, 0.0f}, 0.013f), kEye);
+      break;
+  }
+  Line(c, {0.063f, 0.262f - f.browTilt}, {0.108f, 0.266f + f.browTilt}, 0.013f, kBrow);
+  switch (f.mouth) {
+    case Mouth::Smile: c.Fill(Arc({0.09f, 0.148f}, 0.036f, 235.0f, 320.0f, 0.0075f), kLips); break;
+    case Mouth::Flat: Line(c, {0.07f, 0.118f}, {0.112f, 0.116f}, 0.012f, kLips); break;
+    case Mouth::Open:
+      c.Fill(Ellipse({0.1f, 0.117f}, 0.016f, 0.014f), Hex(0x4A1E1C));
+      c.Fill(Shell(Ellipse({0.1f, 0.117f}, 0.016f, 0.014f), 0.004f), kLips);
+      break;
+    case Mouth::Grin:
+      c.Fill(Intersect(Ellipse({0.094f, 0.125f}, 0.03f, 0.02f), HalfPlaneBelow(0.127f)), Hex(0xFFFFFF));
+      c.Fill(Intersect(Shell(Ellipse({0.094f, 0.125f}, 0.03f, 0.02f), 0.004f), HalfPlaneBelow(0.128f)), kLips);
+      Line(c, {0.065f, 0.127f}, {0.124f, 0.127f}, 0.007f, kLips);
+      break;
+  }
+  if (f.blush) c.Fill(Circle({0.058f, 0.15f}, 0.022f), Hex(0xF29A8E), 0.35f);
+  if (f.freckles) {
+    for (Vec2 q : {Vec2{0.05f, 0.168f}, Vec2{0.064f, 0.158f}, Vec2{0.045f, 0.152f}, Vec2{0.072f, 0.172f}})
+      c.Fill(Circle(q, 0.0045f), Hex(0xA8664A), 0.8f);
+  }
+  if (f.beard) {
+    Sdf jaw = Intersect(Grow(Union({Ellipse({0.055f, 0.12f}, 0.085f, 0.07f), Circle({0.02f, 0.1f}, 0.08f)}), 0.008f),
+                        HalfPlaneBelow(0.15f));
+    Sdf beard = Subtract(jaw, Ellipse({0.096f, 0.125f}, 0.024f, 0.014f));
+    c.Fill(beard, Hex(0x4A3426));
+    c.Fill(Shell(beard, 0.003f), Hex(0x2E2018));
+  }
+  out.Sprite(name, c);
+}
+
+void DrawFaces(AssetWriter& out, const Piece& head) {
+  DrawFace(out, head, "person_face_0", {Eye::Round, Mouth::Smile, 0.0f, true, false, false});
+  DrawFace(out, head, "person_face_1", {Eye::Narrow, Mouth::Flat, -0.008f, false, false, false});
+  DrawFace(out, head, "person_face_2", {Eye::Wide, Mouth::Open, 0.008f, false, true, false});
+  DrawFace(out, head, "person_face_3", {Eye::Round, Mouth::Grin, 0.0f, false, false, true});
+  DrawFace(out, head, "person_face_4", {Eye::Narrow, Mouth::Smile, 0.004f, true, true, false});
+}
+
+// Hair seen from the side, over a head that faces +x: everything behind the brow line.
+Sdf HairRegion() {
+  return Polygon({{0.2f, 0.275f}, {0.07f, 0.26f}, {0.0f, 0.225f}, {-0.045f, 0.16f},
+                  {-0.06f, 0.08f}, {-0.2f, 0.06f}, {-0.2f, 0.4f}, {0.2f, 0.4f}});
+}
+
+void HairCanvas(AssetWriter& out, const Piece& head, const std::string& name, const Sdf& shape,
+                Vec2 min, Vec2 max, int strands) {
+  Piece bounds = head;
+  bounds.min = min;
+  bounds.max = max;
+  Canvas c = NewCanvas(bounds);
+  CelFill(c, shape, kHair, 0.025f, 0.84f, 0.35f);
+  for (int i = 0; i < strands; ++i) {
     float a = 95.0f + 22.0f * static_cast<float>(i);
     c.Fill(Intersect(Arc({0.02f, 0.17f}, 0.125f + 0.01f * static_cast<float>(i % 2), a, a + 25.0f, 0.005f),
-                     Grow(cap, -0.012f)),
+                     Grow(shape, -0.012f)),
            kHairLine);
   }
   c.Outline(kOutlinePx, kOutlineDarken);
-  out.Sprite("person_hair", c);
+  out.Sprite(name, c);
+}
+
+void DrawHair(AssetWriter& out, const Piece& head) {
+  // Short, with a quiff over the brow.
+  Sdf cap = Union({Intersect(Grow(Cranium(), 0.018f), HairRegion()),
+                   TaperedCapsule({0.02f, 0.31f}, {0.1f, 0.262f}, 0.04f, 0.018f)});
+  HairCanvas(out, head, "person_hair", cap, head.min, head.max, 4);
+  // Long: down the back of the neck to the shoulders.
+  Sdf longHair = Union({Intersect(Grow(Cranium(), 0.02f), HairRegion()),
+                        TaperedCapsule({-0.07f, 0.2f}, {-0.09f, -0.03f}, 0.085f, 0.05f),
+                        TaperedCapsule({0.03f, 0.31f}, {0.11f, 0.258f}, 0.035f, 0.015f)});
+  longHair = Subtract(longHair, Ellipse({0.02f, 0.05f}, 0.06f, 0.09f));  // clear of the neck and jaw
+  HairCanvas(out, head, "person_hair_1", longHair, {-0.2f, -0.12f}, {0.19f, 0.38f}, 5);
+  // Curly and big: a cloud of curls round the crown.
+  std::vector<Sdf> curls{Intersect(Grow(Cranium(), 0.03f), HairRegion())};
+  for (int i = 0; i < 9; ++i) {
+    float a = 70.0f + 20.0f * static_cast<float>(i);
+    curls.push_back(Circle(Polar({0.0f, 0.19f}, 0.15f, a), 0.05f));
+  }
+  Sdf curly = Subtract(Union(curls), Intersect(Grow(Cranium(), -0.0f), Subtract(Everything(), HairRegion())));
+  HairCanvas(out, head, "person_hair_2", curly, {-0.23f, -0.02f}, {0.2f, 0.42f}, 0);
+  // Cropped close: a thin cap.
+  Sdf buzz = Intersect(Shell(Cranium(), 0.012f), Intersect(HairRegion(), [](Vec2 q) { return 0.12f - q.y; }));
+  buzz = Union({buzz, Intersect(Grow(Cranium(), 0.008f), Intersect(HairRegion(), [](Vec2 q) { return 0.2f - q.y; }))});
+  HairCanvas(out, head, "person_hair_3", buzz, head.min, head.max, 0);
+  // A bun at the back of the head.
+  Sdf bun = Union({Intersect(Grow(Cranium(), 0.015f), HairRegion()), Circle({-0.13f, 0.26f}, 0.06f)});
+  HairCanvas(out, head, "person_hair_4", bun, {-0.21f, -0.06f}, {0.17f, 0.36f}, 3);
 }
 
 // ---- clothes ---------------------------------------------------------------------
@@ -292,6 +393,7 @@ void WritePersonSprites(AssetWriter& out) {
     DrawLayers(out, *p, seed);
     seed += 10;
   }
+  DrawFaces(out, head);
   DrawHair(out, head);
   DrawClothes(out, chest, navel, hips, upperArm, forearm, thigh, shin, foot);
 }

@@ -93,6 +93,9 @@ class Scene {
   void Build();
   // Reload at the end of this frame (static values keep their values).
   void RequestReload() { reloadRequested_ = true; }
+  // The game asks to end the run after this frame, as the window's close button does.
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
   void Clear();
 
   // --- services
@@ -173,6 +176,7 @@ class Scene {
   std::unordered_map<std::type_index, SceneService*> serviceIndex_;
   std::function<void(Scene&)> builder_;
   bool reloadRequested_ = false;
+  bool quitRequested_ = false;
   std::vector<Ref<GameObject>> moved_;
   bool notesSuspended_ = false;
   bool moveNotesKept_ = false;

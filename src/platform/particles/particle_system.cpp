@@ -220,7 +220,14 @@ void ParticleSystem::UpdateQuads() {
     float t = p.age / p.lifetime;
     float s = p.size * (1 + (endSizeMultiplier - 1) * t);
     Color k = ColorAt(t);
-    quads[i] = {p.position, {s, s}, p.rotation, {p.color.r * k.r, p.color.g * k.g, p.color.b * k.b, p.color.a * k.a}};
+    Color c{p.color.r * k.r, p.color.g * k.g, p.color.b * k.b, p.color.a * k.a};
+    float speed = p.velocity.Magnitude();
+    if (velocityStretch > 0 && speed > 1e-4f) {
+      float length = s * std::min(1 + velocityStretch * speed, std::max(1.0f, maxStretch));
+      quads[i] = {p.position, {length, s}, std::atan2(p.velocity.y, p.velocity.x) * 57.29578f, c};
+    } else {
+      quads[i] = {p.position, {s, s}, p.rotation, c};
+    }
   }
 }
 

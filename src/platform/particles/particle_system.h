@@ -71,6 +71,11 @@ class ParticleSystem : public Component {
   // --- over the lifetime: colour keys (age fraction 0..1, colour multiplied in) and size
   std::vector<std::pair<float, Color>> colorOverLifetime;
   float endSizeMultiplier = 1;
+  // --- drawing: above 0, each particle is drawn along its motion (its sprite's +x axis
+  // leading) and stretched to (1 + velocityStretch * speed) times its size, at most
+  // maxStretch times; across it keeps its size. Liquid in flight reads so.
+  float velocityStretch = 0;  // per (world unit per second)
+  float maxStretch = 4;
   // --- collision with the physics world (trigger colliders are ignored)
   bool collisionEnabled = false;
   uint32_t collidesWith = Layers::kDefaultRaycast;

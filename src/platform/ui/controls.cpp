@@ -1,4 +1,5 @@
 // The controls: button, toggle and its group, slider, text field, scroll view.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/game_object.h"
@@ -217,6 +218,20 @@ void InputField::Draw(UiPainter& p, const UiRect& rect) {
 // ------------------------------------------------------------------ scroll view
 
 void ScrollRect::SetVerticalNormalizedPosition(float v) { pending_ = mathf::Clamp01(v); }
+
+void ScrollRect::Draw(UiPainter& p, const UiRect& rect) {
+  RectTransform* c = content.get();
+  if (!showScrollbar || !c || rect.h <= 0) return;
+  const float contentHeight = c->screenRect().h;
+  if (contentHeight <= rect.h + 0.5f) return;
+  const UiStyle& s = p.style();
+  const float w = scrollbarWidth * p.scale, inset = w * 0.5f;
+  UiRect track{rect.x + rect.w - w - inset, rect.y + inset, w, rect.h - 2 * inset};
+  p.FillRect(track, WithAlpha(s.track, 0.8f), w * 0.5f);
+  const float thumbH = std::max(w * 2, track.h * rect.h / contentHeight);
+  const float at = (1 - mathf::Clamp01(normalized_)) * (track.h - thumbH);
+  p.FillRect({track.x, track.y + at, w, thumbH}, s.knob, w * 0.5f);
+}
 
 void ScrollRect::ScrollBy(float referencePixels) {
   if (!content) return;

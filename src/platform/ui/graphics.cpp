@@ -41,6 +41,7 @@ void UiImage::Draw(UiPainter& p, const UiRect& rect) {
       p.FillRect({r.x, r.y + s.pressedSink * p.scale, r.w, r.h}, WithAlpha(s.shadow, c.a), cornerRadius);
     p.FillRect(r, c, cornerRadius);
     if (panel) p.StrokeRect(r, s.panelEdge, cornerRadius, 1.5f);
+    if (sel && sel->hovered() && !pressed && sel->interactable) p.StrokeRect(r, s.hoverRing, cornerRadius, 3);
     return;
   }
   if (preserveAspect && sprite->width() > 0 && sprite->height() > 0 && r.w > 0 && r.h > 0) {

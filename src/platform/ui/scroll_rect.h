@@ -16,6 +16,10 @@ class ScrollRect : public Graphic {
  public:
   Ref<RectTransform> content;
   float scrollSensitivity = 1;  // multiplies the wheel step
+  // A thin bar along the right edge shows where in the list the view is and how much of
+  // it shows, whenever the content is taller than the view.
+  bool showScrollbar = false;
+  float scrollbarWidth = 12;  // reference pixels
 
   // From the last layout, or the value set since.
   float verticalNormalizedPosition() const { return pending_ >= 0 ? pending_ : normalized_; }
@@ -24,7 +28,7 @@ class ScrollRect : public Graphic {
   // Moves the content by reference pixels (positive = up, towards the end of the list).
   void ScrollBy(float referencePixels);
 
-  void Draw(UiPainter&, const UiRect&) override {}
+  void Draw(UiPainter& painter, const UiRect& rect) override;
 
  private:
   friend class UiSystem;

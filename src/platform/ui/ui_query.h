@@ -24,7 +24,8 @@ class UiQuery {
   // order. Empty when the scene has no UI system.
   static std::vector<UiElementInfo> ActiveElements(Scene* scene = nullptr);
   // The centre of the first active element with that name (of its part inside the
-  // scroll views around it, when some is visible), or none.
+  // scroll views around it, when some is visible), or none. An element scrolled wholly out
+  // of sight is scrolled into view first, as a player would before pressing it.
   static std::optional<Vec2> FindElementCenter(const std::string& name, Scene* scene = nullptr);
 };
 

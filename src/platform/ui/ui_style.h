@@ -16,8 +16,9 @@ struct UiStyle {
   // --- buttons: big faces that darken and sink while pressed
   Color button{0.22f, 0.27f, 0.36f, 0.96f};
   float buttonRadius = 16;
-  float hoverTint = 1.12f;    // colour multiplier while the mouse is over it
-  float pressedTint = 0.70f;  // colour multiplier while held
+  float hoverTint = 1.3f;     // colour multiplier while the mouse is over it
+  Color hoverRing{1.0f, 1.0f, 1.0f, 0.6f};  // drawn round a face while the mouse is over it
+  float pressedTint = 0.6f;   // colour multiplier while held
   float pressedSink = 3;      // how far the face moves down while held
   float disabledAlpha = 0.45f;
 

@@ -190,8 +190,10 @@ TEST(AssetSprites, EveryPngDecodesAtItsListedSizeAndShowsSomething) {
     for (const json& v : s["pivot"]) EXPECT_TRUE(v.get<double>() >= 0.0 && v.get<double>() <= 1.0);
     size_t visible = 0;
     for (size_t i = 3; i < image.rgba.size(); i += 4) visible += image.rgba[i] > 0 ? 1 : 0;
-    // At least a tenth of the picture is drawn: nothing is blank or a stray speck.
-    EXPECT_GE(visible * 10, image.rgba.size() / 4) << "sprite is (nearly) transparent";
+    // At least a tenth of the picture is drawn: nothing is blank or a stray speck. A face is
+    // a few strokes on the head's canvas (so it lines up with any head): a hundredth.
+    const bool face = s.value("name", "").starts_with("person_face_");
+    EXPECT_GE(visible * (face ? 100 : 10), image.rgba.size() / 4) << "sprite is (nearly) transparent";
     if (s.contains("border")) {
       const json& b = s["border"];  // left, bottom, right, top
       ASSERT_EQ(b.size(), 4u);

@@ -131,3 +131,31 @@ TEST_F(ParticlesTest, ReportsHitsOnTheBodyTheyLandOn) {
   EXPECT_EQ(onCrate, 2);
   EXPECT_LE(counter->calls, 3) << "one call per object hit in a frame, not one per drop";
 }
+
+// Drawn along their motion, drops read as liquid: a fast one is a streak pointing where it
+// flies, capped in length, and one at rest is round.
+TEST_F(ParticlesTest, StretchedParticlesPointAlongTheirMotion) {
+  ParticleSystem* ps = Emitter({0, 0}, 0, [](ParticleSystem& p) {
+    p.playOnAwake = false;
+    p.coneAngle = 0;
+    p.gravityModifier = 0;
+    p.startSize = {0.1f, 0.1f};
+    p.startSpeed = {2, 2};
+    p.velocityStretch = 0.5f;
+    p.maxStretch = 3;
+  });
+  ps->Emit(1);
+  Frames(1);
+  auto& quad = ps->GetComponent<SpriteRenderer>()->worldQuads.at(0);
+  EXPECT_NEAR(quad.size.x, 0.2f, 1e-4f) << "1 + 0.5 x 2 times as long";
+  EXPECT_NEAR(quad.size.y, 0.1f, 1e-4f);
+  EXPECT_NEAR(quad.rotation, 0, 1e-3f) << "along +x, where it flies";
+  ps->Clear();
+  ps->startSpeed = {40, 40};
+  ps->transform()->SetRotation(90);
+  ps->Emit(1);
+  Frames(1);
+  auto& fast = ps->GetComponent<SpriteRenderer>()->worldQuads.at(0);
+  EXPECT_NEAR(fast.size.x, 0.3f, 1e-4f) << "never longer than maxStretch";
+  EXPECT_NEAR(fast.rotation, 90, 1e-2f);
+}
