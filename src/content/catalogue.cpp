@@ -10,6 +10,7 @@
 
 #include <numbers>
 
+#include "content/template_parts.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -17,29 +18,6 @@
 using namespace ry;
 
 namespace content {
-
-namespace {
-
-// Draws `sprite` stretched to `size` (a tinted plain shape when the art is missing).
-void Look(GameObject* go, const char* sprite, Vec2 size, Color fallback) {
-  auto* r = go->AddComponent<SpriteRenderer>();
-  const Sprite* s = Sprites::Get(sprite);
-  r->sprite = s ? s : Sprites::Square();
-  if (!s) r->color = fallback;
-  r->drawMode = SpriteDrawMode::Sliced;
-  r->size = size;
-  r->sortingOrder = 0;
-}
-
-// A dynamic body whose mass follows its colliders' density, so scaled copies weigh in
-// proportion to their size.
-Rigidbody2D* Body(GameObject* go) {
-  auto* rb = go->AddComponent<Rigidbody2D>();
-  rb->SetUseAutoMass(true);
-  return rb;
-}
-
-}  // namespace
 
 GameObject* Catalogue::Template(const std::string& name) const {
   for (const CatalogueEntry& e : entries)
@@ -55,12 +33,12 @@ void AddCatalogueEntry(Catalogue& catalogue, std::string name, GameObject* tmpl,
 
 GameObject* MakeCrateTemplate(Scene& scene) {
   GameObject* go = scene.CreateTemplate("Crate");
-  Body(go);
+  DynamicBody(go);
   auto* box = go->AddComponent<BoxCollider2D>();
   box->SetSize({1, 1});
   box->SetDensity(4);
   box->SetFriction(0.6f);
-  Look(go, "crate", {1, 1}, {0.72f, 0.5f, 0.28f, 1});
+  StretchedLook(go, "crate", {1, 1}, {0.72f, 0.5f, 0.28f, 1});
   AddSplatter(go, 0);
   AddImpactSounds(go, ImpactSound::Wood);
   return go;
@@ -69,13 +47,13 @@ GameObject* MakeCrateTemplate(Scene& scene) {
 GameObject* MakeBallTemplate(Scene& scene) {
   constexpr float kRadius = 0.4f;
   GameObject* go = scene.CreateTemplate("Ball");
-  Body(go)->SetAngularDrag(0.3f);
+  DynamicBody(go)->SetAngularDrag(0.3f);
   auto* c = go->AddComponent<CircleCollider2D>();
   c->SetRadius(kRadius);
   c->SetDensity(6 / std::numbers::pi_v<float>);  // 6 kg per squared radius
   c->SetBounciness(0.5f);
   c->SetFriction(0.5f);
-  Look(go, "ball", {kRadius * 2, kRadius * 2}, {0.9f, 0.3f, 0.25f, 1});
+  StretchedLook(go, "ball", {kRadius * 2, kRadius * 2}, {0.9f, 0.3f, 0.25f, 1});
   AddImpactSounds(go, ImpactSound::RubberBall);
   return go;
 }
@@ -87,12 +65,12 @@ GameObject* MakeBarrelTemplate(Scene& scene) {
   float aspect = art ? static_cast<float>(art->width()) / static_cast<float>(art->height()) : 136.0f / 180.0f;
   Vec2 size{kHeight * aspect, kHeight};
   GameObject* go = scene.CreateTemplate("Barrel");
-  Body(go);
+  DynamicBody(go);
   auto* box = go->AddComponent<BoxCollider2D>();
   box->SetSize(size);
   box->SetDensity(2.5f);
   box->SetFriction(0.5f);
-  Look(go, "barrel", size, {0.62f, 0.4f, 0.22f, 1});
+  StretchedLook(go, "barrel", size, {0.62f, 0.4f, 0.22f, 1});
   AddSplatter(go, 0);
   AddImpactSounds(go, ImpactSound::HollowBarrel);
   return go;

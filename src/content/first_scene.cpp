@@ -15,6 +15,7 @@
 #include "interaction/input.h"
 #include "objects/game_hooks.h"
 #include "platform/camera_follow/camera_follow.h"
+#include "content/template_parts.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -29,18 +30,6 @@ namespace {
 // clear of the toolbar (which covers 1.8 units of the left edge, with the wall behind it).
 constexpr float kStartViewX = 0.0f;
 
-// Draws `sprite` stretched to `size` (a tinted plain shape when the art is missing).
-SpriteRenderer* Look(GameObject* go, const char* sprite, Vec2 size, int order, Color fallback) {
-  auto* r = go->AddComponent<SpriteRenderer>();
-  const Sprite* s = Sprites::Get(sprite);
-  r->sprite = s ? s : Sprites::Square();
-  if (!s) r->color = fallback;
-  r->drawMode = SpriteDrawMode::Sliced;
-  r->size = size;
-  r->sortingOrder = order;
-  return r;
-}
-
 // Covers `area` (centred on `parent`) with copies of `sprite`, each `scale` times its own
 // size, so its detail keeps the same size on screen as the rest of the scene at every zoom
 // (an area that is not a whole number of tiles squeezes its last row and column). One
@@ -48,7 +37,7 @@ SpriteRenderer* Look(GameObject* go, const char* sprite, Vec2 size, int order, C
 void Tile(Scene& s, GameObject* parent, const char* sprite, Vec2 area, float scale, int order, Color fallback) {
   const Sprite* art = Sprites::Get(sprite);
   if (!art) {
-    Look(parent, sprite, area, order, fallback);
+    StretchedLook(parent, sprite, area, fallback, order);
     return;
   }
   const Vec2 tile = art->size() * scale;
@@ -62,7 +51,7 @@ void Tile(Scene& s, GameObject* parent, const char* sprite, Vec2 area, float sca
       const Vec2 size{std::min(tile.x, area.x * 0.5f - x0), std::min(tile.y, y1 + area.y * 0.5f)};
       GameObject* t = s.CreateObject(std::string(sprite) + " Tile", parent->transform());
       t->transform()->SetLocalPosition({x0 + size.x * 0.5f, y1 - size.y * 0.5f, 0});
-      Look(t, sprite, size, order, fallback);
+      StretchedLook(t, sprite, size, fallback, order);
     }
   }
 }
@@ -108,12 +97,12 @@ void BuildFirstScene(Scene& scene) {
   // The sky hangs behind everything and travels with the camera.
   GameObject* sky = scene.CreateObject("Sky", camera->transform());
   sky->transform()->SetLocalPosition({0, 0, 30});
-  Look(sky, "sky", {64, 36}, -1000, {0.55f, 0.78f, 0.95f, 1});
+  StretchedLook(sky, "sky", {64, 36}, {0.55f, 0.78f, 0.95f, 1}, -1000);
   for (int i = 0; i < 3; ++i) {
     GameObject* cloud = scene.CreateObject("Cloud");
     cloud->transform()->SetPosition({-7.0f + 6.5f * static_cast<float>(i), 8.5f - 1.2f * static_cast<float>(i % 2), 5});
     const char* names[] = {"cloud_0", "cloud_1", "cloud_2"};
-    Look(cloud, names[i], {3.2f, 1.6f}, -900, {1, 1, 1, 0.9f});
+    StretchedLook(cloud, names[i], {3.2f, 1.6f}, {1, 1, 1, 0.9f}, -900);
   }
 
   GameObject* ground = Scenery(scene, "Ground", {0, -1}, {kGroundHalfWidth * 2, 2});
@@ -125,10 +114,10 @@ void BuildFirstScene(Scene& scene) {
     for (float x = -kGroundHalfWidth + size.x * 0.5f; x < kGroundHalfWidth + size.x; x += size.x) {
       GameObject* t = scene.CreateObject("Grass", ground->transform());
       t->transform()->SetLocalPosition({x, 1 - surface, 1});
-      Look(t, "ground", size, -10, {1, 1, 1, 1});
+      StretchedLook(t, "ground", size, {1, 1, 1, 1}, -10);
     }
   } else {
-    Look(ground, "ground", {kGroundHalfWidth * 2, 2}, -10, {0.36f, 0.62f, 0.27f, 1});
+    StretchedLook(ground, "ground", {kGroundHalfWidth * 2, 2}, {0.36f, 0.62f, 0.27f, 1}, -10);
   }
   // The earth below, and the walls, in tiles at the art's own density: a texture stretched
   // over the whole ground would show its pebbles as blotches a metre wide.

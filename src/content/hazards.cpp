@@ -17,6 +17,7 @@
 #include "objects/saw.h"
 #include "objects/sound_on_collision.h"
 #include "platform/audio/audio.h"
+#include "content/template_parts.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -29,26 +30,6 @@ namespace {
 
 // Objects draw among themselves at 0; a press's rod hides behind its housing.
 constexpr int kObjectOrder = 0;
-
-// Draws `sprite` at its own size; a tinted box of `size` when the art is missing.
-SpriteRenderer* Picture(GameObject* go, const char* sprite, Vec2 size, Color fallback, int order = kObjectOrder) {
-  auto* r = go->AddComponent<SpriteRenderer>();
-  const Sprite* s = Sprites::Get(sprite);
-  r->sprite = s ? s : Sprites::Square();
-  if (!s) {
-    r->color = fallback;
-    r->drawMode = SpriteDrawMode::Sliced;
-    r->size = size;
-  }
-  r->sortingOrder = order;
-  return r;
-}
-
-Rigidbody2D* Body(GameObject* go) {
-  auto* rb = go->AddComponent<Rigidbody2D>();
-  rb->SetUseAutoMass(true);
-  return rb;
-}
 
 BoxCollider2D* Box(GameObject* go, Vec2 size, Vec2 offset, float density) {
   auto* c = go->AddComponent<BoxCollider2D>();
@@ -97,12 +78,12 @@ Item* MakeItem(GameObject* go, const char* sprite, Vec2 grip, bool isBlade) {
 // Its brake is firm enough to stop a hard throw within the head's length.
 GameObject* MakeSpearTemplate(Scene& scene) {
   GameObject* go = scene.CreateTemplate("Spear");
-  Body(go)->SetAngularDrag(0.2f);
+  DynamicBody(go)->SetAngularDrag(0.2f);
   // Thin and fast: swept against people so that the head meets the skin, not the middle.
   go->GetComponent<Rigidbody2D>()->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
   Box(go, {0.34f, 0.07f}, {0.72f, 0}, 1.5f);
   Rod(go, {1.5f, 0.05f}, {-0.15f, 0}, 0.8f);
-  Picture(go, "spear", {1.82f, 0.14f}, {0.75f, 0.55f, 0.35f, 1});
+  OwnSizeLook(go, "spear", {1.82f, 0.14f}, {0.75f, 0.55f, 0.35f, 1});
   MakeItem(go, "spear", {-0.25f, 0}, true);
   auto* blade = go->AddComponent<Penetrative>();
   blade->SliderJointMotorStartTorque = 15;
@@ -116,11 +97,11 @@ GameObject* MakeSpearTemplate(Scene& scene) {
 
 GameObject* MakeThrowingKnifeTemplate(Scene& scene) {
   GameObject* go = scene.CreateTemplate("Throwing Knife");
-  Body(go)->SetAngularDrag(0.2f);
+  DynamicBody(go)->SetAngularDrag(0.2f);
   go->GetComponent<Rigidbody2D>()->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
   Box(go, {0.2f, 0.05f}, {0.1f, 0}, 6);
   Rod(go, {0.22f, 0.045f}, {-0.11f, 0}, 6);
-  Picture(go, "throwing_knife", {0.44f, 0.08f}, {0.8f, 0.82f, 0.85f, 1});
+  OwnSizeLook(go, "throwing_knife", {0.44f, 0.08f}, {0.8f, 0.82f, 0.85f, 1});
   MakeItem(go, "throwing_knife", {-0.12f, 0}, true);
   auto* blade = go->AddComponent<Penetrative>();
   blade->AngleToPenetrate = 15;  // a small blade finds its way in at a slant
@@ -137,14 +118,14 @@ GameObject* MakeThrowingKnifeTemplate(Scene& scene) {
 GameObject* MakeCircularSawTemplate(Scene& scene) {
   constexpr float kBladeRadius = 0.4f;
   GameObject* go = scene.CreateTemplate("Circular Saw");
-  Body(go)->SetAngularDrag(1);
+  DynamicBody(go)->SetAngularDrag(1);
   Box(go, {1.1f, 0.18f}, {0, -0.62f}, 60);  // the foot: heavy, so it stands its ground
   Box(go, {0.14f, 0.56f}, {0, -0.27f}, 20);  // the post
-  Picture(go, "saw_stand", {1.1f, 0.75f}, {0.35f, 0.38f, 0.42f, 1}, kObjectOrder - 1);
+  OwnSizeLook(go, "saw_stand", {1.1f, 0.75f}, {0.35f, 0.38f, 0.42f, 1}, kObjectOrder - 1);
   MetalSounds(go);
 
   GameObject* blade = scene.CreateObject("Blade", go->transform());
-  auto* rb = Body(blade);
+  auto* rb = DynamicBody(blade);
   rb->SetAngularDrag(0);
   auto* disc = blade->AddComponent<CircleCollider2D>();
   disc->SetRadius(kBladeRadius - 0.06f);
@@ -152,7 +133,7 @@ GameObject* MakeCircularSawTemplate(Scene& scene) {
   auto* teeth = blade->AddComponent<CircleCollider2D>();
   teeth->SetRadius(kBladeRadius + 0.02f);
   teeth->SetTrigger(true);
-  Picture(blade, "saw", {kBladeRadius * 2, kBladeRadius * 2}, {0.8f, 0.82f, 0.85f, 1});
+  OwnSizeLook(blade, "saw", {kBladeRadius * 2, kBladeRadius * 2}, {0.8f, 0.82f, 0.85f, 1});
   auto* saw = blade->AddComponent<Saw>();
   saw->TeethRadius = kBladeRadius;
   auto* motor = blade->AddComponent<HingeJoint2D>();
@@ -172,10 +153,10 @@ GameObject* MakeCircularSawTemplate(Scene& scene) {
 // A hand saw: the toothed edge along its blade's underside is the cutting area.
 GameObject* MakeSawTemplate(Scene& scene) {
   GameObject* go = scene.CreateTemplate("Saw");
-  Body(go)->SetAngularDrag(0.3f);
+  DynamicBody(go)->SetAngularDrag(0.3f);
   Box(go, {0.5f, 0.14f}, {0.09f, 0}, 5);
   Box(go, {0.16f, 0.16f}, {-0.26f, 0}, 3);  // the handle
-  Picture(go, "hand_saw", {0.72f, 0.2f}, {0.8f, 0.82f, 0.85f, 1});
+  OwnSizeLook(go, "hand_saw", {0.72f, 0.2f}, {0.8f, 0.82f, 0.85f, 1});
   MakeItem(go, "hand_saw", {-0.26f, 0}, false);
   GameObject* edge = scene.CreateObject("Teeth", go->transform());
   Box(edge, {0.52f, 0.2f}, {0.09f, -0.01f}, 0)->SetTrigger(true);
@@ -187,10 +168,10 @@ GameObject* MakeSawTemplate(Scene& scene) {
 // The head is heavy and its striking area wraps it.
 GameObject* MakeSledgehammerTemplate(Scene& scene) {
   GameObject* go = scene.CreateTemplate("Sledgehammer");
-  Body(go)->SetAngularDrag(0.2f);
+  DynamicBody(go)->SetAngularDrag(0.2f);
   Rod(go, {0.9f, 0.05f}, {-0.12f, 0}, 4);
   Box(go, {0.16f, 0.3f}, {0.42f, 0}, 30);
-  Picture(go, "sledgehammer", {1.1f, 0.32f}, {0.55f, 0.57f, 0.6f, 1});
+  OwnSizeLook(go, "sledgehammer", {1.1f, 0.32f}, {0.55f, 0.57f, 0.6f, 1});
   MakeItem(go, "sledgehammer", {-0.4f, 0}, false);
   GameObject* head = scene.CreateObject("Head", go->transform());
   Box(head, {0.22f, 0.36f}, {0.42f, 0}, 0)->SetTrigger(true);
@@ -202,12 +183,12 @@ GameObject* MakeSledgehammerTemplate(Scene& scene) {
 GameObject* MakeWeightTemplate(Scene& scene) {
   GameObject* go = scene.CreateTemplate("Weight");
   go->SetLayer(Layers::kHeavy);
-  Body(go)->SetAngularDrag(0.5f);
+  DynamicBody(go)->SetAngularDrag(0.5f);
   auto* block = go->AddComponent<PolygonCollider2D>();
   block->SetPoints({{-0.5f, -0.35f}, {0.5f, -0.35f}, {0.36f, 0.3f}, {-0.36f, 0.3f}});
   block->SetDensity(450);  // about 250 in all: a person weighs well under one
   block->SetFriction(0.7f);
-  Picture(go, "weight", {1, 0.85f}, {0.3f, 0.33f, 0.37f, 1});
+  OwnSizeLook(go, "weight", {1, 0.85f}, {0.3f, 0.33f, 0.37f, 1});
   AddSplatter(go, kObjectOrder);
   MetalSounds(go);
   return go;
@@ -218,22 +199,22 @@ GameObject* MakeWeightTemplate(Scene& scene) {
 GameObject* MakeHydraulicPressTemplate(Scene& scene) {
   constexpr float kTravel = 2.24f;  // down to just above the base
   GameObject* go = scene.CreateTemplate("Hydraulic Press");
-  Body(go)->SetAngularDrag(1);
+  DynamicBody(go)->SetAngularDrag(1);
   Box(go, {3.0f, 0.3f}, {0, -1.45f}, 80);    // base, its top at -1.3
   Box(go, {0.3f, 2.6f}, {-1.35f, 0}, 40);    // columns
   Box(go, {0.3f, 2.6f}, {1.35f, 0}, 40);
   Box(go, {3.0f, 0.4f}, {0, 1.5f}, 40);      // top beam, its underside at 1.3
   Box(go, {0.56f, 2.3f}, {0, 2.85f}, 10);    // the cylinder
-  Picture(go, "press_frame", {3.0f, 5.6f}, {0.3f, 0.42f, 0.55f, 1}, kObjectOrder);
+  OwnSizeLook(go, "press_frame", {3.0f, 5.6f}, {0.3f, 0.42f, 0.55f, 1}, kObjectOrder);
   AddSplatter(go, kObjectOrder);
   MetalSounds(go);
 
   GameObject* ram = scene.CreateObject("Ram", go->transform());
   ram->SetLayer(Layers::kHeavy);  // the ram crushes; the frame it presses against does not
   ram->transform()->SetLocalPosition({0, 1.12f, 0});
-  Body(ram);
+  DynamicBody(ram);
   Box(ram, {2.3f, 0.34f}, {0, 0}, 60);
-  Picture(ram, "press_ram", {2.3f, 2.7f}, {0.55f, 0.57f, 0.6f, 1}, kObjectOrder - 1);
+  OwnSizeLook(ram, "press_ram", {2.3f, 2.7f}, {0.55f, 0.57f, 0.6f, 1}, kObjectOrder - 1);
   MetalSounds(ram);
   auto* slide = ram->AddComponent<SliderJoint2D>();
   slide->SetConnectedBody(go->GetComponent<Rigidbody2D>());

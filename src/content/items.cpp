@@ -10,6 +10,7 @@
 #include "objects/sound_on_particle_collision.h"
 #include "objects/weapon.h"
 #include "platform/audio/audio.h"
+#include "content/template_parts.h"
 #include "platform/core/core.h"
 #include "platform/particles/particle_system.h"
 #include "platform/physics/physics.h"
@@ -29,21 +30,6 @@ std::vector<Audio::Clip> Clips(const std::vector<const char*>& names) {
   for (const char* n : names)
     if (auto c = AudioClips::Get(n)) clips.push_back(std::move(c));
   return clips;
-}
-
-// The picture at its own size (a tinted box of `size` when the art is missing, as headless).
-SpriteRenderer* Look(GameObject* go, const char* sprite, Vec2 size, Color fallback, int order = 0) {
-  auto* r = go->AddComponent<SpriteRenderer>();
-  if (const Sprite* s = Sprites::Get(sprite)) {
-    r->sprite = s;
-  } else {
-    r->sprite = Sprites::Square();
-    r->drawMode = SpriteDrawMode::Sliced;
-    r->size = size;
-    r->color = fallback;
-  }
-  r->sortingOrder = order;
-  return r;
 }
 
 BoxCollider2D* Box(GameObject* go, Vec2 center, Vec2 size, float density) {
@@ -92,7 +78,7 @@ struct BladeSpec {
 
 GameObject* Blade(Scene& scene, const BladeSpec& b) {
   GameObject* go = ItemObject(scene, b.name);
-  Look(go, b.sprite, b.size, {0.8f, 0.83f, 0.86f, 1});
+  OwnSizeLook(go, b.sprite, b.size, {0.8f, 0.83f, 0.86f, 1});
   Box(go, b.bladeCenter, b.bladeSize, b.density);
   GameObject* grip = Child(go, "Hold Point", SpritePoint(b.sprite, "grip", {-b.size.x * 0.3f, 0}));
   ItemDef use = b.use;
@@ -122,7 +108,7 @@ GameObject* ProjectileTemplate(Scene& scene, const ProjectileSpec& p) {
   rb->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
   auto* box = go->AddComponent<BoxCollider2D>();
   box->SetSize(p.size);
-  auto* r = Look(go, "bullet", p.size, {0.95f, 0.75f, 0.3f, 1}, kItemOrder);
+  auto* r = OwnSizeLook(go, "bullet", p.size, {0.95f, 0.75f, 0.3f, 1}, kItemOrder);
   if (r->sprite != Sprites::Square()) {
     float k = p.size.x / r->sprite->size().x * 1.4f;  // the picture a little longer than the body
     r->drawMode = SpriteDrawMode::Sliced;
@@ -200,12 +186,12 @@ struct FirearmSpec {
 
 GameObject* Firearm(Scene& scene, const FirearmSpec& f) {
   GameObject* go = ItemObject(scene, f.name);
-  Look(go, f.sprite, f.size, {0.3f, 0.32f, 0.35f, 1});
+  OwnSizeLook(go, f.sprite, f.size, {0.3f, 0.32f, 0.35f, 1});
   for (auto [center, size] : f.colliders) Box(go, center, size, f.density);
   Vec2 muzzleAt = SpritePoint(f.sprite, "muzzle", {f.size.x * 0.5f, f.size.y * 0.2f});
   GameObject* muzzle = Child(go, "Muzzle", muzzleAt);
   GameObject* flash = Child(go, "Muzzle Flash", muzzleAt);
-  Look(flash, "muzzle_flash", {0.3f, 0.2f}, {1, 0.85f, 0.3f, 1}, 5);
+  OwnSizeLook(flash, "muzzle_flash", {0.3f, 0.2f}, {1, 0.85f, 0.3f, 1}, 5);
   flash->SetActive(false);
   GameObject* grip = Child(go, "Hold Point", SpritePoint(f.sprite, "grip", {-f.size.x * 0.3f, 0}));
 
@@ -252,7 +238,7 @@ GameObject* MakeAxeTemplate(Scene& scene) {
   // The head is the first collider, so only the head cuts; the haft only knocks.
   constexpr float kHeadDensity = 9, kHaftDensity = 1.2f;
   GameObject* go = ItemObject(scene, "Axe");
-  Look(go, "axe", {0.9f, 0.34f}, {0.55f, 0.4f, 0.3f, 1});
+  OwnSizeLook(go, "axe", {0.9f, 0.34f}, {0.55f, 0.4f, 0.3f, 1});
   Box(go, {0.33f, -0.03f}, {0.14f, 0.26f}, kHeadDensity);
   Box(go, {-0.08f, 0.0f}, {0.74f, 0.055f}, kHaftDensity);
   GameObject* grip = Child(go, "Hold Point", SpritePoint("axe", "grip", {-0.3f, 0}));

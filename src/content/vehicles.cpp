@@ -7,6 +7,7 @@
 #include "content/sounds.h"
 #include "objects/car.h"
 #include "platform/audio/audio.h"
+#include "content/template_parts.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -20,17 +21,6 @@ namespace {
 // Measured on the art (which faces +x) and mirrored: the car faces -x, its bonnet on the left.
 constexpr float kWheelX = 0.75f, kWheelY = -0.22f, kWheelRadius = 0.29f;
 constexpr Vec2 kBodySize{2.54f, 0.92f};
-
-SpriteRenderer* Look(GameObject* go, const char* sprite, Vec2 size, int order, Color fallback) {
-  auto* r = go->AddComponent<SpriteRenderer>();
-  const Sprite* s = Sprites::Get(sprite);
-  r->sprite = s ? s : Sprites::Square();
-  if (!s) r->color = fallback;
-  r->drawMode = SpriteDrawMode::Sliced;
-  r->size = size;
-  r->sortingOrder = order;
-  return r;
-}
 
 // The car's art turned to face -x (the art faces +x), registered as kCarBodyFacingLeft; none
 // without the art.
@@ -63,7 +53,7 @@ void AddBody(GameObject* car) {
   cabin->SetDensity(2);
   cabin->SetFriction(0.8f);
   CarBodyFacingLeft();
-  Look(car, kCarBodyFacingLeft, kBodySize, 0, {0.86f, 0.3f, 0.25f, 1});
+  StretchedLook(car, kCarBodyFacingLeft, kBodySize, {0.86f, 0.3f, 0.25f, 1}, 0);
 }
 
 // A wheel on a sprung joint to the body, its motor set but off.
@@ -76,7 +66,7 @@ WheelJoint2D* AddWheel(GameObject* car, const char* name, float x) {
   tyre->SetRadius(kWheelRadius);
   tyre->SetDensity(4);
   tyre->SetFriction(1.2f);
-  Look(go, "car_wheel", {kWheelRadius * 2, kWheelRadius * 2}, 1, {0.15f, 0.15f, 0.17f, 1});
+  StretchedLook(go, "car_wheel", {kWheelRadius * 2, kWheelRadius * 2}, {0.15f, 0.15f, 0.17f, 1}, 1);
   auto* joint = go->AddComponent<WheelJoint2D>();
   joint->SetConnectedBody(car->GetComponent<Rigidbody2D>());
   joint->SetSuspension({.dampingRatio = 0.7f, .frequency = 5, .angle = 90});

@@ -1,0 +1,23 @@
+// The small steps every template is built from: its picture and its body.
+#pragma once
+#include "platform/core/math.h"
+
+namespace ry {
+class GameObject;
+class Rigidbody2D;
+class SpriteRenderer;
+}  // namespace ry
+
+namespace content {
+
+// Draws `sprite` stretched to `size` (a tinted plain shape of that size when the art is missing).
+ry::SpriteRenderer* StretchedLook(ry::GameObject* go, const char* sprite, ry::Vec2 size, ry::Color fallback,
+                                  int order = 0);
+// Draws `sprite` at its own size; a tinted box of `size` when the art is missing (as headless).
+ry::SpriteRenderer* OwnSizeLook(ry::GameObject* go, const char* sprite, ry::Vec2 size, ry::Color fallback,
+                                int order = 0);
+// A dynamic body whose mass follows its colliders' density, so scaled copies weigh in
+// proportion to their size.
+ry::Rigidbody2D* DynamicBody(ry::GameObject* go);
+
+}  // namespace content
