@@ -84,6 +84,21 @@ function(ry_split_entries name sources out)
   set(${out} ${entries} PARENT_SCOPE)
 endfunction()
 
+# ry_unity_batches(TARGET SIZE n FILES...): compiles the FILES of TARGET in batches of n, in
+# place of the usual batches of all its sources; a source of TARGET not named here compiles
+# by itself. For a target many hands add files to at once, each file with helpers of its
+# own: a file joins a batch once its private names are known not to clash.
+function(ry_unity_batches target)
+  cmake_parse_arguments(A "" "SIZE" "FILES" ${ARGN})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(i 0)
+  foreach(file ${A_FILES})
+    math(EXPR batch "${i} / ${A_SIZE}")
+    set_source_files_properties(${file} PROPERTIES UNITY_GROUP ${target}_${batch})
+    math(EXPR i "${i} + 1")
+  endforeach()
+endfunction()
+
 # ry_gl_test(NAME LABEL SOURCES... [DEPS targets...]): ry_test(... GL).
 function(ry_gl_test name)
   ry_test(${name} ${ARGN} GL)
