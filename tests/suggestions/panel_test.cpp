@@ -120,7 +120,7 @@ TEST_F(PanelTest, PagesHoldTwentyFiveRows) {
   Label* second = panel->pagesButtons()[1]->GetComponentInChildren<Label>();
   EXPECT_NEAR(second->color.r, 0.3f, 1e-6);
   panel->pagesButtons()[1]->Press();
-  Step();
+  // Loading from the press on: a frame later the local server may have answered already.
   EXPECT_TRUE(panel->isLoading());
   ASSERT_TRUE(StepUntil([&] { return ListShown(); }));
   EXPECT_EQ(ShownRows().size(), 5u);
