@@ -83,7 +83,7 @@ TEST_F(PanelTest, ShowsTheIdeasBestScoreFirstWithEqualScoresInServerOrder) {
       local.storage().Vote(id, "voter " + std::to_string(v), votes > 0 ? 1 : -1);
   }
   ui.panel->SetActive(true);
-  Step();
+  // Loading from the opening on (a frame later the local server may have answered already).
   EXPECT_TRUE(panel->isLoading());
   EXPECT_FALSE(ListShown());
   ASSERT_TRUE(StepUntil([&] { return Settled(); }));
