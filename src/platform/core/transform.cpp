@@ -32,7 +32,6 @@ void Transform::Recompute() const {
     worldZ_ = localPosition_.z;
     lossy_ = localScale_;
   } else {
-    parent_->Recompute();
     float mirror = parent_->lossy_.x * parent_->lossy_.y < 0 ? -1.0f : 1.0f;
     Vec2 p = parent_->world_.Point(localPosition_.xy());
     worldAngle_ = parent_->worldAngle_ + mirror * localAngle_;
