@@ -16,7 +16,8 @@ endfunction()
 # so `ctest -L platform` runs that group. Tests run from the build folder with
 # RAGYARD_SOURCE_DIR pointing at the checkout (assets, fixtures). A GL test draws with
 # OpenGL: it runs under a private Xvfb server when xvfb-run exists and skips itself
-# (GTEST_SKIP) when no window can be opened; GL tests take turns (resource lock "xvfb").
+# (GTEST_SKIP) when no window can be opened (xvfb-run -a finds a free display and tries the
+# next when another test took it first, so GL tests run side by side).
 # SPLIT registers one CTest entry per test case instead of one for the executable (see
 # ry_split_entries), so `ctest -j` spreads a binary of long cases over every core.
 function(ry_test name)
@@ -39,9 +40,6 @@ function(ry_test name)
   endif()
   set_tests_properties(${entries} PROPERTIES LABELS "${A_LABEL}" TIMEOUT 600
     ENVIRONMENT "RAGYARD_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
-  if(A_GL)
-    set_tests_properties(${entries} PROPERTIES RESOURCE_LOCK xvfb)
-  endif()
 endfunction()
 
 # ry_split_entries(NAME SOURCES OUT command...): one CTest entry per TEST, TEST_F or TEST_P
