@@ -40,9 +40,11 @@ GameObject* Child(GameObject* parent, const char* name, Vec2 at) {
   return go;
 }
 
-// One burst of particles in every direction, played as the effect appears.
-ParticleSystem* Burst(GameObject* effect, const char* name, const char* sprite, int order, int count) {
+// One burst of particles, played as the effect appears: up and out over `cone` degrees
+// (360: every way).
+ParticleSystem* Burst(GameObject* effect, const char* name, const char* sprite, int order, int count, float cone) {
   GameObject* go = Child(effect, name, {0, 0});
+  go->transform()->SetLocalRotation(90);
   go->AddComponent<SpriteRenderer>(Art(sprite))->sortingOrder = order;
   auto* ps = go->AddComponent<ParticleSystem>();
   ps->playOnAwake = true;
@@ -50,14 +52,15 @@ ParticleSystem* Burst(GameObject* effect, const char* name, const char* sprite, 
   ps->duration = 0.1f;
   ps->rateOverTime = 0;
   ps->bursts = {{0, count}};
-  ps->coneAngle = 360;
+  ps->coneAngle = cone;
   ps->startRotation = {0, 360};
   ps->maxParticles = count;
   return ps;
 }
 
 // The look of a blast `size` times the grenade's: the flash, a ball of fire, sparks that
-// bounce off the ground, and smoke that rises and spreads and thins away.
+// bounce off the ground, and smoke that rises and spreads and thins away. Fire and smoke
+// leave upward and sideways: a blast on the ground sends nothing into it.
 GameObject* EffectTemplate(Scene& scene, const char* name, float size) {
   GameObject* go = scene.CreateTemplate(name);
 
@@ -66,21 +69,21 @@ GameObject* EffectTemplate(Scene& scene, const char* name, float size) {
   flash->sortingOrder = kFlashOrder;
   if (flash->sprite == Sprites::Square()) flash->color = {1, 0.9f, 0.5f, 1};
 
-  ParticleSystem* fire = Burst(go, "Fire", "smoke_puff", kFireOrder, 18);
-  fire->startLifetime = {0.25f, 0.55f};
-  fire->startSpeed = {0.5f * size, 3.5f * size};
-  fire->startSize = {0.35f * size, 0.7f * size};
-  fire->endSizeMultiplier = 1.8f;
-  fire->gravityModifier = -0.15f;
+  ParticleSystem* fire = Burst(go, "Fire", "smoke_puff", kFireOrder, 22, 240);
+  fire->startLifetime = {0.3f, 0.7f};
+  fire->startSpeed = {1.0f * size, 4.5f * size};
+  fire->startSize = {0.5f * size, 1.0f * size};
+  fire->endSizeMultiplier = 1.6f;
+  fire->gravityModifier = -0.3f;
   fire->radius = 0.15f * size;
-  fire->startColor = {1, 0.93f, 0.55f, 1};
-  fire->startColorMax = {1, 0.55f, 0.12f, 1};
-  fire->colorOverLifetime = {{0, {1, 1, 1, 1}}, {0.5f, {1, 0.55f, 0.3f, 0.85f}}, {1, {0.3f, 0.15f, 0.1f, 0}}};
+  fire->startColor = {1, 0.95f, 0.65f, 1};
+  fire->startColorMax = {1, 0.6f, 0.15f, 1};
+  fire->colorOverLifetime = {{0, {1, 1, 1, 1}}, {0.45f, {1, 0.55f, 0.25f, 0.9f}}, {1, {0.35f, 0.12f, 0.08f, 0}}};
 
-  ParticleSystem* sparks = Burst(go, "Sparks", "explosion_spark", kSparkOrder, 28);
+  ParticleSystem* sparks = Burst(go, "Sparks", "explosion_spark", kSparkOrder, 28, 360);
   sparks->startLifetime = {0.35f, 0.9f};
   sparks->startSpeed = {3.0f * size, 10.0f * size};
-  sparks->startSize = {0.05f, 0.09f};
+  sparks->startSize = {0.06f, 0.1f};
   sparks->velocityStretch = 0.12f;
   sparks->maxStretch = 4;
   sparks->gravityModifier = 0.8f;
@@ -93,23 +96,23 @@ GameObject* EffectTemplate(Scene& scene, const char* name, float size) {
   sparks->lifetimeLoss = 0.3f;
   sparks->sendCollisionMessages = false;
 
-  ParticleSystem* smoke = Burst(go, "Smoke", "smoke_puff", kSmokeOrder, 24);
-  smoke->startLifetime = {1.6f, 3.2f};
-  smoke->startSpeed = {0.3f * size, 2.2f * size};
-  smoke->startSize = {0.35f * size, 0.7f * size};
-  smoke->endSizeMultiplier = 3.2f;
-  smoke->gravityModifier = -0.06f;
-  smoke->radius = 0.2f * size;
-  smoke->startColor = {0.42f, 0.4f, 0.38f, 0.75f};
-  smoke->startColorMax = {0.22f, 0.21f, 0.2f, 0.6f};
-  smoke->colorOverLifetime = {{0, {1, 1, 1, 0.4f}}, {0.1f, {1, 1, 1, 1}}, {1, {1.3f, 1.3f, 1.3f, 0}}};
+  ParticleSystem* smoke = Burst(go, "Smoke", "smoke_puff", kSmokeOrder, 26, 220);
+  smoke->startLifetime = {2.0f, 3.4f};
+  smoke->startSpeed = {0.4f * size, 2.0f * size};
+  smoke->startSize = {0.6f * size, 1.1f * size};
+  smoke->endSizeMultiplier = 2.8f;
+  smoke->gravityModifier = -0.12f;
+  smoke->radius = 0.25f * size;
+  smoke->startColor = {0.55f, 0.53f, 0.5f, 0.8f};
+  smoke->startColorMax = {0.32f, 0.31f, 0.3f, 0.7f};
+  smoke->colorOverLifetime = {{0, {1, 1, 1, 0.3f}}, {0.12f, {1, 1, 1, 1}}, {1, {1.3f, 1.3f, 1.3f, 0}}};
 
   ExplosionEffectDef def;
   def._flash = flash;
-  def._flashSeconds = 0.22f;
-  def._flashStartScale = 0.6f * size;
-  def._flashEndScale = 1.5f * size;
-  def._lifetime = 3.5f;
+  def._flashSeconds = 0.3f;
+  def._flashStartScale = 1.1f * size;
+  def._flashEndScale = 2.2f * size;
+  def._lifetime = 3.8f;
   go->AddComponent<ExplosionEffect>(def);
   return go;
 }
@@ -177,6 +180,12 @@ GameObject* MakeGrenadeTemplate(Scene& scene) {
   body->SetOffset(SpritePoint("grenade", "body", {0, -0.02f}));
   body->SetDensity(3);
   body->SetFriction(0.6f);
+  // The fuse and lever on top: it comes to rest on its side instead of rolling away.
+  auto* top = go->AddComponent<BoxCollider2D>();
+  top->SetSize({0.1f, 0.06f});
+  top->SetOffset({0.01f, 0.09f});
+  top->SetDensity(3);
+  top->SetFriction(0.6f);
   GameObject* grip = Child(go, "Hold Point", SpritePoint("grenade", "body", {0, -0.02f}));
 
   ExplosiveDef d;
@@ -194,7 +203,7 @@ GameObject* MakeGrenadeTemplate(Scene& scene) {
   e._effect = EffectTemplate(scene, "Explosion", 1);
   for (int k = 0; k < 3; ++k) {
     std::string sprite = "shrapnel_" + std::to_string(k);
-    e._debris.emplace_back(DebrisTemplate(scene, "Shrapnel", sprite, {0.13f, 0.09f}, {0.3f, 0.32f, 0.26f, 1}));
+    e._debris.emplace_back(DebrisTemplate(scene, "Shrapnel", sprite, {0.17f, 0.12f}, {0.3f, 0.32f, 0.26f, 1}));
   }
   e._debrisCount = 9;
   e._debrisSpeedMin = 4;
@@ -241,9 +250,9 @@ GameObject* MakeExplosiveBlockTemplate(Scene& scene) {
   e._effect = EffectTemplate(scene, "Big Explosion", 1.45f);
   for (int k = 0; k < 2; ++k) {
     std::string sprite = "block_chunk_" + std::to_string(k);
-    e._debris.emplace_back(DebrisTemplate(scene, "Debris", sprite, {0.17f, 0.12f}, {0.75f, 0.62f, 0.38f, 1}));
+    e._debris.emplace_back(DebrisTemplate(scene, "Debris", sprite, {0.22f, 0.16f}, {0.75f, 0.62f, 0.38f, 1}));
   }
-  e._debris.emplace_back(DebrisTemplate(scene, "Debris", "shrapnel_1", {0.13f, 0.09f}, {0.3f, 0.32f, 0.26f, 1}));
+  e._debris.emplace_back(DebrisTemplate(scene, "Debris", "shrapnel_1", {0.17f, 0.12f}, {0.3f, 0.32f, 0.26f, 1}));
   e._debrisCount = 12;
   e._debrisSpeedMin = 4;
   e._debrisSpeedMax = 12;

@@ -125,15 +125,22 @@ BlastReport Explosion::Blast(Scene& scene, Vec2 at, const ExplosionDef& def, Gam
   const float radius = def._radius;
   std::vector<Reached> reached = radius > 0 ? BodiesWithin(scene, at, radius, source) : std::vector<Reached>{};
 
-  // Limbs right beside it come off first, so the push below throws them on their own.
+  // Limbs right beside it come off first, so the push below throws them on their own: each
+  // at the highest of its segments within reach (a leg at the thigh, with shin and foot).
   std::vector<BodyPart*> tornNow;
   for (const Reached& r : reached) {
     BodyPart* part = r.body->GetComponent<BodyPart>();
-    if (r.distance > def._tearOffRadius || !IsLimbToTearOff(part)) continue;
-    TearOffLimb(scene, part);
-    tornNow.push_back(part);
-    ++report.limbsTornOff;
+    if (r.distance <= def._tearOffRadius && IsLimbToTearOff(part)) tornNow.push_back(part);
   }
+  const std::vector<BodyPart*> inReach = tornNow;
+  auto tornWithItsParent = [&](BodyPart* part) {
+    Rigidbody2D* parent = part->hingeJoint()->connectedBody();
+    BodyPart* above = parent ? parent->GetComponent<BodyPart>() : nullptr;
+    return std::find(inReach.begin(), inReach.end(), above) != inReach.end();
+  };
+  std::erase_if(tornNow, tornWithItsParent);
+  for (BodyPart* part : tornNow) TearOffLimb(scene, part);
+  report.limbsTornOff = static_cast<int>(tornNow.size());
 
   // Every body part it reaches takes a hit graded by distance; the nearest are wounded.
   for (const Reached& r : reached) {

@@ -36,5 +36,5 @@ void ExplosionEffect::ShowFlash() {
   float grown = 1 - level * level;  // fast at first
   float scale = _def._flashStartScale + (_def._flashEndScale - _def._flashStartScale) * grown;
   flash->transform()->SetLocalScale({scale, scale, 1});
-  flash->color.a = level * level * (3 - 2 * level);
+  flash->color.a = 1 - (1 - level) * (1 - level);  // bright until near the end
 }
