@@ -20,9 +20,45 @@ namespace {
 // Blasts per scene, started afresh when the scene is cleared (a restart).
 struct ExplosionLog : SceneService {
   explicit ExplosionLog(Scene&) {}
-  void Cleared() override { count = 0; }
+  void Cleared() override {
+    count = 0;
+    debris.clear();
+    recentHits.clear();
+  }
+  // Pieces thrown and still about (a gone piece reads as none).
+  int DebrisAbout() {
+    std::erase_if(debris, [](const Ref<GameObject>& d) { return !d; });
+    return static_cast<int>(debris.size());
+  }
+  // Whether a blast of `level` now hurts `part` anew: a part hit by blasts within the last
+  // kRepeatHitSeconds takes a further one only if it is harder, so a heap going off at
+  // once hurts as its nearest blast does, not once per explosive.
+  bool HitsAnew(BodyPart* part, int level) {
+    const double now = Time::time();
+    std::erase_if(recentHits, [now](const RecentHit& h) { return !h.part || now - h.at > kRepeatHitSeconds; });
+    auto it = std::find_if(recentHits.begin(), recentHits.end(), [part](const RecentHit& h) { return h.part.get() == part; });
+    if (it == recentHits.end()) {
+      recentHits.push_back({Ref<BodyPart>(part), now, level});
+      return true;
+    }
+    if (level <= it->level) return false;
+    *it = {Ref<BodyPart>(part), now, level};
+    return true;
+  }
+  static constexpr double kRepeatHitSeconds = 0.25;
+  struct RecentHit {
+    Ref<BodyPart> part;
+    double at;
+    int level;
+  };
   int count = 0;
+  std::vector<Ref<GameObject>> debris;
+  std::vector<RecentHit> recentHits;
 };
+
+// Debris thrown by blasts that is still about, at most: a heap of explosives going off
+// together throws no more, so the pieces never pile up into a heap that stalls the physics.
+constexpr int kMostDebrisAbout = 60;
 
 // A body the blast reaches, at the distance of its nearest collider.
 struct Reached {
@@ -81,7 +117,9 @@ void ShakeView(Vec2 at, const ExplosionDef& def) {
 int ThrowDebris(Scene& scene, Vec2 at, const ExplosionDef& def) {
   int thrown = 0;
   if (def._debris.empty()) return 0;
-  for (int i = 0; i < def._debrisCount; ++i) {
+  ExplosionLog& log = scene.Service<ExplosionLog>();
+  const int count = std::min(def._debrisCount, kMostDebrisAbout - log.DebrisAbout());
+  for (int i = 0; i < count; ++i) {
     GameObject* tmpl = def._debris[static_cast<size_t>(i) % def._debris.size()].get();
     if (!tmpl) continue;
     // Mostly up and out: a blast on the ground throws little into it.
@@ -95,6 +133,7 @@ int ThrowDebris(Scene& scene, Vec2 at, const ExplosionDef& def) {
       rb->SetVelocity(dir * Random::Range(def._debrisSpeedMin, def._debrisSpeedMax));
       rb->SetAngularVelocity(Random::Range(-900.0f, 900.0f));
     }
+    log.debris.emplace_back(piece);
     ++thrown;
   }
   return thrown;
@@ -143,14 +182,18 @@ BlastReport Explosion::Blast(Scene& scene, Vec2 at, const ExplosionDef& def, Gam
   report.limbsTornOff = static_cast<int>(tornNow.size());
 
   // Every body part it reaches takes a hit graded by distance; the nearest are wounded.
+  ExplosionLog& log = scene.Service<ExplosionLog>();
   for (const Reached& r : reached) {
     BodyPart* part = r.body->GetComponent<BodyPart>();
     if (!part) continue;
     int level = Level(r.distance, radius);
+    if (!log.HitsAnew(part, level)) continue;
     if (LayerDisclosure* layers = part->GetComponent<LayerDisclosure>()) layers->Disclose(level, r.point);
     else part->Hit(level, r.point);
     ++report.partsHit;
-    if (r.distance <= def._woundRadius && std::find(tornNow.begin(), tornNow.end(), part) == tornNow.end()) {
+    // One wound a part: blasts that follow hurt it more, but open no further streams.
+    bool wounded = part->openWoundsCount() > 0 || std::find(tornNow.begin(), tornNow.end(), part) != tornNow.end();
+    if (r.distance <= def._woundRadius && !wounded) {
       part->AddOpenWound(part->gameObject(), r.point);
       ++report.woundsOpened;
     }
@@ -163,8 +206,12 @@ BlastReport Explosion::Blast(Scene& scene, Vec2 at, const ExplosionDef& def, Gam
     Vec2 away = (r.body->worldCenterOfMass() - at).Normalized();
     if (away.SqrMagnitude() == 0) away = {0, 1};
     Vec2 dir = (away + Vec2{0, def._lift}).Normalized();
-    float impulse = def._force * share * std::sqrt(std::max(0.0f, r.body->mass()));
-    r.body->AddForce(dir * impulse, ForceMode2D::Impulse);
+    const float mass = std::max(0.0f, r.body->mass());
+    const Vec2 before = r.body->velocity();
+    Vec2 after = before + dir * (def._force * share * std::sqrt(mass) / std::max(mass, 1e-6f));
+    const float cap = std::max(def._maxSpeed, before.Magnitude());
+    if (after.Magnitude() > cap) after = after.Normalized() * cap;
+    r.body->AddForce((after - before) * mass, ForceMode2D::Impulse);
     ++report.bodiesPushed;
   }
 
@@ -180,6 +227,6 @@ BlastReport Explosion::Blast(Scene& scene, Vec2 at, const ExplosionDef& def, Gam
   report.debrisThrown = ThrowDebris(scene, at, def);
   if (Audio* audio = Audio::Instance) audio->MakeRandomlyPickedSound(def._sounds, at, nullptr, 1, 128, false);
   ShakeView(at, def);
-  ++scene.Service<ExplosionLog>().count;
+  ++log.count;
   return report;
 }

@@ -31,6 +31,9 @@ struct ExplosionDef {
   // so light things fly further than heavy ones, but not absurdly further.
   float _force = 2;
   float _lift = 0.35f;        // added upward share of the push, so things are thrown up and out
+  // The push never makes a body faster than this (units per second): a hand beside the
+  // blast, or a body caught by a heap of them going off, is thrown hard, not shot away.
+  float _maxSpeed = 10;
   float _woundRadius = 1.2f;  // body parts nearer than this get an open wound
   float _tearOffRadius = 0.6f;  // limbs nearer than this are torn off
   float _chainDelay = 0.06f;    // scaled seconds before an explosive at the centre goes off too...

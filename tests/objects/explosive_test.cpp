@@ -136,9 +136,14 @@ TEST_F(ExplosiveTest, ItSetsOffASecondGrenadeInReachOnceAndOneOutOfReachNot) {
   EXPECT_FALSE(away->isLit());
 }
 
-TEST_F(ExplosiveTest, ARowOfTwentyBlocksGoesOffAsARippleEachOnce) {
+TEST_F(ExplosiveTest, ARowOfTwentyBlocksInACrowdGoesOffAsARippleEachOnce) {
   std::vector<Ref<Explosive>> blocks;
-  for (int i = 0; i < 20; ++i) blocks.emplace_back(Block({-6 + 0.6f * static_cast<float>(i), 0.2f}));
+  std::vector<Human*> crowd;
+  for (int i = 0; i < 20; ++i) {
+    float x = -6 + 0.6f * static_cast<float>(i);
+    blocks.emplace_back(Block({x, 0.2f}));
+    if (i % 4 == 1) crowd.push_back(Spawn(x + 0.3f));
+  }
   Seconds(0.5f);
   blocks[0]->Use();
   int framesWithBlasts = 0, maxInAFrame = 0;
@@ -153,6 +158,7 @@ TEST_F(ExplosiveTest, ARowOfTwentyBlocksGoesOffAsARippleEachOnce) {
   for (auto& b : blocks) EXPECT_FALSE(b) << "every block is gone";
   EXPECT_GT(framesWithBlasts, 5) << "a ripple along the row, not one bang";
   EXPECT_LT(maxInAFrame, 20);
+  for (Human* h : crowd) EXPECT_TRUE(h->IsDead || BloodLost(h) > 0) << "everyone in the crowd is hurt";
 }
 
 TEST_F(ExplosiveTest, ABlockGoesOffWhenHitHardButNotWhenDroppedALittle) {
@@ -284,3 +290,4 @@ TEST_F(ExplosiveTest, DeletingALitGrenadeOrClearingTheSceneMidFuseEndsItQuietly)
   EXPECT_EQ(Explosions(), 0);
   EXPECT_TRUE(scene.FindAll<Explosive>().empty());
 }
+
