@@ -41,9 +41,10 @@ GameObject* Child(GameObject* parent, const char* name, Vec2 at) {
 }
 
 // One burst of particles, played as the effect appears: up and out over `cone` degrees
-// (360: every way).
-ParticleSystem* Burst(GameObject* effect, const char* name, const char* sprite, int order, int count, float cone) {
-  GameObject* go = Child(effect, name, {0, 0});
+// (360: every way), from `above` the centre.
+ParticleSystem* Burst(GameObject* effect, const char* name, const char* sprite, int order, int count, float cone,
+                      float above = 0) {
+  GameObject* go = Child(effect, name, {0, above});
   go->transform()->SetLocalRotation(90);
   go->AddComponent<SpriteRenderer>(Art(sprite))->sortingOrder = order;
   auto* ps = go->AddComponent<ParticleSystem>();
@@ -69,7 +70,7 @@ GameObject* EffectTemplate(Scene& scene, const char* name, float size) {
   flash->sortingOrder = kFlashOrder;
   if (flash->sprite == Sprites::Square()) flash->color = {1, 0.9f, 0.5f, 1};
 
-  ParticleSystem* fire = Burst(go, "Fire", "smoke_puff", kFireOrder, 22, 240);
+  ParticleSystem* fire = Burst(go, "Fire", "smoke_puff", kFireOrder, 22, 240, 0.1f * size);
   fire->startLifetime = {0.3f, 0.7f};
   fire->startSpeed = {1.0f * size, 4.5f * size};
   fire->startSize = {0.5f * size, 1.0f * size};
@@ -96,7 +97,7 @@ GameObject* EffectTemplate(Scene& scene, const char* name, float size) {
   sparks->lifetimeLoss = 0.3f;
   sparks->sendCollisionMessages = false;
 
-  ParticleSystem* smoke = Burst(go, "Smoke", "smoke_puff", kSmokeOrder, 26, 220);
+  ParticleSystem* smoke = Burst(go, "Smoke", "smoke_puff", kSmokeOrder, 26, 200, 0.2f * size);
   smoke->startLifetime = {2.0f, 3.4f};
   smoke->startSpeed = {0.4f * size, 2.0f * size};
   smoke->startSize = {0.6f * size, 1.1f * size};
