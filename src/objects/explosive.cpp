@@ -61,7 +61,7 @@ void Explosive::Explode() {
   Vec2 at = rb ? rb->worldCenterOfMass() : transform()->position().xy();
   // Out of the hand first: the blast pushes the hand that held it, not a hand still pinned to it.
   LetGoOfHand();
-  _report = Explosion::Blast(scene(), at, _explosive._explosion, gameObject());
+  Explosion::Blast(scene(), at, _explosive._explosion, gameObject());
   Deletion::Delete(gameObject());  // the grab tool and the possess panel let go of it
 }
 

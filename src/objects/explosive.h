@@ -44,8 +44,6 @@ class Explosive : public Item {
   bool hasExploded() const { return _hasExploded; }
   // Scaled seconds left until the blast (meaningful while lit).
   float fuseLeft() const { return _fuseLeft; }
-  // What its blast did (all zero before it went off).
-  const BlastReport& blastReport() const { return _report; }
 
   // Lights the fuse (once) and, held, throws it.
   void Use() override;
@@ -67,5 +65,4 @@ class Explosive : public Item {
   bool _isLit = false;
   bool _hasExploded = false;
   float _fuseLeft = 0;
-  BlastReport _report;
 };

@@ -124,7 +124,6 @@ TEST_F(ExplosiveTest, ItSetsOffASecondGrenadeInReachOnceAndOneOutOfReachNot) {
   Seconds(0.3f);
   first->Use();
   ASSERT_TRUE(UntilItGoesOff(first, 3.5f));
-  EXPECT_EQ(first->blastReport().explosivesSetOff, 1);
   ASSERT_TRUE(secondRef);
   EXPECT_TRUE(second->isLit()) << "set off by the first";
   EXPECT_LT(second->fuseLeft(), 0.3f) << "within a moment, not after a fresh fuse";
