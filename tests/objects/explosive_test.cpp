@@ -209,6 +209,24 @@ TEST_F(ExplosiveTest, GoingOffInAHandTheHandLetsGoAndTheHolderIsHurt) {
   EXPECT_GT(Wounds(h), 0);
 }
 
+TEST_F(ExplosiveTest, GoingOffOnTheGrabToolTheToolLetsGo) {
+  Explosive* grenade = Grenade({0, 2});
+  Float(grenade);
+  Step();
+  Mouse(ScriptEvent::MouseAction::Down, {0, 2});
+  Steps(3);
+  ASSERT_TRUE(Grabber::HasGrabbedSomething());
+  ASSERT_EQ(Grabber::GrabbedObject(), grenade->gameObject());
+  grenade->SetOff(0);
+  Step();
+  EXPECT_FALSE(Grabber::HasGrabbedSomething()) << "let go as it went off";
+  Mouse(ScriptEvent::MouseAction::Move, {1, 3});
+  Steps(10);
+  Mouse(ScriptEvent::MouseAction::Up, {1, 3});
+  Steps(2);
+  EXPECT_EQ(Explosions(), 1);
+}
+
 TEST_F(ExplosiveTest, TheBlastAndTheFuseAreHeardWhereTheyHappen) {
   static bool withSounds = false;
   if (!withSounds) content::LoadAssets(content::AssetFolder(), true);
