@@ -26,7 +26,7 @@ namespace {
 
 struct Figures {
   double frameMs = 0, p99Ms = 0, cpuMs = 0, renderMs = 0;
-  int drawCalls = 0, uiDrawCalls = 0, sprites = 0;
+  int drawCalls = 0, uiDrawCalls = 0, sprites = 0, masks = 0, maskLayers = 0;
 };
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
@@ -119,6 +119,8 @@ Figures Measure(Window& window, int people, Motion motion, int frames, const cha
     out.drawCalls = std::max(out.drawCalls, renderer.stats().drawCalls);
     out.uiDrawCalls = std::max(out.uiDrawCalls, renderer.stats().imguiDrawCalls);
     out.sprites = std::max(out.sprites, renderer.stats().sprites);
+    out.masks = std::max(out.masks, renderer.stats().masks);
+    out.maskLayers = std::max(out.maskLayers, renderer.stats().maskLayers);
     out.renderMs += renderer.stats().cpuMs / frames;
   }
   if (const char* dir = std::getenv("RAGYARD_BENCH_SHOTS")) {
@@ -153,6 +155,8 @@ void Print(const std::string& name, const Figures& f, bool calls) {
   if (!calls) return;
   std::printf("window.%s.draw_calls %d\n", name.c_str(), f.drawCalls);
   std::printf("window.%s.sprites_drawn %d\n", name.c_str(), f.sprites);
+  std::printf("window.%s.masks_drawn %d\n", name.c_str(), f.masks);
+  std::printf("window.%s.mask_layers %d\n", name.c_str(), f.maskLayers);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ namespace ry::gl {
   X(PFNGLREADBUFFERPROC, glReadBuffer)                                     \
   X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                   \
   X(PFNGLFINISHPROC, glFinish)                                             \
+  X(PFNGLFLUSHPROC, glFlush)                                               \
   X(PFNGLGENTEXTURESPROC, glGenTextures)                                   \
   X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                             \
   X(PFNGLBINDTEXTUREPROC, glBindTexture)                                   \

@@ -196,6 +196,7 @@ TexRect SceneTexture(const Sprite& s, bool ownTexture) {
 constexpr uint32_t kGlobalMaskBit = 1u;          // masks outside any sorting group
 constexpr uint32_t kGroupMaskBits = 0xFFFFFFFEu;  // one per group with masks
 constexpr uint32_t kShowInside = 0x80000000u;     // in MaskRef::layer: shown where a bit is set
+constexpr uint32_t kLeftOut = 0xFFFFFFFFu;        // in MaskRef::layer: not drawn this frame
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -344,6 +345,71 @@ struct Program {
 
 }  // namespace
 
+// A map from objects to small values for one frame: open addressing over a table that is
+// never freed, emptied by moving to the next frame's stamp (no per-entry allocation).
+template <class V>
+class FrameMap {
+ public:
+  void Clear(size_t expected) {
+    if (++stamp_ == 0) {  // the stamp wrapped: wipe for real
+      for (Slot& s : slots_) s.stamp = 0;
+      stamp_ = 1;
+    }
+    size_ = 0;
+    size_t want = 16;
+    while (want < expected * 2) want *= 2;
+    if (want > slots_.size()) Rehash(want);
+  }
+  bool empty() const { return size_ == 0; }
+  // Null when absent.
+  V* Find(const void* key) {
+    for (size_t i = Hash(key);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.stamp != stamp_) return nullptr;
+      if (s.key == key) return &s.value;
+    }
+  }
+  // Inserts or overwrites; returns the value and whether it was new.
+  std::pair<V*, bool> Put(const void* key, const V& value) {
+    if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
+    for (size_t i = Hash(key);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.stamp != stamp_) {
+        s = {key, value, stamp_};
+        ++size_;
+        return {&s.value, true};
+      }
+      if (s.key == key) return {&s.value, false};
+    }
+  }
+
+ private:
+  struct Slot {
+    const void* key = nullptr;
+    V value{};
+    uint32_t stamp = 0;
+  };
+  size_t Hash(const void* key) const {
+    auto k = reinterpret_cast<uintptr_t>(key);
+    k ^= k >> 17;
+    k *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(k >> 20) & mask_;
+  }
+  void Rehash(size_t capacity) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+    uint32_t live = stamp_;
+    size_ = 0;
+    for (const Slot& s : old)
+      if (s.stamp == live) Put(s.key, s.value);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0, size_ = 0;
+  uint32_t stamp_ = 0;
+};
+
 // ------------------------------------------------------------------ per-camera frame data
 
 struct Renderer::Frame {
@@ -392,7 +458,8 @@ struct Renderer::Frame {
   };
 
   std::vector<GroupNode> nodes;
-  std::unordered_map<const GameObject*, int> nodeOf;
+  FrameMap<int> nodeOf;
+  FrameMap<SortingGroup*> groupOf;
   std::vector<KeyPart> keys;
   std::vector<Item> items;
   std::vector<uint32_t> order;
@@ -410,6 +477,7 @@ struct Renderer::Frame {
   std::vector<int> nodeBitPass;  // the pass in which the node holds a bit, -1 for none
   std::vector<uint32_t> nodeBit;
   std::vector<uint32_t> cellBits;  // bits in use per screen cell in the current pass
+  std::vector<MaskRef> orderMask;  // per place in `order`: the layer and bits it looks at
   std::vector<int> maskOrder;
   struct MaskEntry {
     const SpriteMask* mask;
@@ -422,7 +490,6 @@ struct Renderer::Frame {
 
   void Reset() {
     nodes.clear();
-    nodeOf.clear();
     keys.clear();
     items.clear();
     order.clear();
@@ -433,27 +500,41 @@ struct Renderer::Frame {
     maskDraws.clear();
   }
 
+  // The live groups by the object they sit on, for NodeOf.
+  void IndexGroups() {
+    groupOf.Clear(SortingGroup::LiveCount());
+    nodeOf.Clear(SpriteRenderer::Live().size() + SpriteMask::Live().size());
+    for (SortingGroup* g : SortingGroup::Live()) {
+      auto [value, fresh] = groupOf.Put(g->gameObject(), g);
+      if (!fresh) *value = nullptr;  // two on one object: NodeOf takes the first in its list
+    }
+  }
+
   // The innermost active sorting group over an object, as a node; memoised per frame.
   int NodeOf(const GameObject* go) {
-    if (SortingGroup::LiveCount() == 0) return -1;
+    if (groupOf.empty()) return -1;
     path.clear();
     int found = -1;
     for (const Transform* t = go->transform(); t; t = t->parent()) {
-      auto it = nodeOf.find(t->gameObject());
-      if (it != nodeOf.end()) {
-        found = it->second;
+      if (const int* known = nodeOf.Find(t->gameObject())) {
+        found = *known;
         break;
       }
       path.push_back(t->gameObject());
     }
     for (size_t i = path.size(); i-- > 0;) {
-      for (auto& c : path[i]->components())
-        if (auto* g = dynamic_cast<SortingGroup*>(c.get()); g && g->isActiveAndEnabled()) {
-          nodes.push_back({g, found});
-          found = static_cast<int>(nodes.size()) - 1;
-          break;
-        }
-      nodeOf[path[i]] = found;
+      if (SortingGroup** g = groupOf.Find(path[i])) {
+        SortingGroup* group = *g;
+        if (!group)
+          for (auto& c : path[i]->components())
+            if (auto* sg = dynamic_cast<SortingGroup*>(c.get()); sg && sg->isActiveAndEnabled()) {
+              group = sg;
+              break;
+            }
+        nodes.push_back({group, found});
+        found = static_cast<int>(nodes.size()) - 1;
+      }
+      nodeOf.Put(path[i], found);
     }
     return found;
   }
@@ -467,6 +548,12 @@ struct Renderer::Frame {
     for (const Bounds2D& m : maskBoundsByNode[static_cast<size_t>(node)])
       if (m.Intersects(b)) return true;
     return false;
+  }
+  // Whether any mask (in view) works on renderers in `node`.
+  bool AnyMaskIn(int node) const {
+    if (!globalMaskBounds.empty()) return true;
+    return node >= 0 && static_cast<size_t>(node) < maskBoundsByNode.size() &&
+           !maskBoundsByNode[static_cast<size_t>(node)].empty();
   }
   // The masks' boxes by the group they work in, for MaskReaches.
   void IndexMasks() {
@@ -517,9 +604,13 @@ struct Renderer::Frame {
 
 namespace {
 
-bool SeenBy(const OrthoCamera& cam, const Bounds2D& view, float camZ, const GameObject* go, const Bounds2D& b) {
-  if (&go->scene() != &cam.gameObject()->scene()) return false;
-  if (!(cam.cullingMask & Layers::Bit(go->layer()))) return false;
+// Whether the camera draws the object's layer at all (no placement needed).
+bool Films(const OrthoCamera& cam, const GameObject* go) {
+  return &go->scene() == &cam.gameObject()->scene() && (cam.cullingMask & Layers::Bit(go->layer()));
+}
+
+// Whether a box of a filmed object lies in the view, between the clip planes.
+bool InView(const OrthoCamera& cam, const Bounds2D& view, float camZ, const GameObject* go, const Bounds2D& b) {
   float d = go->transform()->position().z - camZ;
   if (d < cam.nearClipPlane || d > cam.farClipPlane) return false;
   return view.Intersects(b);
@@ -529,12 +620,13 @@ bool SeenBy(const OrthoCamera& cam, const Bounds2D& view, float camZ, const Game
 
 void Renderer::Collect(const OrthoCamera& cam, Frame& f) const {
   f.Reset();
+  f.IndexGroups();
   Bounds2D view = cam.viewBounds();
   float camZ = cam.transform()->position().z;
   for (SpriteMask* m : SpriteMask::Live()) {
     if (!m->sprite) continue;
     Bounds2D b = m->bounds();
-    if (!SeenBy(cam, view, camZ, m->gameObject(), b)) continue;
+    if (!Films(cam, m->gameObject()) || !InView(cam, view, camZ, m->gameObject(), b)) continue;
     f.masks.push_back({m, f.NodeOf(m->gameObject()), b});
   }
   std::sort(f.masks.begin(), f.masks.end(),
@@ -543,10 +635,15 @@ void Renderer::Collect(const OrthoCamera& cam, Frame& f) const {
   for (SpriteRenderer* r : SpriteRenderer::Live()) {
     // Nothing to see: no sprite, no particles, or fully transparent (the pose skeleton).
     if (!r->sprite || (r->useWorldQuads && r->worldQuads.empty()) || r->color.a <= 0) continue;
-    Bounds2D b = r->bounds();
-    if (!SeenBy(cam, view, camZ, r->gameObject(), b)) continue;
-    int node = f.NodeOf(r->gameObject());
+    const GameObject* go = r->gameObject();
+    if (!Films(cam, go)) continue;
     SpriteMaskInteraction interaction = r->maskInteraction;
+    int node = -2;  // not looked up yet
+    if (interaction == SpriteMaskInteraction::VisibleInsideMask && !f.AnyMaskIn(node = f.NodeOf(go)))
+      continue;  // a layer no mask could reveal: not even placed
+    Bounds2D b = r->bounds();
+    if (!InView(cam, view, camZ, go, b)) continue;
+    if (node == -2) node = f.NodeOf(go);
     if (interaction != SpriteMaskInteraction::None && !f.MaskReaches(node, b)) {
       // Inside-mask drawing that no mask reveals (the wound layers of an unhurt body part)
       // shows nothing: left out. Outside-mask drawing with no mask over it is plain.
@@ -883,147 +980,11 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
   Gpu& g = *gpu_;
   const int w = camera.pixelWidth(), h = camera.pixelHeight();
   const Bounds2D view = camera.viewBounds();
-
-  // --- where each group's masks work: its masks and the masked renderers looking at them
-  const size_t nodeCount = f.nodes.size();
-  f.nodeHasMasks.assign(nodeCount, 0);
-  f.footprint.assign(nodeCount, {});
-  f.nodeBitPass.assign(nodeCount, -1);
-  f.nodeBit.assign(nodeCount, 0);
-  auto grow = [](Bounds2D& box, const Bounds2D& b) {
-    box.Encapsulate(b.min);
-    box.Encapsulate(b.max);
-  };
-  for (const Frame::MaskItem& mi : f.masks) {
-    if (mi.node < 0) continue;
-    size_t n = static_cast<size_t>(mi.node);
-    if (!f.nodeHasMasks[n]) f.footprint[n] = mi.bounds;
-    else grow(f.footprint[n], mi.bounds);
-    f.nodeHasMasks[n] = 1;
-  }
-  for (const Frame::Item& it : f.items)
-    if (it.interaction != SpriteMaskInteraction::None && it.node >= 0 && f.nodeHasMasks[static_cast<size_t>(it.node)])
-      grow(f.footprint[static_cast<size_t>(it.node)], it.bounds);
-
-  // --- the sprites in order, each masked one with its layer and bits
-  CellGrid grid(view, w, h);
-  f.cellBits.assign(grid.size(), 0);
-  const int maxPasses = std::max(1, g.maxMaskLayers);
-  bool overflowed = false;
-  auto openPass = [&] {
-    if (static_cast<int>(f.passes.size()) >= maxPasses) return false;
-    f.passes.emplace_back();
-    std::fill(f.cellBits.begin(), f.cellBits.end(), 0u);
-    return true;
-  };
-  // A bit no group near the box holds in the open layer; 0 when all are taken there.
-  auto freeBit = [&](const Bounds2D& b) {
-    uint32_t used = 0;
-    grid.ForCells(b, [&](size_t c) { used |= f.cellBits[c]; });
-    uint32_t free = ~used & kGroupMaskBits;
-    return free & (~free + 1);  // the lowest
-  };
-  for (uint32_t idx : f.order) {
-    const Frame::Item& it = f.items[idx];
-    const SpriteRenderer& r = *it.renderer;
-    MaskRef mask;
-    if (it.interaction != SpriteMaskInteraction::None) {
-      bool ok = !f.passes.empty() || openPass();
-      uint32_t bits = kGlobalMaskBit;
-      if (ok && it.node >= 0 && f.nodeHasMasks[static_cast<size_t>(it.node)]) {
-        size_t n = static_cast<size_t>(it.node);
-        int pass = static_cast<int>(f.passes.size()) - 1;
-        if (f.nodeBitPass[n] != pass) {
-          uint32_t bit = freeBit(f.footprint[n]);
-          if (!bit && (ok = openPass())) bit = freeBit(f.footprint[n]);
-          if (ok) {
-            pass = static_cast<int>(f.passes.size()) - 1;
-            grid.ForCells(f.footprint[n], [&](size_t c) { f.cellBits[c] |= bit; });
-            f.nodeBitPass[n] = pass;
-            f.nodeBit[n] = bit;
-            f.passes.back().groups.push_back({it.node, bit});
-          }
-        }
-        bits |= f.nodeBit[n];
-      }
-      if (!ok) {
-        // More groups with masks in one spot than the mask picture has layers for: the
-        // rest draw as if no mask reached them.
-        overflowed = true;
-        if (it.interaction == SpriteMaskInteraction::VisibleInsideMask) continue;
-      } else {
-        Frame::MaskPass& p = f.passes.back();
-        if (!p.anyRead) p.read = it.bounds;
-        else grow(p.read, it.bounds);
-        p.anyRead = true;
-        mask.bits = bits;
-        mask.layer = static_cast<uint32_t>(f.passes.size() - 1) |
-                     (it.interaction == SpriteMaskInteraction::VisibleInsideMask ? kShowInside : 0u);
-      }
-    }
-    const Material* mat = &r.sharedMaterial();
-    TexRect t = SceneTexture(*r.sprite, mat->shader() != ShaderId::Sprite);
-    int first = static_cast<int>(f.vertices.size() / 4);
-    int quads = PushSprite(f.vertices, t, r, mask);
-    Frame::Command* last = f.commands.empty() ? nullptr : &f.commands.back();
-    if (last && last->texture == t.texture && last->material == mat) {
-      last->quadCount += quads;
-    } else {
-      f.commands.push_back({t.texture, mat, first, quads});
-    }
-    ++stats_.sprites;
-  }
-  if (overflowed && !maskOverflowReported_) {
-    maskOverflowReported_ = true;
-    Log::Warning("renderer: more sprite masks overlap than the mask picture has layers for (" +
-                 std::to_string(maxPasses) + "); some masked sprites are drawn as if unmasked");
-  }
-
-  // --- each layer's masks, after the sprites in the same buffer, one draw per picture
-  if (!f.passes.empty()) {
-    std::vector<int>& byNode = f.maskOrder;  // mask indices, grouped by node
-    byNode.resize(f.masks.size());
-    for (size_t i = 0; i < byNode.size(); ++i) byNode[i] = static_cast<int>(i);
-    auto nodeOf = [&](int i) { return f.masks[static_cast<size_t>(i)].node; };
-    std::stable_sort(byNode.begin(), byNode.end(), [&](int a, int b) { return nodeOf(a) < nodeOf(b); });
-    using Entry = Frame::MaskEntry;
-    std::vector<Entry>& entries = f.maskEntries;
-    for (Frame::MaskPass& p : f.passes) {
-      entries.clear();
-      auto add = [&](int node, uint32_t bit) {
-        auto lo = std::lower_bound(byNode.begin(), byNode.end(), node, [&](int i, int n) { return nodeOf(i) < n; });
-        for (auto i = lo; i != byNode.end() && nodeOf(*i) == node; ++i) {
-          const SpriteMask* m = f.masks[static_cast<size_t>(*i)].mask;
-          entries.push_back({m, SceneTexture(*m->sprite, false), bit});
-        }
-      };
-      add(-1, kGlobalMaskBit);
-      for (auto [node, bit] : p.groups) add(node, bit);
-      // Bits are ORed in, so the order means nothing: by picture, for fewer draws.
-      std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.tex.texture != b.tex.texture) return a.tex.texture < b.tex.texture;
-        return a.mask->alphaCutoff < b.mask->alphaCutoff;
-      });
-      p.firstDraw = f.maskDraws.size();
-      for (const Entry& e : entries) {
-        int first = static_cast<int>(f.vertices.size() / 4);
-        PushQuad(f.vertices, e.tex, e.mask->transform()->LocalToWorld(), e.mask->sprite->localMin(),
-                 e.mask->sprite->localMax(), 0, 0, 1, 1, false, false, 0xFFFFFFFFu, {e.bit, 0});
-        Frame::MaskDraw* last = f.maskDraws.size() > p.firstDraw ? &f.maskDraws.back() : nullptr;
-        if (last && last->texture == e.tex.texture && last->cutoff == e.mask->alphaCutoff) {
-          ++last->quadCount;
-        } else {
-          f.maskDraws.push_back({e.tex.texture, e.mask->alphaCutoff, first, 1});
-        }
-        ++stats_.masks;
-      }
-      p.drawCount = f.maskDraws.size() - p.firstDraw;
-    }
-    stats_.maskLayers += static_cast<int>(f.passes.size());
-  }
-
-  if (f.vertices.empty() && camera.clearFlags != CameraClear::SolidColor) return;
   const bool toTexture = camera.targetTexture != nullptr;
+
+  AssignMaskBits(camera, f);
+  if (f.order.empty() && camera.clearFlags != CameraClear::SolidColor) return;
+
   // A render texture's first row is the top of the view, as for every other texture.
   float proj[16];
   if (toTexture) Ortho(view.min.x, view.max.x, view.max.y, view.min.y, proj);
@@ -1034,13 +995,8 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
   glDisable(GL_STENCIL_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glActiveTexture(GL_TEXTURE0);
-  if (!f.vertices.empty()) {
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.vertices.size() * sizeof(Vertex)), f.vertices.data(),
-                 GL_STREAM_DRAW);
-    g.EnsureQuads(f.vertices.size() / 4);
-  }
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   Program* current = nullptr;
   auto use = [&](Program& p) {
     if (current == &p) return;
@@ -1053,9 +1009,14 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
                    reinterpret_cast<void*>(static_cast<uintptr_t>(firstQuad) * 6 * sizeof(uint32_t)));
     ++stats_.drawCalls;
   };
-  GLuint bound = 0;
+  auto upload = [&] {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.vertices.size() * sizeof(Vertex)), f.vertices.data(),
+                 GL_STREAM_DRAW);
+    g.EnsureQuads(f.vertices.size() / 4);
+  };
 
-  // --- the mask picture first, each layer cleared where it is read
+  // --- the mask picture first, each layer cleared where it is read. It is sent off to be
+  // drawn at once, so that it is done by the time the sprites read it.
   MaskTarget* masks = nullptr;
   if (!f.passes.empty()) {
     glActiveTexture(GL_TEXTURE1);  // not sampled while drawn into
@@ -1064,6 +1025,8 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
     masks = g.MaskTargetFor(w, h, static_cast<int>(f.passes.size()));
   }
   if (masks) {
+    BuildMaskQuads(f);
+    upload();
     glDisable(GL_BLEND);
     glEnable(GL_COLOR_LOGIC_OP);
     glLogicOp(GL_OR);
@@ -1091,13 +1054,35 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
       for (size_t i = p.firstDraw; i < p.firstDraw + p.drawCount; ++i) {
         const Frame::MaskDraw& d = f.maskDraws[i];
         glUniform1f(g.mask.uCutoff, d.cutoff);
-        if (bound != d.texture) glBindTexture(GL_TEXTURE_2D, bound = d.texture);
+        glBindTexture(GL_TEXTURE_2D, d.texture);
         draw(d.firstQuad, d.quadCount);
       }
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_COLOR_LOGIC_OP);
+    glFlush();
   }
+
+  // --- the sprites' quads, while the masks are drawn
+  f.vertices.clear();
+  for (size_t i = 0; i < f.order.size(); ++i) {
+    const Frame::Item& it = f.items[f.order[i]];
+    const MaskRef& mask = f.orderMask[i];
+    if (mask.layer == kLeftOut) continue;
+    const SpriteRenderer& r = *it.renderer;
+    const Material* mat = &r.sharedMaterial();
+    TexRect t = SceneTexture(*r.sprite, mat->shader() != ShaderId::Sprite);
+    int first = static_cast<int>(f.vertices.size() / 4);
+    int quads = PushSprite(f.vertices, t, r, masks ? mask : MaskRef{});
+    Frame::Command* last = f.commands.empty() ? nullptr : &f.commands.back();
+    if (last && last->texture == t.texture && last->material == mat) {
+      last->quadCount += quads;
+    } else {
+      f.commands.push_back({t.texture, mat, first, quads});
+    }
+    ++stats_.sprites;
+  }
+  if (!f.vertices.empty()) upload();
 
   // --- the target (made on first use, binding its own texture)
   if (toTexture) {
@@ -1105,8 +1090,6 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  bound = 0;
-  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -1120,6 +1103,7 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, masks->texture);
     glActiveTexture(GL_TEXTURE0);
   }
+  GLuint bound = 0;
   for (const Frame::Command& c : f.commands) {
     Program& p = g.For(c.material->shader());
     use(p);
@@ -1134,6 +1118,139 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
     glActiveTexture(GL_TEXTURE0);
   }
   glBindVertexArray(0);
+}
+
+void Renderer::AssignMaskBits(const OrthoCamera& camera, Frame& f) {
+  const int w = camera.pixelWidth(), h = camera.pixelHeight();
+  const Bounds2D view = camera.viewBounds();
+  // --- where each group's masks work: its masks and the masked renderers looking at them
+  const size_t nodeCount = f.nodes.size();
+  f.nodeHasMasks.assign(nodeCount, 0);
+  f.footprint.assign(nodeCount, {});
+  f.nodeBitPass.assign(nodeCount, -1);
+  f.nodeBit.assign(nodeCount, 0);
+  f.orderMask.assign(f.order.size(), {});
+  auto grow = [](Bounds2D& box, const Bounds2D& b) {
+    box.Encapsulate(b.min);
+    box.Encapsulate(b.max);
+  };
+  for (const Frame::MaskItem& mi : f.masks) {
+    if (mi.node < 0) continue;
+    size_t n = static_cast<size_t>(mi.node);
+    if (!f.nodeHasMasks[n]) f.footprint[n] = mi.bounds;
+    else grow(f.footprint[n], mi.bounds);
+    f.nodeHasMasks[n] = 1;
+  }
+  bool anyMasked = false;
+  for (const Frame::Item& it : f.items) {
+    if (it.interaction == SpriteMaskInteraction::None) continue;
+    anyMasked = true;
+    if (it.node >= 0 && f.nodeHasMasks[static_cast<size_t>(it.node)])
+      grow(f.footprint[static_cast<size_t>(it.node)], it.bounds);
+  }
+  if (!anyMasked) return;
+
+  // --- along the drawing order, a bit of the open layer for each group as it is needed
+  CellGrid grid(view, w, h);
+  f.cellBits.assign(grid.size(), 0);
+  const int maxPasses = gpu_ ? std::max(1, gpu_->maxMaskLayers) : 256;
+  bool overflowed = false;
+  auto openPass = [&] {
+    if (static_cast<int>(f.passes.size()) >= maxPasses) return false;
+    f.passes.emplace_back();
+    std::fill(f.cellBits.begin(), f.cellBits.end(), 0u);
+    return true;
+  };
+  // A bit no group near the box holds in the open layer; 0 when all are taken there.
+  auto freeBit = [&](const Bounds2D& b) {
+    uint32_t used = 0;
+    grid.ForCells(b, [&](size_t c) { used |= f.cellBits[c]; });
+    uint32_t free = ~used & kGroupMaskBits;
+    return free & (~free + 1);  // the lowest
+  };
+  for (size_t i = 0; i < f.order.size(); ++i) {
+    const Frame::Item& it = f.items[f.order[i]];
+    if (it.interaction == SpriteMaskInteraction::None) continue;
+    bool ok = !f.passes.empty() || openPass();
+    uint32_t bits = kGlobalMaskBit;
+    if (ok && it.node >= 0 && f.nodeHasMasks[static_cast<size_t>(it.node)]) {
+      size_t n = static_cast<size_t>(it.node);
+      int pass = static_cast<int>(f.passes.size()) - 1;
+      if (f.nodeBitPass[n] != pass) {
+        uint32_t bit = freeBit(f.footprint[n]);
+        if (!bit && (ok = openPass())) bit = freeBit(f.footprint[n]);
+        if (ok) {
+          grid.ForCells(f.footprint[n], [&](size_t c) { f.cellBits[c] |= bit; });
+          f.nodeBitPass[n] = static_cast<int>(f.passes.size()) - 1;
+          f.nodeBit[n] = bit;
+          f.passes.back().groups.push_back({it.node, bit});
+        }
+      }
+      bits |= f.nodeBit[n];
+    }
+    const bool inside = it.interaction == SpriteMaskInteraction::VisibleInsideMask;
+    if (!ok) {
+      // More groups with masks in one spot than the mask picture has layers for: the
+      // rest draw as if no mask reached them.
+      overflowed = true;
+      if (inside) f.orderMask[i].layer = kLeftOut;
+      continue;
+    }
+    Frame::MaskPass& p = f.passes.back();
+    if (!p.anyRead) p.read = it.bounds;
+    else grow(p.read, it.bounds);
+    p.anyRead = true;
+    f.orderMask[i] = {bits, static_cast<uint32_t>(f.passes.size() - 1) | (inside ? kShowInside : 0u)};
+  }
+  if (overflowed && !maskOverflowReported_) {
+    maskOverflowReported_ = true;
+    Log::Warning("renderer: more sprite masks overlap than the mask picture has layers for (" +
+                 std::to_string(maxPasses) + "); some masked sprites are drawn as if unmasked");
+  }
+}
+
+// Each layer's masks into the vertex buffer, one draw per picture.
+void Renderer::BuildMaskQuads(Frame& f) {
+  f.vertices.clear();
+  std::vector<int>& byNode = f.maskOrder;  // mask indices, grouped by node
+  byNode.resize(f.masks.size());
+  for (size_t i = 0; i < byNode.size(); ++i) byNode[i] = static_cast<int>(i);
+  auto nodeOf = [&](int i) { return f.masks[static_cast<size_t>(i)].node; };
+  std::stable_sort(byNode.begin(), byNode.end(), [&](int a, int b) { return nodeOf(a) < nodeOf(b); });
+  using Entry = Frame::MaskEntry;
+  std::vector<Entry>& entries = f.maskEntries;
+  for (Frame::MaskPass& p : f.passes) {
+    entries.clear();
+    auto add = [&](int node, uint32_t bit) {
+      auto lo = std::lower_bound(byNode.begin(), byNode.end(), node, [&](int i, int n) { return nodeOf(i) < n; });
+      for (auto i = lo; i != byNode.end() && nodeOf(*i) == node; ++i) {
+        const SpriteMask* m = f.masks[static_cast<size_t>(*i)].mask;
+        entries.push_back({m, SceneTexture(*m->sprite, false), bit});
+      }
+    };
+    add(-1, kGlobalMaskBit);
+    for (auto [node, bit] : p.groups) add(node, bit);
+    // Bits are ORed in, so the order means nothing: by picture, for fewer draws.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      if (a.tex.texture != b.tex.texture) return a.tex.texture < b.tex.texture;
+      return a.mask->alphaCutoff < b.mask->alphaCutoff;
+    });
+    p.firstDraw = f.maskDraws.size();
+    for (const Entry& e : entries) {
+      int first = static_cast<int>(f.vertices.size() / 4);
+      PushQuad(f.vertices, e.tex, e.mask->transform()->LocalToWorld(), e.mask->sprite->localMin(),
+               e.mask->sprite->localMax(), 0, 0, 1, 1, false, false, 0xFFFFFFFFu, {e.bit, 0});
+      Frame::MaskDraw* last = f.maskDraws.size() > p.firstDraw ? &f.maskDraws.back() : nullptr;
+      if (last && last->texture == e.tex.texture && last->cutoff == e.mask->alphaCutoff) {
+        ++last->quadCount;
+      } else {
+        f.maskDraws.push_back({e.tex.texture, e.mask->alphaCutoff, first, 1});
+      }
+      ++stats_.masks;
+    }
+    p.drawCount = f.maskDraws.size() - p.firstDraw;
+  }
+  stats_.maskLayers += static_cast<int>(f.passes.size());
 }
 
 // ------------------------------------------------------------------ ImGui

@@ -80,6 +80,8 @@ class Renderer : public SceneService {
   void Collect(const OrthoCamera& camera, Frame& frame) const;
   bool EnsureGpu();
   void Draw(const OrthoCamera& camera, Frame& frame);
+  void AssignMaskBits(const OrthoCamera& camera, Frame& frame);
+  void BuildMaskQuads(Frame& frame);
 
   Scene& scene_;
   RenderStats stats_;
