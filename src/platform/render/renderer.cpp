@@ -1069,6 +1069,8 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
     const Frame::Item& it = f.items[f.order[i]];
     const MaskRef& mask = f.orderMask[i];
     if (mask.layer == kLeftOut) continue;
+    // Without a mask picture, what shows inside masks shows nowhere; the rest is plain.
+    if (!masks && mask.bits && (mask.layer & kShowInside)) continue;
     const SpriteRenderer& r = *it.renderer;
     const Material* mat = &r.sharedMaterial();
     TexRect t = SceneTexture(*r.sprite, mat->shader() != ShaderId::Sprite);
