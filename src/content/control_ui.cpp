@@ -81,6 +81,8 @@ GameObject* PosePreviewTemplate(GameObject* strip) {
   RectTransform* film = ui::CreateElement(button->gameObject(), "Picture", {0, 10}, {kPreview - 28, kPreview - 28});
   RawImage* shown = film->gameObject()->AddComponent<RawImage>();
   shown->cornerRadius = 8;
+  // The middle of the picture: the figure, not the empty space round it.
+  shown->uvRect = {0.2f, 0.16f, 0.6f, 0.6f};  // a little above the hips: raised hands show
   shown->raycastTarget = false;
   Label* name = ui::CreateLabel(button->gameObject(), "Name", "Stand", {0, -kPreview * 0.5f + 22}, {kPreview - 16, 34});
   name->fontSize = 24;

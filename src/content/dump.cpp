@@ -110,6 +110,9 @@ json DumpScene(Scene& scene) {
       return item ? json(item->gameObject()->name()) : json(nullptr);
     };
     p["holding"] = {{"front", held(h->frontHand())}, {"back", held(h->backHand())}};
+    // Where the hands are (what give mode needs an item dragged to).
+    auto hand = [&at](const RotateToSurface* handSensor) { return at(handSensor ? handSensor->gameObject() : nullptr); };
+    p["hands"] = {{"front", hand(h->frontHand())}, {"back", hand(h->backHand())}};
     // Each body part a blade is stuck in, once per blade, in the order the blades lie.
     json pierced = json::array();
     for (Penetrative* blade : blades)
