@@ -320,6 +320,7 @@ void ControlPanel::GeneratePosesPreviews() {
       if (GameObject* preview = MakePreview(person, clip->name(), i++)) _generatedPreviews.emplace_back(preview);
   }
   HighlightCurrentPose(person);
+  _stripShown = false;  // a new strip: every preview films its first picture
   ShowPreviewCameras(true);
 }
 
@@ -422,11 +423,20 @@ void ControlPanel::HighlightCurrentPose(Human* person) {
   }
 }
 
-// The previews' cameras film only while the strip is on screen: each one draws the whole
-// scene pass into its texture.
+// The previews' cameras film only while the strip is on screen, and in turns: each one draws
+// a whole scene pass into its texture, which on a software renderer halves the frame rate with
+// six of them at once. Every preview films on the frame the strip appears, then one frame in
+// kPreviewFilmEvery (still 20 pictures a second), the others showing their last picture.
 void ControlPanel::ShowPreviewCameras(bool on) {
-  for (const Ref<GameObject>& p : _generatedPreviews)
-    if (GameObject* preview = p.get())
-      if (auto* film = preview->GetComponentInChildren<PosePreviewCamera>(true))
-        if (OrthoCamera* camera = film->camera(); camera && camera->enabled() != on) camera->SetEnabled(on);
+  const int64_t frame = Time::frameCount();
+  if (on && !_stripShown) _filmAllFrame = frame;
+  _stripShown = on;
+  int i = 0;
+  for (const Ref<GameObject>& p : _generatedPreviews) {
+    GameObject* preview = p.get();
+    auto* film = preview ? preview->GetComponentInChildren<PosePreviewCamera>(true) : nullptr;
+    OrthoCamera* camera = film ? film->camera() : nullptr;
+    const bool now = on && (frame == _filmAllFrame || (frame + i++) % kPreviewFilmEvery == 0);
+    if (camera && camera->enabled() != now) camera->SetEnabled(now);
+  }
 }

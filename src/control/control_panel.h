@@ -42,6 +42,8 @@ class ControlPanel : public ry::Component {
   static constexpr float kPreviewOrigin = -100000;
   static constexpr float kPreviewHalfHeight = 2;
   static constexpr int kPreviewTexturePixels = 512;
+  // The previews film in turns: each one frame in this many (all of them when the strip appears).
+  static constexpr int kPreviewFilmEvery = 3;
 
   // --- process-wide state (kept across a scene reload)
   static inline ControlPanel* Instance = nullptr;
@@ -121,4 +123,6 @@ class ControlPanel : public ry::Component {
   ry::Ref<ry::GameObject> _pointerInstance;
   bool _isChasing = false;
   int _deletionListener = 0;
+  bool _stripShown = false;
+  int64_t _filmAllFrame = -1;  // the frame the strip appeared: every preview films
 };

@@ -169,21 +169,34 @@ TEST_F(PosePreviewsTest, TheCurrentPoseIsLitAndAPressPlaysItsPoseAndLightsOnlyIt
   EXPECT_EQ(h->currentPoseName(), "Empty");
 }
 
-TEST_F(PosePreviewsTest, CamerasFilmOnlyWhileTheStripShows) {
+TEST_F(PosePreviewsTest, CamerasFilmOnlyWhileTheStripShowsAndEachAtLeastEveryThirdFrame) {
   Human* h = Standing(0);
-  Select(h);
-  Step();
+  const int all = [&] {
+    Select(h);
+    return static_cast<int>(panel->generatedPreviews().size());
+  }();
   auto filming = [&] {
-    int on = 0;
-    for (auto& p : panel->generatedPreviews()) on += CameraOf(p.get())->isActiveAndEnabled();
+    std::vector<bool> on;
+    for (auto& p : panel->generatedPreviews()) on.push_back(CameraOf(p.get())->isActiveAndEnabled());
     return on;
   };
-  const int all = static_cast<int>(panel->generatedPreviews().size());
-  EXPECT_EQ(filming(), all);
+  // Over three frames every preview films, and fewer than all of them in any one frame.
+  auto eachFilms = [&](const char* when) {
+    std::vector<int> filmed(static_cast<size_t>(all), 0);
+    for (int f = 0; f < 3; ++f) {
+      Step();
+      std::vector<bool> on = filming();
+      EXPECT_LT(std::count(on.begin(), on.end(), true), all) << when << ": in turns";
+      for (size_t i = 0; i < on.size(); ++i) filmed[i] += on[i];
+    }
+    for (size_t i = 0; i < filmed.size(); ++i) EXPECT_GE(filmed[i], 1) << when << ": preview " << i;
+  };
+  eachFilms("after selection");
   Click("Use Items Button");
-  EXPECT_EQ(filming(), 0) << "item mode hides the strip";
-  Click("Back Button");
-  EXPECT_EQ(filming(), all);
+  for (bool on : filming()) EXPECT_FALSE(on) << "item mode hides the strip";
+  Click("Back Button");  // pressed, and let go the next frame: the click
+  for (bool on : filming()) EXPECT_TRUE(on) << "the strip shown again: every preview films at once";
+  eachFilms("back in base mode");
 }
 
 TEST_F(PosePreviewsTest, APersonWithoutAVisibleSkeletonGetsAnEmptyStripThatSaysWhy) {
