@@ -82,6 +82,8 @@ class ControlPanel : public ry::Component {
   // Plays `pose` on the person under control and lights the preview of `button`.
   void ChoosePose(const std::string& pose, ry::GameObject* button);
   void ChangeButtonBackground(ry::GameObject* button);
+  // Takes charge of `person`, as a tap on it does (the benchmarks, without a pointer).
+  void Select(Human* person);
 
   // --- readings
   bool isInItemMode() const;
@@ -104,7 +106,6 @@ class ControlPanel : public ry::Component {
   void Hide();
   bool UseItems();
   void TrySelect();
-  void Select(Human* person);
   void FollowBlood(Human* person);
   void DevelopmentKeys(Human* person);
   void UpdateBasePanelScale();
