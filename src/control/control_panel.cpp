@@ -154,6 +154,7 @@ void ControlPanel::TrySelect() {
 }
 
 void ControlPanel::Select(Human* person) {
+  if (!person || person->IsDead) return;
   Show(_selectCreatureMessage, false);
   StopChasing();
   CreatureUnderControl = person;
