@@ -1,6 +1,7 @@
 // Drawing the playground in a real 1280x720 window (under Xvfb: Mesa's software renderer):
 // frame time and draw calls with 10, 30 and 60 people standing, 30 people mid-fling, 30
-// people lying wounded, and the playground without them. Prints "name value" lines; skips (with a note on stderr)
+// people lying wounded, 30 people with one under control in the control panel (its strip of
+// live pose previews shown), and the playground without them. Prints "name value" lines; skips (with a note on stderr)
 // when no display is available. RAGYARD_BENCH_SHOTS=DIR saves a screenshot of each scene.
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,8 @@
 
 #include "content/assets.h"
 #include "content/first_scene.h"
+#include "control/control_panel.h"
+#include "creatures/human.h"
 #include "objects/game_hooks.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
@@ -91,7 +94,16 @@ void Slam(Scene& scene) {
       for (Rigidbody2D* rb : root->GetComponentsInChildren<Rigidbody2D>()) rb->SetVelocity({0, -25});
 }
 
-enum class Motion { Standing, Flung, Wounded };
+enum class Motion { Standing, Flung, Wounded, Controlled };
+
+// The control panel opened on the first person: the pose strip films every frame it shows.
+void TakeControl(Scene& scene) {
+  std::vector<ControlPanel*> panels = scene.FindAll<ControlPanel>(true);
+  std::vector<Human*> people = scene.FindAll<Human>();
+  if (panels.empty() || people.empty()) return;
+  panels[0]->gameObject()->SetActive(true);
+  panels[0]->Select(people[0]);
+}
 
 Figures Measure(Window& window, int people, Motion motion, int frames, const char* shot) {
   const bool fling = motion == Motion::Flung;
@@ -107,6 +119,10 @@ Figures Measure(Window& window, int people, Motion motion, int frames, const cha
   if (motion == Motion::Wounded) {
     Slam(scene);
     for (int i = 0; i < 120; ++i) Frame(scene, window, nullptr);  // down, bleeding
+  }
+  if (motion == Motion::Controlled) {
+    TakeControl(scene);
+    for (int i = 0; i < 10; ++i) Frame(scene, window, nullptr);
   }
   uint32_t seed = 11;
   std::vector<double> frame, cpu;
@@ -186,5 +202,7 @@ int main(int argc, char** argv) {
   run("fling30", 30, Motion::Flung);
   // Wounds show through masks: the draw calls masks cost.
   run("wounded30", 30, Motion::Wounded);
+  // Six pose previews, each a camera filming into its own texture, in turns.
+  run("control30", 30, Motion::Controlled);
   return 0;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/control_panel.h"
+#include "creatures/hand.h"
+#include "creatures/human.h"
 #include "interaction/frames_counter.h"
 #include "interaction/grabber.h"
 #include "objects/explosive.h"
@@ -28,7 +31,7 @@ constexpr int kMaxFingers = 10;
 constexpr size_t kCrowdedBodies = 350;
 
 const char* const kKeys[] = {"Space", "Escape", "Left Shift", "R", "Q", "Return", "Tab", "Backspace",
-                             "Delete", "A", "Left", "Right", "Up", "Down", "1", "F1"};
+                             "Delete", "A", "Left", "Right", "Up", "Down", "1", "F1", "E", "F"};
 
 const char* const kTexts[] = {"hello", "Ragyard", " ", "ÿ€漢字", "'; DROP TABLE ideas; --", "%s%n%x", "\t\\\"",
                               "a very long line of text typed by someone leaning on the keyboard for a while now"};
@@ -127,6 +130,67 @@ std::vector<Vec2> Monkey::ItemTargets() const {
     if (std::isfinite(s.x) && std::isfinite(s.y)) out.push_back(s);
   }
   return out;
+}
+
+bool Monkey::PlayControlPanel(std::vector<ScriptEvent>& out) {
+  ControlPanel* panel = ControlPanel::Instance;
+  OrthoCamera* cam = OrthoCamera::Main();
+  if (!scene_ || !cam || !panel || !panel->isActiveAndEnabled()) return false;
+  auto screen = [cam](GameObject* go) { return cam->WorldToScreenPoint(go->transform()->position()).xy(); };
+  Human* person = ControlPanel::CreatureUnderControl.get();
+  if (!person) {
+    // A living person in sight, tapped about its chest.
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    std::vector<Vec2> living;
+    for (Human* p : scene_->FindAll<Human>())
+      if (GameObject* head = p->Head(); head && !p->IsDead) {
+        Vec2 at = screen(head) + Vec2(Uniform(-20, 20), Uniform(0, 40));
+        if (at.x >= 0 && at.y >= 0 && at.x < w && at.y < h) living.push_back(at);
+      }
+    if (living.empty()) return false;
+    Vec2 at = living[static_cast<size_t>(Below(static_cast<int>(living.size())))];
+    return StartGesture(!MouseBusy() && Chance(0.6f), at, {}, out, "tap a person to control");
+  }
+  Hand* hand = Chance(0.5f) ? ControlPanel::FrontHand(person) : ControlPanel::BackHand(person);
+  std::vector<Vec2> items = ItemTargets();
+  if (!ControlPanel::IsReadyToTakeAnItem || !hand || items.empty()) return false;
+  Vec2 from = items[static_cast<size_t>(Below(static_cast<int>(items.size())))], to = screen(hand->gameObject());
+  if (!std::isfinite(to.x) || !std::isfinite(to.y)) return false;
+  std::vector<Vec2> path;
+  for (int i = 1, n = 20 + Below(40); i <= n; ++i) path.push_back(from + (to - from) * (static_cast<float>(i) / n));
+  return StartGesture(!touchFirst_ || Chance(0.3f), from, std::move(path), out, "drag an item into a hand");
+}
+
+bool Monkey::PressNamed(const std::string& name, std::vector<ScriptEvent>& out) {
+  for (const Control& c : Controls())
+    if (c.name == name && StartGesture(!MouseBusy(), c.center, {}, out, "press " + name + " (plan)")) {
+      ++PressCount(name);
+      return true;
+    }
+  return false;
+}
+
+void Monkey::FollowControlPlan(std::vector<ScriptEvent>& out) {
+  if (controlPlan_ < 0 || !gestures_.empty() || --controlPlanWait_ > 0) return;
+  controlPlanWait_ = 10 + Below(30);
+  OrthoCamera* cam = OrthoCamera::Main();
+  bool done = false;
+  switch (controlPlan_) {
+    case 0: done = PressNamed("Spawn Button", out); break;
+    case 1: done = PressNamed("Person Preview", out); break;
+    case 2:
+      if (cam) {
+        Bounds2D view = cam->viewBounds();
+        Vec2 at = cam->WorldToScreenPoint({Uniform(view.min.x * 0.6f + view.max.x * 0.4f, view.max.x * 0.6f + view.min.x * 0.4f),
+                                           1.2f, 0}).xy();
+        done = std::isfinite(at.x) && std::isfinite(at.y) && StartGesture(!MouseBusy(), at, {}, out, "place a person (plan)");
+      }
+      break;
+    case 3: done = PressNamed("Control Button", out); break;
+    default: done = PlayControlPanel(out); break;
+  }
+  // A step that cannot be taken (a panel in the way, nobody to tap) ends the plan.
+  controlPlan_ = done && controlPlan_ < 4 ? controlPlan_ + 1 : -1;
 }
 
 Vec2 Monkey::AnyPoint() {
@@ -333,6 +397,9 @@ bool Monkey::PressControl(std::vector<ScriptEvent>& out, std::initializer_list<c
 void Monkey::Decide(std::vector<ScriptEvent>& out) {
   const bool busy = !gestures_.empty();
 
+  if (controlPlan_ < 0 && !busy && Chance(0.0015f)) controlPlan_ = 0, controlPlanWait_ = 0;
+  FollowControlPlan(out);
+
   // A crowded scene is cleared now and then.
   if (scene_ && Chance(0.02f) && scene_->FindAll<Rigidbody2D>().size() > kCrowdedBodies) {
     for (const Control& c : Controls()) {
@@ -378,7 +445,9 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
 
   if (static_cast<int>(gestures_.size()) < kMaxGestures) {
     std::vector<Vec2> items;
-    if (Chance(0.004f) && !(items = ItemTargets()).empty()) {
+    if (Chance(0.03f) && PlayControlPanel(out)) {
+      // taken charge of a person, or brought it an item
+    } else if (Chance(0.004f) && !(items = ItemTargets()).empty()) {
       // An item scraped along the ground on the grab tool: a firearm held so may go off
       // (with the bump chance above 0), and the shot must not hurt the tool's hold.
       Vec2 at = items[static_cast<size_t>(Below(static_cast<int>(items.size())))];

@@ -42,7 +42,7 @@ class Monkey : public ry::InputBackend {
   // Words in a control's name that make it worth pressing while a gesture is under way.
   static constexpr std::initializer_list<const char*> kDangerousWords = {
       "Restart", "Clean", "Delete", "Pause", "Reset", "Time", "Spawn", "Use", "Copy", "Scale", "Freeze", "Mirror", "Possess",
-      "Build"};
+      "Build", "Pose", "Give", "Drop", "Chase", "Chasing", "Flip Person"};
 
   explicit Monkey(uint32_t seed);
 
@@ -85,6 +85,13 @@ class Monkey : public ry::InputBackend {
   bool SeesNewControl();  // a visible control it never pressed
   std::vector<ry::Vec2> Targets() const;  // screen points of people and objects
   std::vector<ry::Vec2> ItemTargets() const;  // screen points of items (blades, firearms)
+  // The control panel: a tap on a person while nobody is under control, and in give mode an
+  // item dragged to the hand of the person under control. False when there is nothing to do.
+  bool PlayControlPanel(std::vector<ry::ScriptEvent>& out);
+  // Now and then a longer plan: spawn a person, open the control panel and take charge of it
+  // (a restless player rarely gets there by chance). One step per call, when the hands are free.
+  void FollowControlPlan(std::vector<ry::ScriptEvent>& out);
+  bool PressNamed(const std::string& name, std::vector<ry::ScriptEvent>& out);
   ry::Vec2 SomewhereToPress();
   ry::Vec2 AnyPoint();
   std::vector<ry::Vec2> PathFrom(ry::Vec2 from, int kind);
@@ -109,6 +116,8 @@ class Monkey : public ry::InputBackend {
   std::vector<std::pair<std::string, int>> presses_;  // how often each control was pressed, by name
   int typingFrames_ = 0;   // a text field was just pressed: type into it
   int afterFling_ = 0;     // frames since a fling was let go (pause then)
+  int controlPlan_ = -1;   // the step of the control plan under way, or -1
+  int controlPlanWait_ = 0;
   int pausedFrames_ = 0;   // frames in a row with time stopped
   int lightingStep_ = 0;   // LightAnExplosive: 0 open the panel, 1 tap it, 2 use it
   // A control pressed again and again (a copy button: many copies in a row).

@@ -5,6 +5,7 @@
 
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "control/control_panel.h"
 #include "creatures/hand.h"
 #include "creatures/human.h"
 #include "interaction/grabber.h"
@@ -80,8 +81,11 @@ json DumpScene(Scene& scene) {
   out["objects"] = std::move(objects);
   json people = json::array();
   const std::vector<Penetrative*> blades = scene.FindAll<Penetrative>();
+  // The person under control, by name and by its place in "people".
+  json underControl = nullptr;
   for (Human* h : scene.FindAll<Human>()) {
     json p;
+    if (h == ControlPanel::CreatureUnderControl.get()) underControl = {{"name", h->name()}, {"index", people.size()}};
     p["name"] = h->name();
     p["alive"] = !h->IsDead;
     p["blood"] = h->CurrentBlood;
@@ -97,6 +101,7 @@ json DumpScene(Scene& scene) {
     p["openWounds"] = std::move(wounds);
     p["facingLeft"] = h->IsTurnedToLeft;
     p["pose"] = h->currentPoseName();
+    p["poseStrength"] = h->PoseInfluence;
     auto at = [](GameObject* g) {
       Vec3 v = g ? g->transform()->position() : Vec3{};
       return json::array({v.x, v.y});
@@ -111,6 +116,9 @@ json DumpScene(Scene& scene) {
       return item ? json(item->gameObject()->name()) : json(nullptr);
     };
     p["holding"] = {{"front", held(h->frontHand())}, {"back", held(h->backHand())}};
+    // Where the hands are (what give mode needs an item dragged to).
+    auto hand = [&at](const RotateToSurface* handSensor) { return at(handSensor ? handSensor->gameObject() : nullptr); };
+    p["hands"] = {{"front", hand(h->frontHand())}, {"back", hand(h->backHand())}};
     // Each body part a blade is stuck in, once per blade, in the order the blades lie.
     json pierced = json::array();
     for (Penetrative* blade : blades)
@@ -120,6 +128,7 @@ json DumpScene(Scene& scene) {
     people.push_back(std::move(p));
   }
   out["people"] = std::move(people);
+  out["underControl"] = std::move(underControl);
   json ui = json::array();
   for (const UiElementInfo& e : UiQuery::ActiveElements(&scene))
     ui.push_back({{"name", e.name}, {"rect", json::array({e.rect.x, e.rect.y, e.rect.w, e.rect.h})}});

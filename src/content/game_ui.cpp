@@ -8,6 +8,7 @@
 #include "content/catalogue.h"
 #include "content/planks.h"
 #include "content/suggestions_ui.h"
+#include "content/control_ui.h"
 #include "content/manipulate_ui.h"
 #include "interaction/frames_counter.h"
 #include "interaction/paused_mark.h"
@@ -286,6 +287,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   SuggestionBoxUi suggestions = BuildSuggestionBoxUi(canvas, kClearOfToolbar);
   GameObject* deletePanel = BuildDeletePanel(canvas, kToolbarMargin + kToolbarWidth + 16);
   GameObject* possessPanel = BuildPossessPanel(canvas, kToolbarMargin + kToolbarWidth + 16);
+  GameObject* controlPanel = BuildControlPanel(canvas, kToolbarMargin + kToolbarWidth + 16);
 
   Label* fps = ui::CreateLabel(canvas, "Frames Counter", "", {-90, -40}, {160, 60}, {1, 1});
   fps->alignment = UiAlignment::MiddleRight;
@@ -320,6 +322,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   Button* buildButton = ToolbarButton(bar, "Build Button", "icon_build", panelButton("Build planks"));
   Button* deleteButton = ToolbarButton(bar, "Delete Button", "icon_delete", panelButton("Delete"));
   Button* possessButton = ToolbarButton(bar, "Possess Button", "icon_possess", panelButton("Turn, scale, copy, freeze"));
+  Button* controlButton = ToolbarButton(bar, "Control Button", "icon_take_control", panelButton("Take control of a person"));
   Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", panelButton("Options"));
   Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", panelButton("Speed and pause"));
   Button* suggest = ToolbarButton(bar, "Suggest Button", "icon_suggestion", panelButton("Suggestions"));
@@ -334,6 +337,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   buildButton->onClick.AddListener([toolbar, build] { toolbar->ShowOrHideOtherPanel(build); });
   deleteButton->onClick.AddListener([toolbar, deletePanel] { toolbar->ShowOrHideOtherPanel(deletePanel); });
   possessButton->onClick.AddListener([toolbar, possessPanel] { toolbar->ShowOrHideOtherPanel(possessPanel); });
+  controlButton->onClick.AddListener([toolbar, controlPanel] { toolbar->ShowOrHideOtherPanel(controlPanel); });
   optionsButton->onClick.AddListener([toolbar, options] { toolbar->ShowOrHideOtherPanel(options); });
   GameObject* timeObject = time->gameObject();
   timeButton->onClick.AddListener([toolbar, timeObject] { toolbar->ShowOrHideOtherPanel(timeObject); });

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   assetgen::WriteSceneSprites(out);
   assetgen::WriteUiSprites(out);
   assetgen::WriteManipulateSprites(out);
+  assetgen::WriteControlSprites(out);
   assetgen::WriteItemSprites(out);
   assetgen::WriteEffectSounds(out);
   assetgen::WriteAmbientSounds(out);

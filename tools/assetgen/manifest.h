@@ -64,6 +64,7 @@ void WriteBloodSprites(AssetWriter& out);
 void WriteSceneSprites(AssetWriter& out);
 void WriteUiSprites(AssetWriter& out);
 void WriteManipulateSprites(AssetWriter& out);
+void WriteControlSprites(AssetWriter& out);
 void WriteItemSprites(AssetWriter& out);
 void WriteEffectSounds(AssetWriter& out);
 void WriteAmbientSounds(AssetWriter& out);
