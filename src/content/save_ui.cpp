@@ -60,11 +60,11 @@ SavePanel::SlotView SlotCard(GameObject* parent, SavePanel* panel, int slot, Vec
   Label* date = ui::CreateLabel(card->gameObject(), "Date", "Empty", {0, top - 84 - kPictureHeight}, {size.x - 20, 36});
   date->fontSize = 24;
   view.date = date;
-  const float y = -size.y * 0.5f + 48, w = (size.x - 40) / 3;
-  Button* save = ui::CreateButton(card->gameObject(), "Save Slot " + n + " Button", "Save", {-w - 10, y}, {w, 76});
+  const float y = -size.y * 0.5f + 48, w = (size.x - 30) / 3;
+  Button* save = ui::CreateButton(card->gameObject(), "Save Slot " + n + " Button", "Save", {-w - 5, y}, {w, 76});
   Button* load = ui::CreateButton(card->gameObject(), "Load Slot " + n + " Button", "Load", {0, y}, {w, 76});
-  Button* remove = ui::CreateButton(card->gameObject(), "Delete Slot " + n + " Button", "Delete", {w + 10, y}, {w, 76});
-  for (Button* b : {save, load, remove}) b->GetComponentInChildren<Label>(true)->fontSize = 26;
+  Button* remove = ui::CreateButton(card->gameObject(), "Delete Slot " + n + " Button", "Delete", {w + 5, y}, {w, 76});
+  for (Button* b : {save, load, remove}) b->GetComponentInChildren<Label>(true)->fontSize = 22;
   view.load = load->gameObject();
   view.remove = remove->gameObject();
   view.removeText = remove->GetComponentInChildren<Label>(true);
