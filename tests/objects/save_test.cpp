@@ -120,6 +120,7 @@ struct SavedSandboxTest : SaveTest {
     hurt = Person(-3);
     armed = Person(1);
     Steps(2);
+    hurt->Flip();  // facing left
     Part(dead, content::PersonPart::Head)->AddOpenWound(Part(dead, content::PersonPart::Head)->gameObject(),
                                                         Part(dead, content::PersonPart::Head)->transform()->position().xy());
     Part(hurt, content::PersonPart::FrontUpperArm)->TearOff();
@@ -142,6 +143,7 @@ TEST_F(SavedSandboxTest, ASavedSandboxComesBackAsItWasAndPlaysOn) {
   BuildSandbox();
   ASSERT_TRUE(dead->IsDead);
   ASSERT_FALSE(hurt->IsDead);
+  ASSERT_TRUE(hurt->IsTurnedToLeft);
   const json before = content::DumpScene(scene);
   const Color shirt = hurt->GetComponentInChildren<RandomColor>()->shirt();
   ASSERT_TRUE(Save("sandbox.json"));
@@ -206,13 +208,14 @@ TEST_F(SavedSandboxTest, ASavedSandboxComesBackAsItWasAndPlaysOn) {
 TEST_F(SavedSandboxTest, SavingTwiceWritesTheSameSandboxAndLoadingReplacesItWhole) {
   BuildSandbox();
   ASSERT_TRUE(Save("one.json"));
+  ASSERT_GT(content::DumpScene(scene)["counts"]["stains"].get<int>(), 0) << "the wounds have stained the ground";
   std::string message;
   ASSERT_TRUE(Load("one.json", &message)) << message;
   ASSERT_TRUE(Load("one.json", &message)) << message;  // twice in a frame: no doubles
+  EXPECT_EQ(content::DumpScene(scene)["counts"]["stains"], 0) << "stains are not kept";
   Step();
   EXPECT_EQ(scene.FindAll<Human>().size(), 3u);
   EXPECT_EQ(scene.FindAll<::Plank>().size(), 1u);
-  EXPECT_EQ(content::DumpScene(scene)["counts"]["stains"], 0) << "stains are not kept";
   ASSERT_TRUE(Save("two.json"));
   content::SaveData one, two;
   std::string why;
