@@ -155,4 +155,20 @@ TEST_F(SaveRun, ADamagedFileGivenToLoadEndsTheRunSayingWhy) {
   EXPECT_EQ(ReadText(slot), text) << "the slot itself is untouched";
 }
 
+// A monkey run without --data-dir presses every slot's buttons, but in a throwaway folder:
+// the player's data folder gets no saves, and nothing is left behind.
+TEST(SaveMonkey, NeverTouchesThePlayersSaves) {
+  TempDir home;
+  std::filesystem::create_directories(home / "data/Ragyard/Ragyard/saves");
+  std::ofstream(home / "data/Ragyard/Ragyard/saves/slot-1.json") << "the player's own";
+  const std::string env = "HOME='" + home.path.string() + "' XDG_DATA_HOME='" + (home / "data") + "' ";
+  ASSERT_EQ(RunGame("--headless --monkey 1 --frames 8000 --monkey-script " + (home / "in.jsonl"), home / "log", env), 0)
+      << ReadText(home / "log");
+  EXPECT_NE(ReadText(home / "in.jsonl").find("Save Slot"), std::string::npos) << "the monkey pressed the slots";
+  EXPECT_EQ(ReadText(home / "data/Ragyard/Ragyard/saves/slot-1.json"), "the player's own");
+  int saves = 0;
+  for (auto& e : std::filesystem::directory_iterator(home / "data/Ragyard/Ragyard/saves")) saves += e.is_regular_file();
+  EXPECT_EQ(saves, 1);
+}
+
 }  // namespace

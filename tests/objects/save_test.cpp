@@ -13,6 +13,7 @@
 #include "content/assets.h"
 #include "content/catalogue.h"
 #include "content/dump.h"
+#include "content/game_ui.h"
 #include "content/person.h"
 #include "content/save_file.h"
 #include "content/save_scene.h"
@@ -24,6 +25,9 @@
 #include "objects/item.h"
 #include "objects/plank.h"
 #include "options/options_panel.h"
+#include "panels/save_panel.h"
+#include "platform/ui/label.h"
+#include "platform/ui/ui_query.h"
 #include "support/game_fixture.h"
 
 using namespace ry;
@@ -345,6 +349,64 @@ TEST_F(SaveTest, ThingsThisGameDoesNotKnowAreSkippedByName) {
   Step();
   EXPECT_NE(Named(Objects(), "Crate"), nullptr);
   EXPECT_EQ(Named(Objects(), "Barrel"), nullptr) << "the old sandbox is gone";
+}
+
+// ---------------------------------------------------------------- the panel
+
+struct SavePanelTest : SaveTest {
+  SavePanel* panel = nullptr;
+  SavePanelTest() {
+    SavePanel::SavesFolder = (folder / "saves").string();
+    content::BuildGameUi(scene, catalogue);
+    script.SetUiLocator([this](const std::string& n) { return UiQuery::FindElementCenter(n, &scene); });
+    Step();
+    Click("Save Button");
+    panel = scene.FindAll<SavePanel>(true).front();
+  }
+  ~SavePanelTest() override { SavePanel::SavesFolder.clear(); }
+  void Click(const std::string& ui) {
+    script.Add(frame, ScriptEvent::ClickUi(ui));
+    Steps(3);
+  }
+  bool Shown(const std::string& ui) { return UiQuery::FindElementCenter(ui, &scene).has_value(); }
+};
+
+TEST_F(SavePanelTest, ASlotIsSavedLoadedAndEmptiedFromItsButtons) {
+  ASSERT_TRUE(panel->isActiveAndEnabled());
+  EXPECT_FALSE(Shown("Load Slot 1 Button")) << "an empty slot offers nothing to load";
+  Spawn("Barrel", {2, 0.6f});
+  Step();
+  Click("Save Slot 1 Button");
+  ASSERT_TRUE(fs::is_regular_file(folder / "saves/slot-1.json"));
+  EXPECT_TRUE(Shown("Load Slot 1 Button"));
+  EXPECT_NE(scene.Find("Date")->GetComponent<Label>()->text, "Empty") << "the slot shows when it was saved";
+
+  Spawn("Ball", {-2, 3});
+  Click("Load Slot 1 Button");
+  Step();
+  EXPECT_EQ(Named(Objects(), "Ball"), nullptr) << "loading replaced the scene";
+  EXPECT_NE(Named(Objects(), "Barrel"), nullptr);
+
+  // Delete asks first; a second press within three seconds empties the slot.
+  Click("Delete Slot 1 Button");
+  EXPECT_TRUE(fs::exists(folder / "saves/slot-1.json"));
+  EXPECT_EQ(panel->_slots[0].removeText.get()->text, "Sure?");
+  Click("Delete Slot 1 Button");
+  EXPECT_FALSE(fs::exists(folder / "saves/slot-1.json"));
+  EXPECT_FALSE(Shown("Load Slot 1 Button"));
+  // The question goes away by itself.
+  Click("Save Slot 2 Button");
+  Click("Delete Slot 2 Button");
+  Steps(static_cast<int>(SavePanel::kConfirmSeconds * 60) + 5);
+  EXPECT_EQ(panel->_slots[1].removeText.get()->text, "Delete");
+  EXPECT_TRUE(fs::exists(folder / "saves/slot-2.json"));
+}
+
+TEST_F(SavePanelTest, WithoutADataFolderNothingIsWritten) {
+  SavePanel::SavesFolder.clear();  // and no preferences opened: a run without a data folder
+  Click("Save Slot 1 Button");
+  EXPECT_FALSE(fs::exists(folder / "saves"));
+  EXPECT_FALSE(Shown("Load Slot 1 Button"));
 }
 
 }  // namespace
