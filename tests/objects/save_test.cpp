@@ -127,6 +127,11 @@ struct SavedSandboxTest : SaveTest {
     hurt->Flip();  // facing left
     Part(dead, content::PersonPart::Head)->AddOpenWound(Part(dead, content::PersonPart::Head)->gameObject(),
                                                         Part(dead, content::PersonPart::Head)->transform()->position().xy());
+    // The dead one's forearm torn away (its joint gone, as a hard pull leaves it); the hurt
+    // one's arm cut loose where it hangs, as a saw leaves it.
+    BodyPart* forearm = Part(dead, content::PersonPart::BackForearm);
+    forearm->hingeJoint()->SetEnabled(false);
+    forearm->TearOff();
     Part(hurt, content::PersonPart::FrontUpperArm)->TearOff();
     Part(hurt, content::PersonPart::FrontShin)->Break();
     hurt->PlayPose("Sit");
@@ -185,6 +190,10 @@ TEST_F(SavedSandboxTest, ASavedSandboxComesBackAsItWasAndPlaysOn) {
   // The torn arm bleeds only itself: its blood group is its own, not the person's.
   BodyPart* arm = Part(people[1], content::PersonPart::FrontUpperArm);
   EXPECT_EQ(arm->connectedBodyParts().size(), 3u) << "upper arm, forearm and hand";
+  ASSERT_NE(arm->hingeJoint(), nullptr);
+  EXPECT_TRUE(arm->hingeJoint()->enabled()) << "cut loose in place: still hanging on";
+  HingeJoint2D* forearmJoint = Part(people[0], content::PersonPart::BackForearm)->hingeJoint();
+  EXPECT_TRUE(!forearmJoint || !forearmJoint->enabled()) << "torn away: free";
   ASSERT_NE(Named(before["objects"], "Construction"), nullptr) << before["objects"].dump();
   ASSERT_NE(Named(after["objects"], "Construction"), nullptr) << after["objects"].dump();
   EXPECT_EQ(Named(after["objects"], "Construction")->at("welds"), Named(before["objects"], "Construction")->at("welds"));
