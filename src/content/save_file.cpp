@@ -345,6 +345,11 @@ void Read(const json& doc, SaveData* out) {
   const json& objects = ArrayAt(doc, "objects", "the file", SaveLimits::kMaxObjects);
   for (size_t i = 0; i < objects.size(); ++i)
     d.objects.push_back(ReadObject(objects[i], "thing " + std::to_string(i), objects.size(), d.constructions.size()));
+  size_t people = 0;
+  for (const SavedObject& o : d.objects) people += o.person.has_value();
+  if (people > SaveLimits::kMaxPeople)
+    Refuse("it holds " + std::to_string(people) + " people, more than the " + std::to_string(SaveLimits::kMaxPeople) +
+           " a save may hold");
   CheckHolding(d);
   *out = std::move(d);
 }

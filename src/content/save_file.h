@@ -28,6 +28,7 @@ constexpr const char* kSaveFormatName = "Ragyard sandbox";
 struct SaveLimits {
   static constexpr size_t kMaxFileBytes = 32u << 20;
   static constexpr size_t kMaxObjects = 5000;
+  static constexpr size_t kMaxPeople = 500;  // a load of more would stall the game for long
   static constexpr size_t kMaxConstructions = 5000;
   static constexpr size_t kMaxBodiesPerObject = 64;
   static constexpr size_t kMaxPartsPerPerson = 64;

@@ -285,6 +285,15 @@ const BadFile kBadFiles[] = {
        return j.dump();
      },
      "more than"},
+    {"too many people",
+     [](const std::string& g) {
+       auto j = GoodJson(g);
+       for (int i = 0; i < 600; ++i) j["objects"].push_back(j["objects"][1]);
+       for (auto& o : j["objects"])
+         if (o.contains("person")) o["person"]["holding"] = {{"front", nullptr}, {"back", nullptr}};
+       return j.dump();
+     },
+     "people"},
     {"holding nothing there",
      [](const std::string& g) { auto j = GoodJson(g); j["objects"][1]["person"]["holding"]["front"] = 40; return j.dump(); }, "refers to no thing"},
     {"a body part's blood not a number",
