@@ -71,6 +71,7 @@ json ObjectJson(const SavedObject& o) {
   json j = {{"template", o.templateName}, {"position", V3(o.position)}, {"rotation", o.rotation},
             {"scale", V3(o.scale)},       {"flipped", o.flipped}};
   if (o.construction >= 0) j["construction"] = o.construction;
+  if (o.driving) j["driving"] = true;
   json bodies = json::array();
   for (const SavedBody& b : o.bodies) bodies.push_back(BodyJson(b));
   j["bodies"] = std::move(bodies);
@@ -295,6 +296,7 @@ SavedObject ReadObject(const json& o, const std::string& where, size_t objects, 
   out.rotation = Rotation(o, where);
   out.scale = Scale(o, "scale", where);
   out.flipped = Bool(o, "flipped", where);
+  if (o.contains("driving")) out.driving = Bool(o, "driving", where);
   if (o.contains("construction"))
     out.construction = Integer(o, "construction", where, 0, static_cast<int>(constructions) - 1);
   const json& bodies = ArrayAt(o, "bodies", where, SaveLimits::kMaxBodiesPerObject);

@@ -2,7 +2,7 @@
 // atomically (as the preferences are) and read back with every value checked.
 //
 // The file holds every placed person and object by its catalogue name with where it lies,
-// how it moves, its size and mirror, which of its bodies are frozen, the constructions and
+// how it moves, its size and mirror, which of its bodies are frozen, whether a car drives, the constructions and
 // plank welds that hold things together, and for each person what a player would notice:
 // alive or dead, blood per body part, broken bones, torn-off parts, open wounds, held items,
 // pose and clothes. Things refer to each other by their place in `objects` (from 0).
@@ -106,6 +106,7 @@ struct SavedObject {
   float rotation = 0;
   ry::Vec3 scale{1, 1, 1};
   bool flipped = false;  // mirrored with the possess panel (a car drives the other way)
+  bool driving = false;  // a car that was used: its wheels drive
   int construction = -1;  // the construction it is welded into, or -1
   std::vector<SavedBody> bodies;
   std::optional<SavedPerson> person;

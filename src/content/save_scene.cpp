@@ -15,6 +15,7 @@
 #include "interaction/deletion.h"
 #include "objects/audio.h"
 #include "objects/blood.h"
+#include "objects/car.h"
 #include "objects/construction.h"
 #include "objects/item.h"
 #include "objects/penetrative.h"
@@ -115,6 +116,7 @@ class Capture {
     o.rotation = t->WorldAngle();
     o.scale = t->localScale();
     if (const Usable* usable = go->GetComponent<Usable>()) o.flipped = usable->IsFlipped;
+    if (const Car* car = go->GetComponent<Car>()) o.driving = car->isDriving();
     o.construction = construction;
     if (Human* h = go->GetComponent<Human>()) {
       o.person = Person(h);  // may add the items it holds: `o` is not in the list yet
@@ -466,6 +468,7 @@ RestoreReport RestoreScene(Scene& scene, const Catalogue& catalogue, const SaveD
     go->transform()->SetLocalScale(o.scale);
     if (o.construction >= 0) go->transform()->SetParent(group(o.construction)->transform(), true);
     if (Usable* usable = go->GetComponent<Usable>(); usable && usable->IsFlipped != o.flipped) usable->Flip();
+    if (Car* car = go->GetComponent<Car>(); car && car->isDriving() != o.driving) car->Use();
     if (Plank* plank = go->GetComponent<Plank>(); plank && o.plank) {
       plank->SetLength(o.plank->length);
       plank->MarkBuilt();

@@ -9,8 +9,8 @@
 // it moved, and each person stands, bleeds or lies as it did. What needs the things' first
 // frame behind it (torn-off parts keep their own blood, hands take their items, welds hold)
 // is done at the start of the next frame, before its physics: a load takes effect in the
-// frame after it was asked for. A lit fuse, a car's drive, a firearm's cool-down and the
-// press's cycle start afresh.
+// frame after it was asked for. A car that was driving drives on; a lit fuse, a firearm's
+// cool-down and the press's cycle start afresh.
 #pragma once
 #include <string>
 #include <vector>

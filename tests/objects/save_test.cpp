@@ -22,6 +22,7 @@
 #include "creatures/body_part.h"
 #include "creatures/hand.h"
 #include "creatures/human.h"
+#include "objects/car.h"
 #include "objects/item.h"
 #include "objects/plank.h"
 #include "options/options_panel.h"
@@ -350,6 +351,30 @@ TEST_F(SaveTest, AFolderOrAMissingFileIsRefusedAndTheSceneIsUntouched) {
   EXPECT_FALSE(Load("missing.json", &message));
   EXPECT_NE(message.find("no such file"), std::string::npos) << message;
   EXPECT_EQ(scene.roots().size(), roots);
+}
+
+TEST_F(SaveTest, ACarDrivingTheOtherWayDrivesOnAfterALoad) {
+  Car* car = Spawn("Car", {0, 1})->GetComponent<Car>();
+  Spawn("Car", {-10, 1});  // parked
+  Steps(30);
+  Vec3 s = car->transform()->localScale();
+  car->transform()->SetLocalScale({-s.x, s.y, s.z});  // mirrored as the possess panel does it
+  car->Flip();
+  car->Use();
+  Steps(30);
+  ASSERT_TRUE(Save("cars.json"));
+  std::string message;
+  ASSERT_TRUE(Load("cars.json", &message)) << message;
+  Step();
+  std::vector<Car*> cars = scene.FindAll<Car>();
+  ASSERT_EQ(cars.size(), 2u);
+  EXPECT_TRUE(cars[0]->isDriving());
+  EXPECT_TRUE(cars[0]->IsFlipped);
+  EXPECT_LT(cars[0]->transform()->localScale().x, 0);
+  EXPECT_FALSE(cars[1]->isDriving());
+  const float x = cars[0]->transform()->position().x;
+  Steps(60);
+  EXPECT_GT(cars[0]->transform()->position().x, x + 0.3f) << "flipped, it drives toward +x";
 }
 
 TEST_F(SaveTest, ThingsThisGameDoesNotKnowAreSkippedByName) {
