@@ -73,6 +73,13 @@ bool SavePanel::HasSave(int slot) const { return ValidSlot(slot) && !Folder().em
 
 void SavePanel::OnEnable() {
   _confirmingDelete = 0;
+  // A save cut short (the game killed mid-write) leaves its temporary file; the slot itself is whole.
+  for (int slot = 1; slot <= static_cast<int>(_slots.size()) && !Folder().empty(); ++slot)
+    for (const std::string& file : {SlotFile(slot), PictureFile(slot)}) {
+      std::error_code ec;
+      const std::string tmp = AtomicTemporaryOf(file);
+      if (fs::symlink_status(tmp, ec).type() == fs::file_type::regular) fs::remove(tmp, ec);
+    }
   Refresh();
 }
 

@@ -417,6 +417,14 @@ struct SavePanelTest : SaveTest {
 TEST_F(SavePanelTest, ASlotIsSavedLoadedAndEmptiedFromItsButtons) {
   ASSERT_TRUE(panel->isActiveAndEnabled());
   EXPECT_FALSE(Shown("Load Slot 1 Button")) << "an empty slot offers nothing to load";
+  // A save cut short by a kill leaves only its temporary file: the slot stays empty, and the
+  // leftover goes when the panel opens.
+  fs::create_directories(folder / "saves");
+  Write("saves/slot-3.json.tmp", "{\"format\": \"Ragyard sandbox\", \"ver");
+  Click("Save Button");
+  Click("Save Button");
+  EXPECT_FALSE(fs::exists(folder / "saves/slot-3.json.tmp"));
+  EXPECT_FALSE(Shown("Load Slot 3 Button"));
   Spawn("Barrel", {2, 0.6f});
   Step();
   Click("Save Slot 1 Button");
