@@ -72,6 +72,7 @@ json ObjectJson(const SavedObject& o) {
             {"scale", V3(o.scale)},       {"flipped", o.flipped}};
   if (o.construction >= 0) j["construction"] = o.construction;
   if (o.driving) j["driving"] = true;
+  if (o.stuckInPerson >= 0) j["stuck"] = {{"person", o.stuckInPerson}, {"part", o.stuckInPart}, {"depth", o.stuckDepth}};
   json bodies = json::array();
   for (const SavedBody& b : o.bodies) bodies.push_back(BodyJson(b));
   j["bodies"] = std::move(bodies);
@@ -297,6 +298,12 @@ SavedObject ReadObject(const json& o, const std::string& where, size_t objects, 
   out.scale = Scale(o, "scale", where);
   out.flipped = Bool(o, "flipped", where);
   if (o.contains("driving")) out.driving = Bool(o, "driving", where);
+  if (auto it = o.find("stuck"); it != o.end() && !it->is_null()) {
+    if (!it->is_object()) Refuse(where + " stuck is not an object");
+    out.stuckInPerson = Integer(*it, "person", where + " stuck", 0, static_cast<int>(objects) - 1);
+    out.stuckInPart = Text(*it, "part", where + " stuck");
+    out.stuckDepth = Ranged(*it, "depth", where + " stuck", -100, 100);
+  }
   if (o.contains("construction"))
     out.construction = Integer(o, "construction", where, 0, static_cast<int>(constructions) - 1);
   const json& bodies = ArrayAt(o, "bodies", where, SaveLimits::kMaxBodiesPerObject);
@@ -319,6 +326,11 @@ void CheckHolding(const SaveData& d) {
       if (heldBy[static_cast<size_t>(held)] >= 0) Refuse("thing " + std::to_string(held) + " is held twice");
       heldBy[static_cast<size_t>(held)] = static_cast<int>(i);
     }
+  }
+  for (size_t i = 0; i < d.objects.size(); ++i) {
+    const int in = d.objects[i].stuckInPerson;
+    if (in >= 0 && (static_cast<size_t>(in) == i || !d.objects[static_cast<size_t>(in)].person))
+      Refuse("thing " + std::to_string(i) + " is stuck in something that is not a person");
   }
 }
 

@@ -108,6 +108,9 @@ struct SavedObject {
   bool flipped = false;  // mirrored with the possess panel (a car drives the other way)
   bool driving = false;  // a car that was used: its wheels drive
   int construction = -1;  // the construction it is welded into, or -1
+  int stuckInPerson = -1;    // a blade stuck in a person: that person, and the body part
+  std::string stuckInPart;
+  float stuckDepth = 0;  // its slider's reading: how far in from where it entered
   std::vector<SavedBody> bodies;
   std::optional<SavedPerson> person;
   std::optional<SavedPlank> plank;

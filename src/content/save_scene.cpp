@@ -211,9 +211,17 @@ class Capture {
     };
     p.holdingFront = held(h->frontHand());
     p.holdingBack = held(h->backHand());
-    // A blade stuck in the person comes back loose where it is.
-    for (Penetrative* blade : h->GetComponentsInChildren<Penetrative>())
-      if (IsSavedThing(blade->gameObject(), catalogue_)) Add(blade->gameObject(), -1);
+    // A blade stuck in the person, and where.
+    for (Penetrative* blade : h->GetComponentsInChildren<Penetrative>()) {
+      if (!IsSavedThing(blade->gameObject(), catalogue_)) continue;
+      const int index = Add(blade->gameObject(), -1);
+      if (BodyPart* part = blade->penetratedBodyPart(); part && blade->penetratedHuman() == h) {
+        data_.objects[static_cast<size_t>(index)].stuckInPerson = index_[h->gameObject()];
+        data_.objects[static_cast<size_t>(index)].stuckInPart = part->name();
+        if (SliderJoint2D* slider = blade->sliderJoint())
+          data_.objects[static_cast<size_t>(index)].stuckDepth = std::clamp(slider->jointTranslation(), -100.0f, 100.0f);
+      }
+    }
     return p;
   }
 
@@ -342,6 +350,17 @@ void RestorePerson(Human* h, const SavedPerson& p, const std::vector<Ref<GameObj
   }
 }
 
+// A blade back in the body part it was stuck in, lying as it lay.
+void RestoreStuck(const SavedObject& o, GameObject* go, const std::vector<Ref<GameObject>>& made) {
+  Penetrative* blade = go->GetComponent<Penetrative>();
+  GameObject* person = o.stuckInPerson >= 0 ? made[static_cast<size_t>(o.stuckInPerson)].get() : nullptr;
+  Human* h = person ? person->GetComponent<Human>() : nullptr;
+  if (!blade || !h) return;
+  BodyPart* part = PartNamed(h->GetComponentsInChildren<BodyPart>(true), o.stuckInPart);
+  Collider2D* flesh = part && part->gameObject()->activeInHierarchy() ? part->GetComponent<Collider2D>() : nullptr;
+  if (flesh) blade->StickInto(flesh, o.stuckDepth);
+}
+
 void RestoreWelds(const SavedObject& o, GameObject* go, const std::vector<Ref<GameObject>>& made) {
   Plank* plank = go->GetComponent<Plank>();
   if (!plank || !o.plank) return;
@@ -371,7 +390,10 @@ class SaveRestore : public Component {
         if (GameObject* go = made[i].get(); go && data->objects[i].person)
           if (Human* h = go->GetComponent<Human>()) RestorePerson(h, *data->objects[i].person, made);
       for (size_t i = 0; i < made.size(); ++i)
-        if (GameObject* go = made[i].get()) RestoreWelds(data->objects[i], go, made);
+        if (GameObject* go = made[i].get()) {
+          RestoreStuck(data->objects[i], go, made);
+          RestoreWelds(data->objects[i], go, made);
+        }
     }
     scene().Destroy(gameObject());
   }

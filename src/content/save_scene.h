@@ -2,8 +2,8 @@
 //
 // A save keeps every placed person and object that the catalogue knows by name: the scene's
 // top-level things, everything welded into a "Construction", the items people hold and the
-// blades stuck in them (those come back loose where they were). Stains, debris, blood in
-// flight, bullets in flight and the playground itself are not kept.
+// blades stuck in them. Stains, debris, blood in flight, bullets in flight and the playground
+// itself are not kept.
 //
 // Loading replaces those things and plays on: everything comes back where it was, moving as
 // it moved, and each person stands, bleeds or lies as it did. What needs the things' first

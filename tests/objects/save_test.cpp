@@ -24,6 +24,7 @@
 #include "creatures/human.h"
 #include "objects/car.h"
 #include "objects/item.h"
+#include "objects/penetrative.h"
 #include "objects/plank.h"
 #include "options/options_panel.h"
 #include "panels/save_panel.h"
@@ -375,6 +376,35 @@ TEST_F(SaveTest, ACarDrivingTheOtherWayDrivesOnAfterALoad) {
   const float x = cars[0]->transform()->position().x;
   Steps(60);
   EXPECT_GT(cars[0]->transform()->position().x, x + 0.3f) << "flipped, it drives toward +x";
+}
+
+TEST_F(SaveTest, ASpearStuckInAChestStaysInAfterALoad) {
+  Human* h = Person(0);
+  Steps(60);
+  Vec2 c = Part(h, content::PersonPart::Chest)->transform()->position().xy();
+  GameObject* spear = Spawn("Spear", {c.x - 1.6f, c.y + 0.05f});
+  spear->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  spear->GetComponent<Rigidbody2D>()->SetVelocity({12, 0});
+  for (int i = 0; i < 60 && !spear->GetComponent<Penetrative>()->IsStuck(); ++i) Step();
+  ASSERT_TRUE(spear->GetComponent<Penetrative>()->IsStuck());
+  Steps(10);
+  const json before = People();
+  ASSERT_EQ(before[0]["pierced"], json::array({"Chest"}));
+  const float depth = spear->GetComponent<Penetrative>()->sliderJoint()->jointTranslation();
+  ASSERT_TRUE(Save("spear.json"));
+  std::string message;
+  ASSERT_TRUE(Load("spear.json", &message)) << message;
+  Step();
+  const json after = People();
+  EXPECT_EQ(after[0]["pierced"], before[0]["pierced"]);
+  EXPECT_EQ(after[0]["openWounds"], before[0]["openWounds"]) << "no new wound from putting it back";
+  std::vector<Penetrative*> spears = scene.FindAll<Penetrative>();
+  ASSERT_EQ(spears.size(), 1u);
+  ASSERT_NE(spears[0]->sliderJoint(), nullptr);
+  EXPECT_NEAR(spears[0]->sliderJoint()->jointTranslation(), depth, 0.02f) << "as deep in as it was";
+  EXPECT_LT(depth, -0.05f) << "it had gone in";
+  Steps(60);
+  EXPECT_EQ(People()[0]["pierced"], before[0]["pierced"]) << "still in";
 }
 
 TEST_F(SaveTest, ThingsThisGameDoesNotKnowAreSkippedByName) {
