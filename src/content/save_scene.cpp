@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "content/catalogue.h"
 #include "creatures/appearance.h"
@@ -305,6 +306,14 @@ void RestorePerson(Human* h, const SavedPerson& p, const std::vector<Ref<GameObj
   }
   if (p.facingLeft != h->IsTurnedToLeft) h->Flip();
   const std::vector<BodyPart*> parts = h->GetComponentsInChildren<BodyPart>(true);
+  // Every part where it lay, before the tear-offs (their wounds open where the joints are)
+  // and again after them (a part torn off before the one it hung from moved with it).
+  auto placeParts = [&] {
+    for (const SavedPart& s : p.parts)
+      if (BodyPart* part = PartNamed(parts, s.name))
+        PlaceBody(part->gameObject(), s.position, s.rotation, s.velocity, s.angularVelocity);
+  };
+  placeParts();
   for (const SavedPart& s : p.parts) {
     BodyPart* part = PartNamed(parts, s.name);
     if (!part || !s.tornOff || part->IsTornOff) continue;
@@ -323,8 +332,8 @@ void RestorePerson(Human* h, const SavedPerson& p, const std::vector<Ref<GameObj
     part->SetInitialBlood(s.initialBlood);
     part->SetBlood(s.blood);
     part->Influence = s.influence;
-    PlaceBody(part->gameObject(), s.position, s.rotation, s.velocity, s.angularVelocity);
   }
+  placeParts();
   // Crushed parts last: what hung below them stays, as the crusher leaves it.
   for (const SavedPart& s : p.parts)
     if (BodyPart* part = PartNamed(parts, s.name); part && s.hidden && part->gameObject()->activeSelf()) {
@@ -374,6 +383,32 @@ void RestoreWelds(const SavedObject& o, GameObject* go, const std::vector<Ref<Ga
 
 }  // namespace
 
+// The blood bursts of the wounds a load opens again are not shown: those wounds are old.
+class BloodSpared {
+ public:
+  explicit BloodSpared(Scene& scene) : scene_(scene), before_(scene.roots().begin(), scene.roots().end()) {
+    for (GameObject* root : scene.roots())
+      if (const Human* h = root->GetComponentInChildren<Human>())
+        if (const GameObject* burst = h->popBloodTemplate()) bursts_.insert(burst->name());
+  }
+  ~BloodSpared() {
+    std::vector<GameObject*> fresh;
+    for (GameObject* root : scene_.roots())
+      if (!before_.count(root) && bursts_.count(root->name())) fresh.push_back(root);
+    for (GameObject* go : fresh) {
+      go->SetActive(false);
+      scene_.Destroy(go);
+    }
+  }
+  BloodSpared(const BloodSpared&) = delete;
+  BloodSpared& operator=(const BloodSpared&) = delete;
+
+ private:
+  Scene& scene_;
+  std::unordered_set<const GameObject*> before_;
+  std::unordered_set<std::string> bursts_;
+};
+
 // What a load leaves to the first frame of the things it placed: their own Start has run
 // (a body part has taken its blood group, a person has turned as its template says), so
 // tearing off, wounding, holding and welding act as they would in play. It goes at once.
@@ -386,6 +421,7 @@ class SaveRestore : public Component {
   void Start() override {
     if (data) {
       Hush hush;
+      BloodSpared spared(scene());
       for (size_t i = 0; i < made.size(); ++i)
         if (GameObject* go = made[i].get(); go && data->objects[i].person)
           if (Human* h = go->GetComponent<Human>()) RestorePerson(h, *data->objects[i].person, made);
@@ -424,14 +460,14 @@ SaveData CaptureScene(Scene& scene, const Catalogue& catalogue) {
 
 namespace {
 
-// Everything of the old sandbox goes: out of the physics at once (a new crate must not
+// Everything of the old sandbox goes (with its blood and bullets in flight): out of the physics at once (a new crate must not
 // land in an old one), out of the scene at the end of the frame, every holder letting go.
 void ClearSandbox(Scene& scene, const Catalogue& catalogue) {
   std::vector<GameObject*> gone;
   for (GameObject* root : scene.roots()) {
     if (root->isDestroying()) continue;
-    bool ours = root->GetComponent<Construction>() || root->GetComponent<Projectile>() || catalogue.Template(root->name()) ||
-                root->GetComponent<SaveRestore>();
+    bool ours = root->GetComponent<Construction>() || root->GetComponent<Projectile>() || root->GetComponent<Blood>() ||
+                catalogue.Template(root->name()) || root->GetComponent<SaveRestore>();
     if (ours) gone.push_back(root);
   }
   const int garbage = Layers::NameToLayer("Garbage");

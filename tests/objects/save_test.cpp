@@ -22,6 +22,7 @@
 #include "creatures/body_part.h"
 #include "creatures/hand.h"
 #include "creatures/human.h"
+#include "objects/blood.h"
 #include "objects/car.h"
 #include "objects/item.h"
 #include "objects/penetrative.h"
@@ -167,6 +168,8 @@ TEST_F(SavedSandboxTest, ASavedSandboxComesBackAsItWasAndPlaysOn) {
   ASSERT_TRUE(Load("sandbox.json", &message)) << message;
   EXPECT_EQ(message, "Loaded 8 things.");  // 3 people, the pistol, 3 crates, the plank
   Step();  // the load finishes before this frame's physics
+  for (GameObject* root : scene.roots())
+    EXPECT_EQ(root->GetComponent<Blood>(), nullptr) << "no blood in flight: neither the old nor bursts of old wounds";
 
   const json after = content::DumpScene(scene);
   ASSERT_EQ(after["people"].size(), 3u);
