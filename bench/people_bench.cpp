@@ -66,6 +66,7 @@ Figures Run(Layout layout, int people, int frames) {
     }
   }
   std::vector<double> frameMs, physicsMs;
+  std::vector<b2Profile> profiles;  // Box2D's own account of the frame's last step
   double physics = 0, box2d = 0;
   for (int f = 0; f < frames; ++f) {
     world.ResetStepSeconds();
@@ -75,6 +76,7 @@ Figures Run(Layout layout, int people, int frames) {
     physics += world.stepSeconds() * 1000.0;
     box2d += world.box2dSeconds() * 1000.0;
     physicsMs.push_back(world.stepSeconds() * 1000.0);
+    profiles.push_back(world.world().GetProfile());
   }
   if (std::getenv("RAGYARD_BENCH_CENSUS")) {
     int objects = 0, comps = 0;
@@ -94,8 +96,12 @@ Figures Run(Layout layout, int people, int frames) {
     std::sort(worst.rbegin(), worst.rend());
     for (int k = 0; k < 6; ++k) {
       auto [ms, f] = worst[static_cast<size_t>(k)];
-      std::fprintf(stderr, "  %s%d slow frame %d: %.2f ms (physics %.2f)\n", layout == Layout::Pile ? "pile" : "spread",
-                   people, f, ms, physicsMs[static_cast<size_t>(f)]);
+      const b2Profile& p = profiles[static_cast<size_t>(f)];
+      std::fprintf(stderr,
+                   "  %s%d slow frame %d: %.2f ms (physics %.2f; last step: collide %.1f, solve %.1f, "
+                   "continuous %.1f, broad phase %.1f)\n",
+                   layout == Layout::Pile ? "pile" : "spread", people, f, ms, physicsMs[static_cast<size_t>(f)],
+                   p.collide, p.solve, p.solveTOI, p.broadphase);
     }
   }
   if (std::getenv("RAGYARD_BENCH_TRACE")) {

@@ -64,6 +64,7 @@ void OnPressureDestroyer::OnCollisionEnter2D(const Collision2D& collision) {
   ReleaseCrusher();
   _collisionCollider = collision.other;
   _collisionDetectionMode = TakeHold(body);
+  SleepUntil(0);
 }
 
 void OnPressureDestroyer::OnCollisionExit2D(const Collision2D& collision) {
@@ -82,10 +83,15 @@ void OnPressureDestroyer::ReleaseCrusher() {
 void OnPressureDestroyer::OnDisable() { ReleaseCrusher(); }
 
 void OnPressureDestroyer::Update() {
+  // Nothing presses on the part (nearly always): it sleeps until a crusher touches it.
+  if (!_collisionCollider.wasSet() && _pressure <= 0) {
+    SleepUntil(kSleepForever);
+    return;
+  }
   Collider2D* own = _collider.get();
   if (!own) return;
-  Vec2 c = own->bounds().center();
   Collider2D* crusher = _collisionCollider.get();
+  Vec2 c = crusher ? own->bounds().center() : Vec2{};
   if (crusher && crusher->OverlapPoint(c)) {
     _pressure += _def._pressureChangeSpeed * Time::deltaTime();
     if (_pressure > _def._pressureCountBeforeExplode) Burst(c);

@@ -21,6 +21,11 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && awoken_ && !destroyed_ && owner_ && owner_->inPlay() && owner_->activeInHierarchy();
 }
 
+void Component::SleepUntil(double scaledTime) {
+  sleepUntil_ = scaledTime;
+  if (owner_) owner_->scene().NoteSleep(this);
+}
+
 void Component::StartSequence(Sequence seq) { scene().StartSequence(this, std::move(seq)); }
 void Component::StopAllSequences() {
   if (owner_) scene().StopSequences(this);

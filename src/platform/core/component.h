@@ -79,7 +79,10 @@ class Component : public Object {
 
   // Skips this component's Update until the scene's scaled time reaches `scaledTime` (a
   // cheap wait for components that only count time down, such as thousands of stains).
-  void SleepUntil(double scaledTime) { sleepUntil_ = scaledTime; }
+  // The frame loop reads the wake time from its own list, so a sleeping component costs the
+  // loop nothing, not even a look at the component.
+  void SleepUntil(double scaledTime);
+  static constexpr double kSleepForever = 1e300;
 
   // --- sequences: coroutines owned by this component; stopped when it is disabled or destroyed.
   void StartSequence(Sequence seq);

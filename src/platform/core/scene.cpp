@@ -136,6 +136,7 @@ void Scene::ActivateComponent(Component* c) {
       c->liveIndex_[p] = bucket.phase[p].size();
       bucket.phase[p].push_back(c);
     }
+    bucket.wakeAt.push_back(c->sleepUntil_);
     c->Awake();
     // Awake may have deactivated the object or destroyed the component.
     if (c->destroyed_ || !c->owner_->activeInHierarchy_) return;
@@ -312,13 +313,20 @@ void Scene::ProcessDestroyQueue() {
   for (auto& [order, lists] : live_)
     for (int p = 0; p < 3; ++p) {
       auto& list = lists.phase[p];
-      size_t w = 0;
-      for (size_t i = 0; i < list.size(); ++i)
+      if (lists.firstHole[p] >= list.size()) {
+        lists.firstHole[p] = SIZE_MAX;
+        continue;
+      }
+      size_t w = lists.firstHole[p];
+      for (size_t i = w; i < list.size(); ++i)
         if (list[i]) {
           list[i]->liveIndex_[p] = w;
+          if (p == kUpdatePhase) lists.wakeAt[w] = lists.wakeAt[i];
           list[w++] = list[i];
         }
       list.resize(w);
+      if (p == kUpdatePhase) lists.wakeAt.resize(w);
+      lists.firstHole[p] = SIZE_MAX;
     }
 }
 
@@ -353,7 +361,10 @@ void Scene::ForgetLive(Component* c) {
   for (int p = 0; p < 3; ++p) {
     if (it != live_.end()) {
       auto& list = it->second.phase[p];
-      if (c->liveIndex_[p] < list.size() && list[c->liveIndex_[p]] == c) list[c->liveIndex_[p]] = nullptr;
+      if (c->liveIndex_[p] < list.size() && list[c->liveIndex_[p]] == c) {
+        list[c->liveIndex_[p]] = nullptr;
+        it->second.NoteHole(p, c->liveIndex_[p]);
+      }
     }
     c->liveIndex_[p] = SIZE_MAX;
   }
@@ -366,18 +377,23 @@ void Scene::ForgetLive(Component* c) {
 template <class F> void Scene::ForEachLive(int phase, F&& f) {
   const uint8_t skipFlag = static_cast<uint8_t>(1u << phase);
   constexpr size_t kAhead = 8;
+  const double now = Time::time();
   for (auto it = live_.begin(); it != live_.end(); ++it) {
     auto& list = it->second.phase[phase];
+    const auto& wakeAt = it->second.wakeAt;
     size_t n = list.size();
     for (size_t i = 0; i < n && i < list.size(); ++i) {
+      if (phase == kUpdatePhase && wakeAt[i] > now) continue;  // asleep: not even looked at
       if (i + kAhead < list.size()) {
-        if (Component* far = list[i + kAhead]) __builtin_prefetch(far);
+        Component* far = list[i + kAhead];
+        if (far && !(phase == kUpdatePhase && wakeAt[i + kAhead] > now)) __builtin_prefetch(far);
         if (Component* near = list[i + kAhead / 2]) __builtin_prefetch(near->owner_);
       }
       Component* c = list[i];
       if (!c) continue;
       if (c->skip_ & skipFlag) {  // it does not handle this callback: off the list for good
         list[i] = nullptr;
+        it->second.NoteHole(phase, i);
         c->liveIndex_[phase] = SIZE_MAX;
         continue;
       }
@@ -386,6 +402,13 @@ template <class F> void Scene::ForEachLive(int phase, F&& f) {
       if (c->started_ && c->enabled_ && c->awoken_ && !c->destroyed_ && g && g->inPlay_ && g->activeInHierarchy_) f(c);
     }
   }
+}
+
+void Scene::NoteSleep(Component* c) {
+  size_t i = c->liveIndex_[kUpdatePhase];
+  if (i == SIZE_MAX) return;
+  auto it = live_.find(c->liveOrder_);
+  if (it != live_.end() && i < it->second.wakeAt.size()) it->second.wakeAt[i] = c->sleepUntil_;
 }
 
 void Scene::RunPendingStarts() {

@@ -6,6 +6,7 @@
 // events) → Update → sequences → LateUpdate → render → end-of-frame sequences →
 // destruction queue → a requested reload.
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -155,6 +156,8 @@ class Scene {
   void ProcessDestroyQueue();
   template <class F> void ForEachLive(int phase, F&& f);
   void ForgetLive(Component* c);
+  friend class Component;
+  void NoteSleep(Component* c);
 
   static inline Scene* current_ = nullptr;
   std::unordered_map<GameObject*, std::unique_ptr<GameObject>> owned_;
@@ -164,6 +167,12 @@ class Scene {
   enum Phase { kUpdatePhase = 0, kLateUpdatePhase = 1, kFixedUpdatePhase = 2 };
   struct LiveLists {
     std::vector<Component*> phase[3];
+    // The first hole of each list since it was last compacted (SIZE_MAX: none): a frame in
+    // which nothing went leaves the lists, and the components in them, untouched.
+    size_t firstHole[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    // Beside the Update list: when each component wakes (Component::SleepUntil).
+    std::vector<double> wakeAt;
+    void NoteHole(int p, size_t i) { firstHole[p] = std::min(firstHole[p], i); }
   };
   std::map<int, LiveLists> live_;
   std::vector<Ref<Component>> pendingStart_;

@@ -25,24 +25,38 @@ void Transform::Recompute() const {
     return;
   }
   stamp_ = ++lastStamp;
-  Vec2 s{localScale_.x, localScale_.y};
   if (!parent_) {
-    world_ = Affine2::TRS(localPosition_.xy(), localAngle_, s);
     worldAngle_ = localAngle_;
     worldZ_ = localPosition_.z;
     lossy_ = localScale_;
   } else {
-    parent_->Recompute();
     float mirror = parent_->lossy_.x * parent_->lossy_.y < 0 ? -1.0f : 1.0f;
-    Vec2 p = parent_->world_.Point(localPosition_.xy());
     worldAngle_ = parent_->worldAngle_ + mirror * localAngle_;
     worldZ_ = parent_->worldZ_ + localPosition_.z * parent_->lossy_.z;
     lossy_ = {parent_->lossy_.x * localScale_.x, parent_->lossy_.y * localScale_.y,
               parent_->lossy_.z * localScale_.z};
+  }
+  matrixStale_ = true;
+  dirty_ = false;
+}
+
+// After Recompute, which brought the whole chain of parents up to date.
+void Transform::BuildMatrix() const {
+  if (!matrixStale_) return;
+  if (!parent_) {
+    world_ = Affine2::TRS(localPosition_.xy(), localAngle_, {localScale_.x, localScale_.y});
+  } else {
+    parent_->BuildMatrix();
+    Vec2 p = parent_->world_.Point(localPosition_.xy());
     // Keep the mirror on x: a negative y scale is expressed as x mirror plus half a turn.
     world_ = Affine2::TRS(p, worldAngle_, {lossy_.x, lossy_.y});
   }
-  dirty_ = false;
+  matrixStale_ = false;
+}
+
+void Transform::EnsureMatrix() const {
+  Recompute();
+  BuildMatrix();
 }
 
 float Transform::ParentMirror() const {
@@ -69,7 +83,7 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 
 Vec3 Transform::position() const {
-  Recompute();
+  EnsureMatrix();
   return {world_.tx, world_.ty, worldZ_};
 }
 float Transform::WorldAngle() const {
@@ -81,7 +95,7 @@ Vec3 Transform::lossyScale() const {
   return lossy_;
 }
 const Affine2& Transform::LocalToWorld() const {
-  Recompute();
+  EnsureMatrix();
   return world_;
 }
 
@@ -118,7 +132,7 @@ void Transform::SetPositionAndRotation(Vec3 p, float degrees) {
     SetLocalRotation(degrees);
     return;
   }
-  parent_->Recompute();
+  parent_->EnsureMatrix();
   const Transform& pa = *parent_;
   Vec2 local = pa.world_.Inverse().Point(p.xy());
   float pz = pa.lossy_.z;
@@ -132,7 +146,7 @@ void Transform::SetPositionAndRotation(Vec3 p, float degrees) {
 }
 
 Transform::Placement Transform::worldPlacement() const {
-  Recompute();
+  EnsureMatrix();
   return {{world_.tx, world_.ty, worldZ_}, worldAngle_};
 }
 

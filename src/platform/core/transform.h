@@ -91,11 +91,17 @@ class Transform {
   mutable bool dirty_ = true;          // its own local placement changed since it was worked out
   mutable uint64_t stamp_ = 0;         // a new number every time the world placement is worked out
   mutable uint64_t parentStamp_ = 0;   // the parent's stamp when it was
+  // The angle, depth and scale are worked out first; the matrix (and so the position), which
+  // needs a sine and a cosine, only once something reads it: the pose skeleton is read for
+  // its angles alone.
+  mutable bool matrixStale_ = true;
   mutable Affine2 world_{};
   mutable float worldAngle_ = 0;
   mutable float worldZ_ = 0;
   mutable Vec3 lossy_{1, 1, 1};
   void Recompute() const;
+  void BuildMatrix() const;
+  void EnsureMatrix() const;
 };
 
 }  // namespace ry

@@ -102,6 +102,7 @@ void Collider2D::DestroyFixture() {
     fixtures_.clear();
     for (b2Fixture* f : fx) {
       f->GetUserData().pointer = 0;
+      world_->FixtureGoing(f);
       f->GetBody()->DestroyFixture(f);
     }
     if (body_ && body_->body_) body_->UpdateMass();
@@ -155,6 +156,7 @@ void Collider2D::Rebuild() {
     // the shape was built on, so queries refuse a fixture without reaching its object.
     fd.filter.groupIndex = static_cast<int16>(builtLayer_);
     fixtures_.push_back(target->CreateFixture(&fd));
+    world_->FixtureBuilt(fixtures_.back(), builtLayer_);
   }
   if (rb) rb->UpdateMass();
 }

@@ -32,6 +32,7 @@ class PhysicsWorld::Listener : public b2ContactListener, public b2DestructionLis
     }
   }
   void SayGoodbye(b2Fixture* f) override {
+    w_.scenery_.Remove(f);
     if (Collider2D* c = ColliderOf(f)) {
       auto& v = c->fixtures_;
       v.erase(std::remove(v.begin(), v.end(), f), v.end());
@@ -77,6 +78,7 @@ void PhysicsWorld::Cleared() {
   dirtyJoints_.clear();
   reattachBodies_.clear();
   pending_.clear();
+  scenery_.Clear();
 }
 
 b2Body* PhysicsWorld::GroundBody() {
@@ -240,6 +242,7 @@ void PhysicsWorld::SyncBodyPose(Rigidbody2D* rb) {
     // next step writes the body's placement back to it.
     if (!Accept(AllFinite(p, a), "Transform placement pushed to a body", rb->name())) return;
     rb->body_->SetTransform(ToB2(p.xy()), (ba + mathf::DeltaAngle(ba, a)) * kDeg2Rad);
+    scenery_.NoteMoved();
     rb->body_->SetAwake(true);
     rb->lastPosition_ = rb->prevPosition_ = {p.x, p.y};
     rb->lastAngle_ = rb->prevAngle_ = a;
@@ -259,8 +262,10 @@ void PhysicsWorld::SyncCollider(Collider2D* c) {
     b2Vec2 bp = c->ownBody_->GetPosition();
     if ((std::fabs(p.x - bp.x) > 1e-5f || std::fabs(p.y - bp.y) > 1e-5f ||
          std::fabs(mathf::DeltaAngle(c->ownBody_->GetAngle() * kRad2Deg, a)) > 1e-4f) &&
-        Accept(AllFinite(p, a), "Transform placement pushed to a static collider", c->name()))
+        Accept(AllFinite(p, a), "Transform placement pushed to a static collider", c->name())) {
       c->ownBody_->SetTransform(ToB2(p.xy()), a * kDeg2Rad);
+      scenery_.NoteMoved();
+    }
   }
   if (!SamePlacement(c->builtPlacement_, c->PlacementInBody()) || c->builtLayer_ != c->gameObject()->layer())
     dirtyColliders_.insert(c);
@@ -429,6 +434,7 @@ void PhysicsWorld::FixedStep() {
   world_->Step(dt, velocityIterations, positionIterations);
   box2dSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - box2dStarted).count();
   stepping_ = false;
+  scenery_.NoteMoved();
   WriteTransforms();
   BreakJoints();
   DispatchContacts();
@@ -636,22 +642,22 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 dir, float 
 }
 
 namespace {
-// Keeps only the nearest hit, clipping the ray to it as it goes. It walks the broad phase
+// Keeps only the nearest hit, clipping the ray to it as it goes. It walks a broad phase
 // itself so that fixtures the filter refuses (a person's own limbs under its balance ray)
-// are dropped before their shapes are tested, not after.
-class NearestRay : public QueryFilter {
+// are dropped before their shapes are tested, not after. `Proxies` says which fixture (and
+// which child of its shape) a proxy of that broad phase stands for.
+template <class Proxies> class NearestRay : public QueryFilter {
  public:
-  NearestRay(const QueryFilter& q, const b2BroadPhase& bp, float len) : QueryFilter(q), broadPhase(bp), length(len) {}
-  const b2BroadPhase& broadPhase;
+  NearestRay(const QueryFilter& q, Proxies p, float len) : QueryFilter(q), proxies(p), length(len) {}
+  Proxies proxies;
   RaycastHit2D hit;
   float length;
   float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
-    auto* proxy = static_cast<b2FixtureProxy*>(broadPhase.GetUserData(proxyId));
-    b2Fixture* f = proxy->fixture;
-    Collider2D* c = Accept(f);
+    auto [f, child] = proxies.Of(proxyId);
+    Collider2D* c = f ? Accept(f) : nullptr;
     if (!c) return input.maxFraction;
     b2RayCastOutput out;
-    if (!f->RayCast(&out, input, proxy->childIndex)) return input.maxFraction;
+    if (!f->RayCast(&out, input, child)) return input.maxFraction;
     float fraction = out.fraction;
     hit.collider = c;
     hit.point = FromB2((1.0f - fraction) * input.p1 + fraction * input.p2);
@@ -659,6 +665,24 @@ class NearestRay : public QueryFilter {
     hit.fraction = fraction;
     hit.distance = fraction * length;
     return fraction;
+  }
+};
+
+struct BroadPhaseProxies {
+  const b2BroadPhase& broadPhase;
+  std::pair<b2Fixture*, int32> Of(int32 id) const {
+    auto* proxy = static_cast<b2FixtureProxy*>(broadPhase.GetUserData(id));
+    return {proxy->fixture, proxy->childIndex};
+  }
+};
+
+// Box2D's broad phase holds only the fixtures of enabled bodies; so do the answers here.
+struct SceneryProxies {
+  const SceneryIndex& index;
+  std::pair<b2Fixture*, int32> Of(int32 id) const {
+    b2Fixture* f = index.fixture(id);
+    if (!f || !f->GetBody()->IsEnabled()) return {nullptr, 0};
+    return {f, index.childIndex(id)};
   }
 };
 }  // namespace
@@ -675,13 +699,24 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32
   Sync();
   float len = std::min(distance, kLongestRay);
   if (!(len > 0)) return {};
-  const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
-  NearestRay rc({this, mask, HitsTriggers(triggers)}, broadPhase, len);
   b2RayCastInput input;
   input.maxFraction = 1.0f;
-  if (RaySegment(origin, origin + UnitDirection(dir) * len, input.p1, input.p2)) broadPhase.RayCast(&rc, input);
-  if (rc.hit.collider) rc.hit.rigidbody = rc.hit.collider->attachedRigidbody();
-  return rc.hit;
+  if (!RaySegment(origin, origin + UnitDirection(dir) * len, input.p1, input.p2)) return {};
+  const QueryFilter filter{this, mask, HitsTriggers(triggers)};
+  RaycastHit2D hit;
+  if (SceneryIndex::Serves(mask)) {
+    scenery_.Refresh();
+    NearestRay<SceneryProxies> rc(filter, SceneryProxies{scenery_}, len);
+    scenery_.tree().RayCast(&rc, input);
+    hit = rc.hit;
+  } else {
+    const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
+    NearestRay<BroadPhaseProxies> rc(filter, BroadPhaseProxies{broadPhase}, len);
+    broadPhase.RayCast(&rc, input);
+    hit = rc.hit;
+  }
+  if (hit.collider) hit.rigidbody = hit.collider->attachedRigidbody();
+  return hit;
 }
 
 std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vec2 p, uint32_t mask) {

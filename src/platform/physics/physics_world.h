@@ -18,6 +18,7 @@
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collision.h"
+#include "platform/physics/scenery_index.h"
 
 namespace ry {
 
@@ -133,6 +134,12 @@ class PhysicsWorld : public SceneService {
   // Every joint that uses `b` as own or connected body must be rebuilt.
   void ReattachJoints(Rigidbody2D* b);
   uint64_t NewColliderId() { return ++lastColliderId_; }
+  // Fixtures as they are built and before they go, and bodies placed by code: kept track of
+  // for the queries that look past people and debris.
+  void FixtureBuilt(b2Fixture* f, int layer) { scenery_.Add(f, layer); }
+  void FixtureGoing(b2Fixture* f) { scenery_.Remove(f); }
+  void BodyPlaced() { scenery_.NoteMoved(); }
+  const SceneryIndex& scenery() const { return scenery_; }
   // Contact events raised outside a step (bodies removed, shapes rebuilt) go out at once.
   void DispatchContacts();
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) const;
@@ -194,6 +201,7 @@ class PhysicsWorld : public SceneService {
   long steps_ = 0;  // physics steps taken
   bool dispatching_ = false;
   std::unordered_set<std::string> refusedCalls_;
+  SceneryIndex scenery_;
 };
 
 }  // namespace ry

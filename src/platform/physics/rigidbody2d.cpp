@@ -44,7 +44,10 @@ bool Rigidbody2D::Accepts(bool ok, const char* call) const { return ok || world(
 void Rigidbody2D::OnEnable() {
   gameObject()->AddEngineFlags(PhysicsWorld::kPhysicsObject);
   if (!body_) CreateBody();
-  else body_->SetEnabled(true);
+  else {
+    body_->SetEnabled(true);
+    world()->BodyPlaced();
+  }
   world()->ReattachJoints(this);
 }
 
@@ -213,6 +216,7 @@ void Rigidbody2D::SetPosition(Vec2 p) {
   if (body_) {
     body_->SetTransform(ToB2(p), body_->GetAngle());
     body_->SetAwake(true);
+    world()->BodyPlaced();
   }
   Vec3 cur = transform()->position();
   transform()->SetPosition({p.x, p.y, cur.z});
@@ -223,6 +227,7 @@ void Rigidbody2D::SetRotation(float deg) {
   if (body_) {
     body_->SetTransform(body_->GetPosition(), deg * kDeg2Rad);
     body_->SetAwake(true);
+    world()->BodyPlaced();
   }
   transform()->SetRotation(deg);
   lastAngle_ = prevAngle_ = deg;
@@ -261,6 +266,7 @@ void Rigidbody2D::BeforeStep(float dt) {
     float delta = mathf::DeltaAngle(cur, moveRotationTarget_);
     if (bodyType_ == BodyType::Static) {
       body_->SetTransform(body_->GetPosition(), (cur + delta) * kDeg2Rad);
+      world()->BodyPlaced();
     } else {
       // Box2D damps velocity within the step; ask for a little more so the angle is reached.
       float damping = 1 + dt * angularDrag_;
@@ -277,6 +283,7 @@ void Rigidbody2D::BeforeStep(float dt) {
     Vec2 delta{movePositionTarget_.x - cur.x, movePositionTarget_.y - cur.y};
     if (bodyType_ == BodyType::Static) {
       body_->SetTransform(ToB2(movePositionTarget_), body_->GetAngle());
+      world()->BodyPlaced();
     } else {
       float damping = 1 + dt * linearDrag_;
       Vec2 needed = delta / dt * damping;
@@ -310,6 +317,7 @@ void Rigidbody2D::AfterStep() {
     if (constraints_ & RigidbodyConstraints::FreezePositionY) { p.y = frozenPosition_.y; v.y = 0; }
     body_->SetTransform(p, body_->GetAngle());
     body_->SetLinearVelocity(v);
+    world()->BodyPlaced();
   }
 }
 

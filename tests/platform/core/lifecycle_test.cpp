@@ -133,6 +133,32 @@ TEST_F(CoreTest, SlowFramesSlowTheGameDownWithoutABacklog) {
   EXPECT_LE(counter->steps - before, 1);
 }
 
+// Asleep for good, a component keeps its place: components going before it close up the
+// list, and once woken it runs again in its turn, still asleep in the frames between.
+TEST_F(CoreTest, AComponentAsleepForGoodKeepsItsTurnAndWakesWhenAsked) {
+  std::vector<Recorder*> r;
+  for (const char* tag : {"a", "b", "c", "d"}) {
+    r.push_back(scene.CreateObject(tag)->AddComponent<Recorder>());
+    r.back()->tag = tag;
+  }
+  scene.Tick(0.0f);
+  r[2]->SleepUntil(Component::kSleepForever);
+  scene.Destroy(r[0]->gameObject());
+  scene.Tick(0.0f);
+  for (int i = 0; i < 3; ++i) {
+    g_calls.clear();
+    scene.Tick(0.0f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.Update", "d.Update", "b.LateUpdate", "c.LateUpdate", "d.LateUpdate"}))
+        << "asleep, it misses only its Update";
+  }
+  scene.Destroy(r[1]->gameObject());
+  scene.Tick(0.0f);
+  r[2]->SleepUntil(0);
+  g_calls.clear();
+  scene.Tick(0.0f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Update", "d.Update", "c.LateUpdate", "d.LateUpdate"}));
+}
+
 TEST_F(CoreTest, RefsReadAsNoneAfterEndOfFrameDestruction) {
   GameObject* go = scene.CreateObject("A");
   auto* rec = go->AddComponent<Recorder>();

@@ -114,3 +114,56 @@ TEST_F(PhysicsTest, ShortRaysNeverAbortAndReportOnlyWhatTheyReach) {
   }
   EXPECT_TRUE(world.Raycast({-5, 0.25f}, {1e-7f, 0}, PhysicsWorld::kInfinity)) << "a tiny direction is still a direction";
 }
+
+// A ray that looks past people and debris (a person's balance ray) walks a tree of its own;
+// it must see exactly what a ray through the whole world sees once people and debris are
+// left out, while crates fall and tumble, are moved by code, switched off, deleted, and
+// change layer into and out of the crowd.
+TEST_F(PhysicsTest, RaysPastPeopleAndDebrisSeeWhatTheWholeWorldShows) {
+  Ground();
+  std::vector<GameObject*> crates;
+  for (int i = 0; i < 12; ++i) {
+    GameObject* c = Box("Crate", {-6.0f + i, 2.0f + 0.7f * static_cast<float>(i % 3)}, {0.6f, 0.6f});
+    c->transform()->SetRotation(17.0f * static_cast<float>(i));
+    if (i % 4 == 1) c->SetLayer(Layers::kCreature);
+    if (i % 4 == 2) c->SetLayer(Layers::kGarbage);
+    crates.push_back(c);
+  }
+  const uint32_t pastCrowd = Layers::kDefaultRaycast & ~Layers::Bit(Layers::kCreature) & ~Layers::Bit(Layers::kGarbage);
+  int compared = 0, hitCrates = 0;
+  auto compareRays = [&](int frame) {
+    for (float x = -7; x <= 7; x += 0.25f) {
+      RaycastHit2D fast = world.Raycast({x, 4}, {0.1f, -1}, 6, pastCrowd);
+      RaycastHit2D reference;
+      for (const RaycastHit2D& h : world.RaycastAll({x, 4}, {0.1f, -1}, 6, pastCrowd)) {
+        reference = h;
+        break;
+      }
+      ASSERT_EQ(fast.collider, reference.collider) << "frame " << frame << ", ray at x " << x;
+      if (!fast) continue;
+      EXPECT_NEAR(fast.point.x, reference.point.x, 1e-4f);
+      EXPECT_NEAR(fast.point.y, reference.point.y, 1e-4f);
+      EXPECT_NEAR(fast.normal.y, reference.normal.y, 1e-4f);
+      EXPECT_EQ(fast.rigidbody, reference.rigidbody);
+      ++compared;
+      if (fast.collider->gameObject()->name() == "Crate") ++hitCrates;
+    }
+  };
+  for (int frame = 0; frame < 150; ++frame) {
+    if (frame == 20) crates[0]->transform()->SetPosition({3.3f, 1.0f, 0});      // moved by code
+    if (frame == 30) crates[3]->GetComponent<Rigidbody2D>()->SetPosition({-3.5f, 0.5f});
+    if (frame == 40) crates[4]->GetComponent<Rigidbody2D>()->SetEnabled(false);  // body off, then on
+    if (frame == 70) crates[4]->GetComponent<Rigidbody2D>()->SetEnabled(true);
+    if (frame == 45) crates[3]->SetActive(false);                                // object off, then on
+    if (frame == 80) crates[3]->SetActive(true);
+    if (frame == 50) scene.Destroy(crates[8]);                                   // deleted
+    if (frame == 60) crates[5]->SetLayer(Layers::kDefault);                      // out of the crowd
+    if (frame == 60) crates[7]->SetLayer(Layers::kGarbage);                      // into it
+    if (frame == 90) crates[11]->GetComponent<BoxCollider2D>()->SetSize({1.5f, 0.3f});
+    scene.Tick(1.0f / 60.0f);
+    compareRays(frame);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(compared, 150 * 20) << "most rays hit something";
+  EXPECT_GT(hitCrates, 150) << "crates were hit, not only the ground";
+}
