@@ -5,6 +5,8 @@
 
 #include "interaction/frames_counter.h"
 #include "interaction/grabber.h"
+#include "objects/explosive.h"
+#include "panels/possess_panel.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/ortho_camera.h"
@@ -176,6 +178,44 @@ std::vector<Vec2> Monkey::PathFrom(Vec2 from, int kind) {
   return path;
 }
 
+void Monkey::LightAnExplosive(std::vector<ScriptEvent>& out) {
+  OrthoCamera* cam = OrthoCamera::Main();
+  std::vector<Vec2> unlit;
+  if (scene_ && cam)
+    for (Explosive* e : scene_->FindAll<Explosive>()) {
+      Vec2 s = cam->WorldToScreenPoint(e->transform()->position()).xy();
+      bool onScreen = s.x >= 0 && s.y >= 0 && s.x < static_cast<float>(Screen::width()) && s.y < static_cast<float>(Screen::height());
+      if (!e->isLit() && !e->IsTaken() && onScreen) unlit.push_back(s);
+    }
+  const std::vector<Control> controls = Controls();
+  auto press = [&](const char* name, const char* why) {
+    auto it = std::find_if(controls.begin(), controls.end(), [&](const Control& c) { return c.name == name; });
+    if (it == controls.end()) return false;
+    if (StartGesture(true, it->center, {}, out, std::string("press ") + name + " (" + why + ")")) ++PressCount(name);
+    return true;
+  };
+  if (unlit.empty()) {
+    lightingStep_ = 0;
+    return;
+  }
+  switch (lightingStep_) {
+    case 0: {
+      bool open = !scene_->FindAll<PossessPanel>().empty();
+      if (open || press("Possess Button", "to light an explosive")) lightingStep_ = 1;
+      break;
+    }
+    case 1: {
+      Vec2 at = unlit[static_cast<size_t>(Below(static_cast<int>(unlit.size())))];
+      if (StartGesture(true, at, {}, out, "tap an explosive")) lightingStep_ = 2;
+      break;
+    }
+    default:
+      press("Use Button", "to light it");
+      lightingStep_ = 0;
+      break;
+  }
+}
+
 int Monkey::FreeFinger() const {
   for (int id = 0; id < kMaxFingers; ++id) {
     bool used = std::any_of(gestures_.begin(), gestures_.end(), [&](const Gesture& g) { return !g.mouse && g.finger == id; });
@@ -320,6 +360,9 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
       }
     }
 
+  // An explosive lit now and then, in steps a few frames apart.
+  if (!MouseBusy() && Chance(lightingStep_ > 0 ? 0.15f : 0.02f)) LightAnExplosive(out);
+
   // The dangerous moments: a control pressed while something is held, or just after a fling.
   if ((busy && Chance(0.005f)) || (afterFling_ > 0 && Chance(0.01f))) PressControl(out, kDangerousWords);
 
@@ -347,6 +390,18 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
         path.push_back(p);
       }
       StartGesture(!touchFirst_ || Chance(0.3f), at, std::move(path), out, "scrape an item along the ground");
+    } else if (Chance(0.002f) && !(items = ItemTargets()).empty()) {
+      // An item hurled down at the ground (or whoever stands there): a block of explosive
+      // goes off as it lands, often while the grab tool still holds it.
+      Vec2 at = items[static_cast<size_t>(Below(static_cast<int>(items.size())))];
+      std::vector<Vec2> path;
+      Vec2 p = at;
+      float side = Uniform(-20, 20);
+      for (int i = 0; i < 3 + Below(6); ++i) {
+        p = p + Vec2(side, Uniform(25, 70));  // screen y grows downward
+        path.push_back(p);
+      }
+      StartGesture(!touchFirst_ || Chance(0.3f), at, std::move(path), out, "hurl an item at the ground");
     } else if (Chance(0.035f)) {
       int kind = Below(10);
       kind = kind < 3 ? 0 : kind < 6 ? 1 : kind < 9 ? 2 : 3;

@@ -13,7 +13,9 @@
 // track (often to an end: a time scale of 0 and back), scroll views are dragged, text
 // fields get typed text. Names it has pressed less often are preferred, so over a run it
 // gets round to every control and every catalogue entry. A control whose name holds one of
-// kDangerousWords is also pressed mid-gesture with a second finger. Held buttons (turn,
+// kDangerousWords is also pressed mid-gesture with a second finger. Now and then it hurls an
+// item down at the ground (an explosive block goes off in the grab tool's hold) and lights
+// the explosives it sees with the possess panel's use button. Held buttons (turn,
 // scale) are held for up to seconds, to their limits; a copy button is pressed many times in
 // a row. With the delete panel open it taps what another finger holds.
 //
@@ -90,6 +92,9 @@ class Monkey : public ry::InputBackend {
                     const std::string& note);
   // One visible control, only among those whose name holds one of `words` when given.
   bool PressControl(std::vector<ry::ScriptEvent>& out, std::initializer_list<const char*> words);
+  // Lights an explosive in sight a step at a time: opens the possess panel, taps the
+  // explosive, presses its use button (so blasts go off among whatever is about).
+  void LightAnExplosive(std::vector<ry::ScriptEvent>& out);
   int FreeFinger() const;
   bool MouseBusy() const;
   int& PressCount(const std::string& name);
@@ -105,6 +110,7 @@ class Monkey : public ry::InputBackend {
   int typingFrames_ = 0;   // a text field was just pressed: type into it
   int afterFling_ = 0;     // frames since a fling was let go (pause then)
   int pausedFrames_ = 0;   // frames in a row with time stopped
+  int lightingStep_ = 0;   // LightAnExplosive: 0 open the panel, 1 tap it, 2 use it
   // A control pressed again and again (a copy button: many copies in a row).
   std::string burstControl_;
   int burstPresses_ = 0;

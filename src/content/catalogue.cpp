@@ -1,6 +1,7 @@
 #include "content/catalogue.h"
 
 #include "content/effects.h"
+#include "content/explosives.h"
 #include "content/items.h"
 #include "content/hazards.h"
 #include "content/person.h"
@@ -99,6 +100,8 @@ Catalogue BuildCatalogue(Scene& scene) {
   AddCatalogueEntry(catalogue, "Weight", MakeWeightTemplate(scene), "weight");
   AddCatalogueEntry(catalogue, "Hydraulic Press", MakeHydraulicPressTemplate(scene), "press_frame");
   AddCatalogueEntry(catalogue, "Car", MakeCarTemplate(scene), kCarBodyFacingLeft);
+  AddCatalogueEntry(catalogue, "Grenade", MakeGrenadeTemplate(scene), "grenade");
+  AddCatalogueEntry(catalogue, "Explosive Block", MakeExplosiveBlockTemplate(scene), "explosive_block");
   AddCatalogueEntry(catalogue, "Plank", MakePlankTemplate(scene), "plank", /*inSpawnPanel=*/false);
   return catalogue;
 }

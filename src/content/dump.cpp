@@ -15,10 +15,13 @@
 #include "objects/audio.h"
 #include "objects/plank.h"
 #include "objects/item.h"
+#include "objects/explosion.h"
+#include "objects/explosive.h"
 #include "objects/projectile.h"
 #include "objects/penetrative.h"
 #include "platform/audio/audio.h"
 #include "options/options_panel.h"
+#include "platform/camera_follow/camera_follow.h"
 #include "platform/render/ortho_camera.h"
 #include "platform/ui/ui_query.h"
 
@@ -50,6 +53,9 @@ json DumpScene(Scene& scene) {
     camera["y"] = p.y;
     camera["halfHeight"] = cam->orthographicSize;
   }
+  // How far explosions shake the view just now (the drawing only; x and y stay at rest).
+  CameraFollow* follow = CameraFollow::Instance();
+  camera["shake"] = follow ? follow->shakeAmplitude() : 0.0f;
   out["camera"] = camera;
   json objects = json::array();
   const auto welds = Plank::WeldCounts(scene);
@@ -137,6 +143,17 @@ json DumpScene(Scene& scene) {
                      {"rotation", item->transform()->rotation()}});
   }
   out["items"] = std::move(items);
+  // Every explosive waiting to go off or burning, and the blasts so far in this scene.
+  json explosives = json::array();
+  for (Explosive* e : scene.FindAll<Explosive>()) {
+    if (e->hasExploded()) continue;
+    explosives.push_back({{"name", e->name()},
+                          {"lit", e->isLit()},
+                          {"fuseLeft", e->isLit() ? json(e->fuseLeft()) : json(nullptr)},
+                          {"position", Vec(e->transform()->position())}});
+  }
+  out["explosives"] = std::move(explosives);
+  out["counts"]["explosions"] = Explosion::CountIn(scene);
   json sounds = json::array();
   if (Audio* audio = Audio::Instance)
     for (AudioSource* s : audio->sounds()) {

@@ -1,5 +1,6 @@
 #include "content/template_parts.h"
 
+#include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -36,6 +37,13 @@ Rigidbody2D* DynamicBody(GameObject* go) {
   auto* rb = go->AddComponent<Rigidbody2D>();
   rb->SetUseAutoMass(true);
   return rb;
+}
+
+std::vector<Audio::Clip> SoundClips(std::initializer_list<const char*> names) {
+  std::vector<Audio::Clip> clips;
+  for (const char* n : names)
+    if (auto c = AudioClips::Get(n)) clips.push_back(std::move(c));
+  return clips;
 }
 
 }  // namespace content

@@ -1,5 +1,9 @@
 // The small steps every template is built from: its picture and its body.
 #pragma once
+#include <initializer_list>
+#include <vector>
+
+#include "objects/audio.h"
 #include "platform/core/math.h"
 
 namespace ry {
@@ -19,5 +23,7 @@ ry::SpriteRenderer* OwnSizeLook(ry::GameObject* go, const char* sprite, ry::Vec2
 // A dynamic body whose mass follows its colliders' density, so scaled copies weigh in
 // proportion to their size.
 ry::Rigidbody2D* DynamicBody(ry::GameObject* go);
+// The loaded sound clips of those names (a name not loaded, as in tests without sounds, is left out).
+std::vector<Audio::Clip> SoundClips(std::initializer_list<const char*> names);
 
 }  // namespace content

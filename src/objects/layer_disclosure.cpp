@@ -31,12 +31,16 @@ void LayerDisclosure::Awake() {
 
 void LayerDisclosure::OnCollisionEnter2D(const Collision2D& collision) {
   ImpactListener::OnCollisionEnter2D(collision);
-  int level = Grade(_magnitude, _toughness);
+  Disclose(Grade(_magnitude, _toughness), _closestPoint);
+}
+
+void LayerDisclosure::Disclose(int level, Vec2 point) {
+  _closestPoint = point;
   if (level >= 2 && _limit >= 1) {
     --_limit;
     PlaceWoundMask();
   }
-  if (!OnDisclose.empty()) OnDisclose.Raise(level, _closestPoint);
+  if (!OnDisclose.empty()) OnDisclose.Raise(level, point);
 }
 
 // Inside the meat layer, and so inside its sorting group: the mask reveals that layer only.

@@ -58,6 +58,9 @@ class LayerDisclosure : public ImpactListener {
   static void InstallHooks();
 
   int limit() const { return _limit; }
+  // An impact of grade `level` at world `point` measured elsewhere (a blast): opens a wound
+  // mask at grade 2 and above while the allowance lasts, and announces it, as a collision does.
+  void Disclose(int level, ry::Vec2 point);
 
   void Awake() override;
   void OnCollisionEnter2D(const ry::Collision2D& collision) override;

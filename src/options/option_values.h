@@ -48,6 +48,8 @@
            "Strength left in a person being dragged", "%")                                            \
   RY_VALUE(HumanHandGrabForceLimitWhileInTheAir, 50, 0, 1000, true, AsIs,                             \
            "Grip of a falling person's hands", " N")                                                  \
+  RY_VALUE(ExplosionCameraShake, 1, 0, 2, false, FractionAsPercent, "Camera shake from explosions",   \
+           "%")                                                                                       \
   RY_VALUE(SoundsVolume, 0, -80, 20, false, VolumeLevel, "Sound effects volume", "%")                \
   RY_VALUE(AmbientVolume, 0, -80, 20, false, VolumeLevel, "Background sounds volume", "%")           \
   RY_VALUE(UISizeMultiplier, 1, OptionValues::kSmallestUISizeMultiplier,                              \

@@ -5,9 +5,11 @@
 
 #include "content/items.h"
 #include "creatures/person_fixture.h"
+#include "objects/audio.h"
 #include "objects/item.h"
 #include "objects/projectile.h"
 #include "objects/weapon.h"
+#include "platform/audio/audio.h"
 #include "platform/render/render.h"
 
 namespace ry::testing {
@@ -48,6 +50,14 @@ struct ItemTest : PersonTest {
     return n;
   }
   static Vec2 Velocity(Component* c) { return c->GetComponent<Rigidbody2D>()->velocity(); }
+  // A sound of that clip (its name starts so) is playing within 0.3 of `near`.
+  static bool Heard(const std::string& clip, Vec2 near) {
+    if (!Audio::Instance) return false;
+    for (AudioSource* s : Audio::Instance->sounds())
+      if (s->gameObject()->name().rfind(clip, 0) == 0 && Vec2::Distance(s->transform()->position().xy(), near) < 0.3f)
+        return true;
+    return false;
+  }
 };
 
 }  // namespace ry::testing

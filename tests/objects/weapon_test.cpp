@@ -202,12 +202,6 @@ TEST_F(WeaponTest, ShotsBulletHitsAndCutsAreHeardWhereTheyHappen) {
       device.Update(1.0f / 60.0f);
     }
   };
-  auto heard = [](const std::string& clip, Vec2 near) {
-    for (AudioSource* s : Audio::Instance->sounds())
-      if (s->gameObject()->name().rfind(clip, 0) == 0 && Vec2::Distance(s->transform()->position().xy(), near) < 0.3f)
-        return true;
-    return false;
-  };
   GameObject* wall = scene.CreateObject("Wall");
   wall->SetLayer(Layers::kEnvironment);
   wall->transform()->SetPosition({-3, 3, 0});
@@ -216,9 +210,9 @@ TEST_F(WeaponTest, ShotsBulletHitsAndCutsAreHeardWhereTheyHappen) {
   frames(1);
   pistol->Use();
   Vec2 muzzle = pistol->weaponDefinition()._spawnPoint->transform()->position().xy();
-  EXPECT_TRUE(heard("gunshot_pistol", muzzle)) << "the shot, at the muzzle";
+  EXPECT_TRUE(Heard("gunshot_pistol", muzzle)) << "the shot, at the muzzle";
   frames(12);
-  EXPECT_TRUE(heard("bullet_hit_hard_", {-2.75f, muzzle.y})) << "the bullet, on the wall";
+  EXPECT_TRUE(Heard("bullet_hit_hard_", {-2.75f, muzzle.y})) << "the bullet, on the wall";
 
   Human* h = Spawn(3);
   frames(30);
@@ -228,7 +222,7 @@ TEST_F(WeaponTest, ShotsBulletHitsAndCutsAreHeardWhereTheyHappen) {
   bool cut = false;
   for (int f = 0; f < 30 && !cut; ++f) {
     frames(1);
-    cut = Wounds(h) > 0 && heard("blade_", knife->transform()->position().xy());
+    cut = Wounds(h) > 0 && Heard("blade_", knife->transform()->position().xy());
   }
   EXPECT_TRUE(cut) << "the cut, where the knife struck";
 }

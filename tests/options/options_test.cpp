@@ -78,7 +78,7 @@ struct OptionsTest : GameTest {
 
 TEST(OptionRegistry, TheOptionsWithTheirDefaultsByName) {
   OptionsPanel::RestoreDefaultValues();
-  EXPECT_EQ(OptionsPanel::All().size(), 25u) << "24 for the game's tuning and the usage log switch";
+  EXPECT_EQ(OptionsPanel::All().size(), 26u) << "24 for the game's tuning, the usage log switch and the camera shake";
   for (const OptionsPanel::Option& o : OptionsPanel::All()) {
     EXPECT_GT(std::string(o.label).size(), 5u) << o.name << " has a label in words";
     EXPECT_NE(std::string(o.label), o.name);

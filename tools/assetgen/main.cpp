@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
   assetgen::WriteItemSounds(out);
   assetgen::WriteHazardSprites(out);
   assetgen::WriteHazardSounds(out);
+  assetgen::WriteExplosiveSprites(out);
+  assetgen::WriteExplosiveSounds(out);
   assetgen::WriteSaveSprites(out);
   assetgen::WriteSaveSounds(out);
   bool iconsOk = assetgen::WriteNewPlayerSprites(out, root);

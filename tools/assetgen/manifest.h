@@ -71,6 +71,8 @@ void WriteImpactSounds(AssetWriter& out);
 void WriteItemSounds(AssetWriter& out);
 void WriteHazardSprites(AssetWriter& out);
 void WriteHazardSounds(AssetWriter& out);
+void WriteExplosiveSprites(AssetWriter& out);
+void WriteExplosiveSounds(AssetWriter& out);
 void WriteSaveSprites(AssetWriter& out);
 void WriteSaveSounds(AssetWriter& out);
 // Also writes the desktop icons under `root`/icons; false if one could not be written.

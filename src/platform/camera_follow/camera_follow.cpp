@@ -178,11 +178,45 @@ void CameraFollow::Follow(float dt) {
   PlaceCamera(pos);
 }
 
+// ---------------------------------------------------------------- shake
+
+float CameraFollow::shakeAmplitude() const {
+  if (shakeLeft_ <= 0 || shakeSeconds_ <= 0) return 0;
+  float k = shakeLeft_ / shakeSeconds_;
+  return shakeAmplitude_ * k * k;
+}
+
+void CameraFollow::Shake(float amplitude, float seconds) {
+  if (!std::isfinite(amplitude) || !std::isfinite(seconds) || amplitude <= 0 || seconds <= 0) return;
+  if (amplitude <= shakeAmplitude()) return;
+  shakeAmplitude_ = amplitude;
+  shakeSeconds_ = shakeLeft_ = seconds;
+}
+
+// Three sines of unrelated frequencies per axis: a restless wobble that draws no random
+// numbers, so a shake never changes what happens in the scene.
+void CameraFollow::StepShake(float dt) {
+  OrthoCamera* cam = camera();
+  if (!cam) return;
+  if (shakeLeft_ > 0) shakeLeft_ = std::max(0.0f, shakeLeft_ - dt);
+  float a = shakeAmplitude();
+  if (a <= 0) {
+    cam->viewOffset = {};
+    return;
+  }
+  shakeClock_ += dt;
+  float t = shakeClock_ * 6.2831853f;
+  float x = 0.6f * std::sin(t * 23.0f) + 0.3f * std::sin(t * 37.0f + 1.3f) + 0.1f * std::sin(t * 61.0f + 0.4f);
+  float y = 0.6f * std::sin(t * 29.0f + 2.1f) + 0.3f * std::sin(t * 43.0f + 0.7f) + 0.1f * std::sin(t * 53.0f + 2.9f);
+  cam->viewOffset = {x * a, y * a};
+}
+
 void CameraFollow::LateUpdate() {
   float dt = Time::unscaledDeltaTime();
   StepZooms(dt);
   StepTargets(dt);
   Follow(dt);
+  StepShake(dt);
 }
 
 }  // namespace ry

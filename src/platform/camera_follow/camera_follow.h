@@ -76,6 +76,14 @@ class CameraFollow : public Component {
   std::vector<CameraTarget> targets() const;
   bool HasTarget(const GameObject* target) const;
 
+  // Shakes the view: the camera draws the scene shifted back and forth by up to
+  // `amplitude` world units, dying away over `seconds` of real time. The camera object
+  // itself stays put (screen conversions and following are not shaken). A shake that comes
+  // while another runs takes over only if it is the stronger at that moment.
+  void Shake(float amplitude, float seconds);
+  // How far the view is shaken now (0 when still).
+  float shakeAmplitude() const;
+
   // The camera this service zooms: the one on its object, else the scene's main camera.
   OrthoCamera* camera() const;
 
@@ -102,11 +110,13 @@ class CameraFollow : public Component {
   void Follow(float dt);
   TargetEntry* Find(const GameObject* target);
   void PlaceCamera(Vec2 position);
+  void StepShake(float dt);
 
   std::vector<ZoomTween> zooms_;
   std::vector<TargetEntry> targets_;
   bool warnedNoCamera_ = false;
   std::optional<Bounds2D> bounds_;
+  float shakeAmplitude_ = 0, shakeSeconds_ = 0, shakeLeft_ = 0, shakeClock_ = 0;
 
   static inline CameraFollow* instance_ = nullptr;
 };

@@ -41,7 +41,7 @@ int OrthoCamera::pixelWidth() const { return targetTexture ? targetTexture->widt
 int OrthoCamera::pixelHeight() const { return targetTexture ? targetTexture->height() : Screen::height(); }
 
 Bounds2D OrthoCamera::viewBounds() const {
-  Vec2 c = transform()->position().xy();
+  Vec2 c = transform()->position().xy() + viewOffset;
   Vec2 e{halfWidth(), orthographicSize};
   return {c - e, c + e};
 }

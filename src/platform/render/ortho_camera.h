@@ -37,6 +37,9 @@ class OrthoCamera : public Component {
   float nearClipPlane = 0.3f;  // depth range in front of the camera that is drawn
   float farClipPlane = 1000.0f;
   RenderTexture* targetTexture = nullptr;  // draws there instead of the window when set
+  // Drawn shifted by this (a shake of the view); screen conversions ignore it, so the
+  // pointer still lands where the player sees the scene at rest.
+  Vec2 viewOffset{};
 
   // --- interface
   // The scene's main camera: the first enabled camera tagged "MainCamera", else the
@@ -49,7 +52,7 @@ class OrthoCamera : public Component {
   int pixelHeight() const;
   float aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
   float halfWidth() const { return orthographicSize * aspect(); }
-  // The world rectangle in view.
+  // The world rectangle in view (shifted by viewOffset).
   Bounds2D viewBounds() const;
 
   // Screen pixels (origin top-left) to world; z is the depth in front of the camera, so
