@@ -25,8 +25,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 struct Figures {
-  double frameMs = 0, p99Ms = 0, cpuMs = 0;
-  int drawCalls = 0, uiDrawCalls = 0, sprites = 0;
+  double frameMs = 0, p99Ms = 0, cpuMs = 0, renderMs = 0;
+  int drawCalls = 0, uiDrawCalls = 0, sprites = 0, masks = 0, maskLayers = 0;
 };
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
@@ -119,6 +119,9 @@ Figures Measure(Window& window, int people, Motion motion, int frames, const cha
     out.drawCalls = std::max(out.drawCalls, renderer.stats().drawCalls);
     out.uiDrawCalls = std::max(out.uiDrawCalls, renderer.stats().imguiDrawCalls);
     out.sprites = std::max(out.sprites, renderer.stats().sprites);
+    out.masks = std::max(out.masks, renderer.stats().masks);
+    out.maskLayers = std::max(out.maskLayers, renderer.stats().maskLayers);
+    out.renderMs += renderer.stats().cpuMs / frames;
   }
   if (const char* dir = std::getenv("RAGYARD_BENCH_SHOTS")) {
     scene.Tick(1.0f / 60.0f);
@@ -136,13 +139,24 @@ Figures Measure(Window& window, int people, Motion motion, int frames, const cha
   return out;
 }
 
+// RAGYARD_BENCH_SCENES=wounded30,people30 measures only those scenes (for profiling one).
+bool Wanted(const std::string& name) {
+  const char* only = std::getenv("RAGYARD_BENCH_SCENES");
+  if (!only || !*only) return true;
+  std::string list = std::string(",") + only + ",";
+  return list.find("," + name + ",") != std::string::npos;
+}
+
 void Print(const std::string& name, const Figures& f, bool calls) {
   std::printf("window.%s.frame_ms %.3f\n", name.c_str(), f.frameMs);
   std::printf("window.%s.frame_p99_ms %.3f\n", name.c_str(), f.p99Ms);
   std::printf("window.%s.cpu_ms %.3f\n", name.c_str(), f.cpuMs);
+  std::printf("window.%s.render_cpu_ms %.3f\n", name.c_str(), f.renderMs);
   if (!calls) return;
   std::printf("window.%s.draw_calls %d\n", name.c_str(), f.drawCalls);
   std::printf("window.%s.sprites_drawn %d\n", name.c_str(), f.sprites);
+  std::printf("window.%s.masks_drawn %d\n", name.c_str(), f.masks);
+  std::printf("window.%s.mask_layers %d\n", name.c_str(), f.maskLayers);
 }
 
 }  // namespace
@@ -164,13 +178,13 @@ int main(int argc, char** argv) {
   content::LoadAssets(content::AssetFolder(), false);
   InstallGameHooks();
 
-  Print("empty", Measure(*window, 0, Motion::Standing, frames, "empty"), true);
-  for (int n : {10, 30, 60}) {
-    std::string name = "people" + std::to_string(n);
-    Print(name, Measure(*window, n, Motion::Standing, frames, name.c_str()), true);
-  }
-  Print("fling30", Measure(*window, 30, Motion::Flung, frames, "fling30"), true);
+  auto run = [&](const std::string& name, int people, Motion motion) {
+    if (Wanted(name)) Print(name, Measure(*window, people, motion, frames, name.c_str()), true);
+  };
+  run("empty", 0, Motion::Standing);
+  for (int n : {10, 30, 60}) run("people" + std::to_string(n), n, Motion::Standing);
+  run("fling30", 30, Motion::Flung);
   // Wounds show through masks: the draw calls masks cost.
-  Print("wounded30", Measure(*window, 30, Motion::Wounded, frames, "wounded30"), true);
+  run("wounded30", 30, Motion::Wounded);
   return 0;
 }

@@ -16,7 +16,6 @@
 using namespace ry;
 
 namespace {
-bool Touches(const RotateToSurface* foot) { return foot && foot->IsTouchingSomething; }
 bool TouchesOtherHuman(const RotateToSurface* foot) { return foot && foot->IsTouchingOtherHuman; }
 
 // Whether one of `person`'s hands clutches `other`.

@@ -54,10 +54,6 @@ GameObject* Human::GetTorsoTransformThatIsNotTornOff() const {
   return nullptr;
 }
 
-namespace {
-bool Touches(const RotateToSurface* r) { return r && r->IsTouchingSomething; }
-}  // namespace
-
 bool Human::BothFeetTouch() const { return Touches(frontFoot()) && Touches(backFoot()); }
 bool Human::AnySensorTouches() const {
   return Touches(frontFoot()) || Touches(backFoot()) || Touches(frontHand()) || Touches(backHand());

@@ -44,6 +44,9 @@ class RotateToSurface : public ry::Component {
   ry::Ref<Human> _creature;
 };
 
+// Whether `sensor` (a foot's or a hand's; none when torn off) touches anything.
+inline bool Touches(const RotateToSurface* sensor) { return sensor && sensor->IsTouchingSomething; }
+
 // On a person's root: its own colliders never collide with each other, nor with what it
 // holds or fires while asked.
 class IgnoreCollisionBetweenChildren : public ry::Component {

@@ -9,36 +9,11 @@
 #include "run_game.h"
 
 using namespace ry::testing;
-using nlohmann::json;
+using namespace ry::testing::e2e;
 
 namespace {
-std::vector<json> Named(const json& dump, const std::string& name) {
-  std::vector<json> out;
-  for (auto& o : dump["objects"])
-    if (o["name"] == name) out.push_back(o);
-  return out;
-}
 double X(const json& o) { return o["position"][0].get<double>(); }
 double Y(const json& o) { return o["position"][1].get<double>(); }
-
-// A run's script, written a line at a time: what happens at which frame.
-struct Script {
-  std::ofstream out;
-  explicit Script(const std::string& path) : out(path) {}
-  void Click(int frame, const char* ui) { out << R"({"frame": )" << frame << R"(, "do": "click", "ui": ")" << ui << "\"}\n"; }
-  void Mouse(int frame, const char* button, double x, double y) {
-    out << R"({"frame": )" << frame << R"(, "do": "mouse", "button": ")" << button << R"(", "world": [)" << x << ", "
-        << y << "]}\n";
-  }
-  void Tap(int frame, double x, double y) {
-    Mouse(frame, "down", x, y);
-    Mouse(frame + 1, "up", x, y);
-  }
-  void Dump(int frame, const std::string& file) {
-    out << R"({"frame": )" << frame << R"(, "do": "dump", "file": ")" << file << "\"}\n";
-  }
-  void Quit(int frame) { out << R"({"frame": )" << frame << R"(, "do": "quit"})" << "\n"; }
-};
 
 // Where things go: the first scene's crates stand at x = -4 (two stacked) and 3.5 (a big
 // one), a ball at 0; the bridge spans the gap between, above the ball.
@@ -72,12 +47,6 @@ void BuildBridge(Script& s, const TempDir& dir) {
   s.Tap(325, kCarX, 3.6);
   s.Click(330, "Spawn Button");  // closed: no more copies
   s.Dump(480, dir / "loaded.json");
-}
-
-bool Shows(const json& dump, const std::string& element) {
-  for (auto& e : dump["ui"])
-    if (e["name"] == element) return true;
-  return false;
 }
 }  // namespace
 
@@ -124,8 +93,7 @@ TEST(Build, APlankBridgeBetweenTwoCratesCarriesACarWithAPersonOnTop) {
 TEST(Build, TheCarDrivesAcrossTheBridgeWithItsRiderAndOneTapDeletesTheWholeConstruction) {
   TempDir dir;
   {
-    std::ofstream(dir / "look.jsonl") << R"({"frame": 2, "do": "dump", "file": ")" << (dir / "look.json") << "\"}\n"
-                                      << R"({"frame": 3, "do": "quit"})" << "\n";
+    std::ofstream(dir / "look.jsonl") << Dump(2, dir / "look.json") << Quit(3);
     ASSERT_EQ(RunGame("--headless --script " + (dir / "look.jsonl") + " --data-dir " + (dir / "data0"), dir / "log0"), 0);
     json look = ReadJson(dir / "look.json");
     if (!Shows(look, "Possess Button") || !Shows(look, "Delete Button"))

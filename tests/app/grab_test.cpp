@@ -2,7 +2,6 @@
 // just beside the ball pulls it toward the pointer from the first frames.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 #include "run_game.h"
@@ -26,18 +25,14 @@ struct ScriptRun {
   TempDir dir;
   std::ofstream script{dir / "run.jsonl"};
   int lastFrame = 0;
-  void Line(int frame, const std::string& verbAndFields) {
-    script << R"({"frame": )" << frame << ", " << verbAndFields << "}\n";
+  void Add(const std::string& line, int frame) {
+    script << line;
     lastFrame = std::max(lastFrame, frame);
   }
-  void Mouse(int frame, const char* button, double x, double y) {
-    std::ostringstream s;
-    s << R"("do": "mouse", "button": ")" << button << R"(", "world": [)" << x << ", " << y << "]";
-    Line(frame, s.str());
-  }
-  void Dump(int frame, const std::string& name) { Line(frame, R"("do": "dump", "file": ")" + (dir / name) + "\""); }
+  void Mouse(int frame, const char* button, double x, double y) { Add(e2e::Mouse(frame, button, x, y), frame); }
+  void Dump(int frame, const std::string& name) { Add(e2e::Dump(frame, dir / name), frame); }
   int Run() {
-    Line(lastFrame + 1, R"("do": "quit")");
+    Add(e2e::Quit(lastFrame + 1), lastFrame + 1);
     script.close();
     return RunGame("--headless --script " + (dir / "run.jsonl") + " --data-dir " + (dir / "data"), dir / "log");
   }

@@ -8,37 +8,9 @@
 #include "run_game.h"
 
 using namespace ry::testing;
-using nlohmann::json;
+using namespace ry::testing::e2e;
 
 namespace {
-
-struct Script {
-  std::ofstream out;
-  explicit Script(const std::string& path) : out(path) {}
-  void Line(int frame, const std::string& rest) { out << R"({"frame": )" << frame << ", " << rest << "}\n"; }
-  void Click(int frame, const std::string& ui) { Line(frame, R"("do": "click", "ui": ")" + ui + "\""); }
-  void Mouse(int frame, const char* button, double x, double y) {
-    Line(frame, std::string(R"("do": "mouse", "button": ")") + button + R"(", "world": [)" + std::to_string(x) + ", " +
-                    std::to_string(y) + "]");
-  }
-  void Tap(int frame, double x, double y) {
-    Mouse(frame, "down", x, y);
-    Mouse(frame + 1, "up", x, y);
-  }
-  // Spawns one `entry` at (x, y) from the spawn panel, which is open in Many mode.
-  void Spawn(int frame, const std::string& entry, double x, double y) {
-    Click(frame, "Spawn Button");
-    Click(frame + 3, entry + " Preview");
-    Tap(frame + 6, x, y);
-    Click(frame + 9, "Spawn Button");
-  }
-  // Grabs at (x, y) and drags by (dx, dy) each frame for `frames` frames, then lets go.
-  void Fling(int frame, double x, double y, double dx, double dy, int frames) {
-    Mouse(frame, "down", x, y);
-    for (int i = 1; i <= frames; ++i) Mouse(frame + i, "move", x + dx * i, y + dy * i);
-    Mouse(frame + frames + 1, "up", x + dx * frames, y + dy * frames);
-  }
-};
 
 bool HasPartOf(const json& names, std::initializer_list<const char*> kinds) {
   for (auto& n : names)
@@ -66,11 +38,11 @@ TEST(Hazards, ASpearSticksAWeightBurstsALegAndASledgehammerBreaksABone) {
     // The spear, grabbed ahead of its middle so it stays level, thrown at the first person's chest.
     s.Spawn(210, "Spear", -8.5, 1.3);
     s.Fling(222, -8.2, 1.3, 0.25, 0, 3);
-    s.Line(300, R"("do": "dump", "file": ")" + (dir / "struck.json") + "\"");
+    s.Dump(300, dir / "struck.json");
     // The sledgehammer, head first, swung into the third person's arms.
     s.Spawn(320, "Sledgehammer", 5.2, 1.25);
     s.Fling(332, 5.0, 1.25, 0.3, 0, 4);
-    s.Line(420, R"("do": "quit")");
+    s.Quit(420);
   }
   ASSERT_EQ(RunGame("--headless --script " + (dir / "hazards.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
                         (dir / "end.json"),

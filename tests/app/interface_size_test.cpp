@@ -8,17 +8,11 @@
 #include "run_game.h"
 
 using namespace ry::testing;
-using nlohmann::json;
+using namespace ry::testing::e2e;
 
 namespace {
 const char* const kToolbar[] = {"Camera Tool Button", "Grab Tool Button", "Spawn Button", "Options Button",
                                 "Time Button",        "Restart Button",   "Clean Button", "Link Button"};
-
-json Rect(const json& dump, const std::string& name) {
-  for (auto& e : dump["ui"])
-    if (e["name"] == name) return e["rect"];
-  return nullptr;
-}
 
 // Whole inside `outer` ([x, y, w, h]), to a pixel.
 bool Inside(const json& r, double x, double y, double w, double h) {
@@ -26,12 +20,6 @@ bool Inside(const json& r, double x, double y, double w, double h) {
          r[0].get<double>() + r[2].get<double>() <= x + w + 1 && r[1].get<double>() + r[3].get<double>() <= y + h + 1;
 }
 
-std::string Click(int frame, const std::string& ui) {
-  return R"({"frame": )" + std::to_string(frame) + R"(, "do": "click", "ui": ")" + ui + "\"}\n";
-}
-std::string Dump(int frame, const std::string& file) {
-  return R"({"frame": )" + std::to_string(frame) + R"(, "do": "dump", "file": ")" + file + "\"}\n";
-}
 void StoreSize(const TempDir& dir, float multiplier) {
   std::filesystem::create_directories(dir.path / "data");
   std::ofstream(dir / "data/prefs.json") << R"({"ints": {}, "floats": {"Options Panel UISizeMultiplier": )"
@@ -53,8 +41,7 @@ TEST(InterfaceSize, EveryAllowedSizeKeepsEveryControlOnScreenOnDesktopAndPhoneWi
       std::ofstream(dir / "run.jsonl") << Click(5, "Options Button") << Dump(10, dir / "top.json")
                                        << Click(15, "Scroll Down Button") << Dump(25, dir / "bottom.json")
                                        << Click(30, "Spawn Button") << Dump(35, dir / "spawn.json")
-                                       << Click(40, "Time Button") << Dump(45, dir / "time.json")
-                                       << R"({"frame": 46, "do": "quit"})" << "\n";
+                                       << Click(40, "Time Button") << Dump(45, dir / "time.json") << Quit(46);
       ASSERT_EQ(RunGame("--headless --windowed " + std::to_string(win.w) + " " + std::to_string(win.h) + " --script " +
                             (dir / "run.jsonl") + " --data-dir " + (dir / "data"),
                         dir / "log"),
@@ -108,8 +95,7 @@ TEST(InterfaceSize, TheSizeControlMakesTheInterfaceLargerTowardItsRightEnd) {
   // The control runs from 50% on the left to 130% on the right, so its middle is 90%.
   std::ofstream(dir / "run.jsonl") << Dump(3, dir / "before.json") << Click(5, "Options Button")
                                    << Click(10, "Scroll Down Button") << Click(20, "UISizeMultiplier Slider")
-                                   << Click(25, "Apply Size Button") << Dump(30, dir / "after.json")
-                                   << R"({"frame": 31, "do": "quit"})" << "\n";
+                                   << Click(25, "Apply Size Button") << Dump(30, dir / "after.json") << Quit(31);
   ASSERT_EQ(RunGame("--headless --script " + (dir / "run.jsonl") + " --data-dir " + (dir / "data"), dir / "log"), 0)
       << ReadText(dir / "log");
   json before = ReadJson(dir / "before.json"), after = ReadJson(dir / "after.json");

@@ -9,20 +9,9 @@
 #include "run_game.h"
 
 using namespace ry::testing;
-using nlohmann::json;
+using namespace ry::testing::e2e;
 
 namespace {
-std::vector<json> Named(const json& dump, const std::string& name) {
-  std::vector<json> out;
-  for (auto& o : dump["objects"])
-    if (o["name"] == name) out.push_back(o);
-  return out;
-}
-json Element(const json& dump, const std::string& name) {
-  for (auto& e : dump["ui"])
-    if (e["name"] == name) return e;
-  return nullptr;
-}
 // The crate nearest to (x, y).
 json NearestCrate(const json& dump, double x, double y) {
   json best = nullptr;
@@ -38,14 +27,6 @@ std::pair<double, double> ToScreen(const json& dump, double x, double y) {
   double k = 360.0 / dump["camera"]["halfHeight"].get<double>();
   return {640 + (x - dump["camera"]["x"].get<double>()) * k, 360 - (y - dump["camera"]["y"].get<double>()) * k};
 }
-std::string Line(int frame, const std::string& rest) {
-  return "{\"frame\": " + std::to_string(frame) + ", " + rest + "}\n";
-}
-std::string Mouse(int frame, const char* button, double x, double y) {
-  return Line(frame, "\"do\": \"mouse\", \"button\": \"" + std::string(button) + "\", \"world\": [" + std::to_string(x) +
-                         ", " + std::to_string(y) + "]");
-}
-std::string Click(int frame, const char* ui) { return Line(frame, "\"do\": \"click\", \"ui\": \"" + std::string(ui) + "\""); }
 }  // namespace
 
 TEST(Manipulate, APossessedCrateIsLiftedFrozenAndThawedThenOneRectangleDeletesAPersonAndTheCrates) {
@@ -61,19 +42,19 @@ TEST(Manipulate, APossessedCrateIsLiftedFrozenAndThawedThenOneRectangleDeletesAP
     // follows the pointer slowly (each step starts it from rest), so the pointer waits there.
     s << Click(50, "Possess Button") << Mouse(60, "down", 3.46, 0.72);
     for (int i = 1; i <= 60; ++i) s << Mouse(60 + i, "move", 3.46 + (kLiftX - 3.46) * i / 60, 0.72 + (kLiftY - 0.72) * i / 60);
-    s << Mouse(260, "up", kLiftX, kLiftY) << Line(300, "\"do\": \"dump\", \"file\": \"" + (dir / "lifted.json") + "\"");
+    s << Mouse(260, "up", kLiftX, kLiftY) << Dump(300, dir / "lifted.json");
     // Frozen, and the panel closed: it stays up.
     s << Click(310, "Freeze Button")
-      << Click(320, "Possess Button") << Line(420, "\"do\": \"dump\", \"file\": \"" + (dir / "stays.json") + "\"");
+      << Click(320, "Possess Button") << Dump(420, dir / "stays.json");
     // Possessed again and thawed: closing the panel lets it fall.
     s << Click(430, "Possess Button") << Mouse(440, "down", kLiftX, kLiftY) << Mouse(441, "up", kLiftX, kLiftY)
       << Click(450, "Freeze Button")
-      << Click(460, "Possess Button") << Line(560, "\"do\": \"dump\", \"file\": \"" + (dir / "thawed.json") + "\"");
+      << Click(460, "Possess Button") << Dump(560, dir / "thawed.json");
     // One rectangle over the person and the crates, short of the first ball.
     s << Click(570, "Delete Button") << Click(580, "Delete Mode Button") << Mouse(590, "down", -7.5, 7)
       << Mouse(600, "move", -3, 2) << Mouse(610, "move", -0.8, -0.5)
-      << Line(611, "\"do\": \"dump\", \"file\": \"" + (dir / "dragging.json") + "\"") << Mouse(612, "up", -0.8, -0.5)
-      << Line(660, "\"do\": \"quit\"");
+      << Dump(611, dir / "dragging.json") << Mouse(612, "up", -0.8, -0.5)
+      << Quit(660);
   }
   ASSERT_EQ(RunGame("--headless --script " + (dir / "play.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
                         (dir / "end.json"),
@@ -134,16 +115,16 @@ TEST(Manipulate, APossessedPistolFrozenInTheAirShootsAPersonThenThawedFallsAndOn
     s << Click(120, "Pistol Preview") << Mouse(130, "down", kX, kY) << Mouse(131, "up", kX, kY)
       << Click(132, "Possess Button") << Mouse(134, "down", kX, kY - 0.02);
     for (int i = 1; i <= 20; ++i) s << Mouse(134 + i, "move", kX, kY - 0.02 + (kLiftY - kY) * i / 20);
-    s << Mouse(230, "up", kX, kLiftY) << Line(240, "\"do\": \"dump\", \"file\": \"" + (dir / "lifted.json") + "\"");
+    s << Mouse(230, "up", kX, kLiftY) << Dump(240, dir / "lifted.json");
     // Frozen in the air and fired once, at the person on the right.
     s << Click(250, "Freeze Button") << Click(270, "Use Button")
-      << Line(310, "\"do\": \"dump\", \"file\": \"" + (dir / "shot.json") + "\"");
+      << Dump(310, dir / "shot.json");
     // Thawed and let go, it falls; then one rectangle over the left person, the pistol and
     // the two crates on the left.
     s << Click(320, "Freeze Button") << Click(330, "Possess Button")
-      << Line(400, "\"do\": \"dump\", \"file\": \"" + (dir / "thawed.json") + "\"") << Click(410, "Delete Button")
+      << Dump(400, dir / "thawed.json") << Click(410, "Delete Button")
       << Click(420, "Delete Mode Button") << Mouse(430, "down", -7.5, 7) << Mouse(440, "move", -3, 2)
-      << Mouse(450, "move", 1.2, -0.5) << Mouse(451, "up", 1.2, -0.5) << Line(500, "\"do\": \"quit\"");
+      << Mouse(450, "move", 1.2, -0.5) << Mouse(451, "up", 1.2, -0.5) << Quit(500);
   }
   ASSERT_EQ(RunGame("--headless --script " + (dir / "play.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
                         (dir / "end.json"),

@@ -7,15 +7,7 @@
 #include "run_game.h"
 
 using namespace ry::testing;
-using nlohmann::json;
-
-namespace {
-json UiRect(const json& dump, const std::string& name) {
-  for (auto& e : dump["ui"])
-    if (e["name"] == name) return e["rect"];
-  return nullptr;
-}
-}  // namespace
+using namespace ry::testing::e2e;
 
 TEST(NewPlayer, TheStartViewKeepsEverythingThatMovesClearOfTheToolbar) {
   TempDir dir;
@@ -23,7 +15,7 @@ TEST(NewPlayer, TheStartViewKeepsEverythingThatMovesClearOfTheToolbar) {
             0)
       << ReadText(dir / "log");
   json d = ReadJson(dir / "start.json");
-  json bar = UiRect(d, "Left Panel");
+  json bar = Rect(d, "Left Panel");
   ASSERT_FALSE(bar.is_null());
   const double barRight = bar[0].get<double>() + bar[2].get<double>();
   const double W = 1280, H = 720;

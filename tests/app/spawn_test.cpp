@@ -4,20 +4,9 @@
 #include "run_game.h"
 
 using namespace ry::testing;
-using nlohmann::json;
+using namespace ry::testing::e2e;
 
 namespace {
-std::vector<json> Named(const json& dump, const std::string& name) {
-  std::vector<json> out;
-  for (auto& o : dump["objects"])
-    if (o["name"] == name) out.push_back(o);
-  return out;
-}
-bool Shows(const json& dump, const std::string& element) {
-  for (auto& e : dump["ui"])
-    if (e["name"] == element) return true;
-  return false;
-}
 // The one object named `name` within `radius` of (x, y), or null.
 json Near(const json& dump, const std::string& name, double x, double y, double radius) {
   for (const json& o : Named(dump, name))
@@ -30,16 +19,14 @@ TEST(Spawn, ACrateFromThePanelAppearsWhereTheSkyIsTappedAndFalls) {
   constexpr double kX = -1.5, kY = 4.6;  // open sky above the ground, right of the first crates, below the panel
   TempDir dir;
   {
-    std::ofstream s(dir / "spawn.jsonl");
-    s << R"({"frame": 10, "do": "click", "ui": "Spawn Button"})" << "\n"
-      << R"({"frame": 20, "do": "click", "ui": "Crate Preview"})" << "\n"
-      << R"({"frame": 25, "do": "dump", "file": ")" << (dir / "selected.json") << "\"}\n"
-      << R"({"frame": 30, "do": "mouse", "button": "down", "world": [)" << kX << ", " << kY << "]}\n"
-      << R"({"frame": 31, "do": "mouse", "button": "up", "world": [)" << kX << ", " << kY << "]}\n"
-      << R"({"frame": 32, "do": "dump", "file": ")" << (dir / "placed.json") << "\"}\n"
-      << R"({"frame": 40, "do": "mouse", "button": "down", "world": [3.0, 6.0]})" << "\n"
-      << R"({"frame": 41, "do": "mouse", "button": "up", "world": [3.0, 6.0]})" << "\n"
-      << R"({"frame": 400, "do": "quit"})" << "\n";
+    Script s(dir / "spawn.jsonl");
+    s.Click(10, "Spawn Button");
+    s.Click(20, "Crate Preview");
+    s.Dump(25, dir / "selected.json");
+    s.Tap(30, kX, kY);
+    s.Dump(32, dir / "placed.json");
+    s.Tap(40, 3.0, 6.0);
+    s.Quit(400);
   }
   ASSERT_EQ(RunGame("--headless --script " + (dir / "spawn.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
                         (dir / "end.json"),

@@ -83,7 +83,7 @@ TEST_F(PanelTest, ShowsTheIdeasBestScoreFirstWithEqualScoresInServerOrder) {
       local.storage().Vote(id, "voter " + std::to_string(v), votes > 0 ? 1 : -1);
   }
   ui.panel->SetActive(true);
-  Step();
+  // Loading from the opening on (a frame later the local server may have answered already).
   EXPECT_TRUE(panel->isLoading());
   EXPECT_FALSE(ListShown());
   ASSERT_TRUE(StepUntil([&] { return Settled(); }));
@@ -120,7 +120,7 @@ TEST_F(PanelTest, PagesHoldTwentyFiveRows) {
   Label* second = panel->pagesButtons()[1]->GetComponentInChildren<Label>();
   EXPECT_NEAR(second->color.r, 0.3f, 1e-6);
   panel->pagesButtons()[1]->Press();
-  Step();
+  // Loading from the press on: a frame later the local server may have answered already.
   EXPECT_TRUE(panel->isLoading());
   ASSERT_TRUE(StepUntil([&] { return ListShown(); }));
   EXPECT_EQ(ShownRows().size(), 5u);

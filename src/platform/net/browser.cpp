@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/core/log.h"
+#include "platform/net/address_text.h"
 
 namespace ry {
 
@@ -19,12 +20,7 @@ Browser::Opener& TestOpener() {
   return opener;
 }
 
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i]; ++i)
-    if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  return true;
-}
+using net_text::StartsWithNoCase;
 
 // For the log: a refused address may be anything, so show it printable and short.
 std::string Printable(const std::string& s) {

@@ -28,12 +28,14 @@ namespace ry::gl {
   X(PFNGLREADBUFFERPROC, glReadBuffer)                                     \
   X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                   \
   X(PFNGLFINISHPROC, glFinish)                                             \
+  X(PFNGLFLUSHPROC, glFlush)                                               \
   X(PFNGLGENTEXTURESPROC, glGenTextures)                                   \
   X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                             \
   X(PFNGLBINDTEXTUREPROC, glBindTexture)                                   \
   X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                               \
   X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                     \
   X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                               \
+  X(PFNGLTEXIMAGE3DPROC, glTexImage3D)                                     \
   X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                               \
   X(PFNGLGENBUFFERSPROC, glGenBuffers)                                     \
   X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                               \
@@ -44,6 +46,10 @@ namespace ry::gl {
   X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                           \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)           \
   X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                   \
+  X(PFNGLVERTEXATTRIBIPOINTERPROC, glVertexAttribIPointer)                 \
+  X(PFNGLVERTEXATTRIBI4UIPROC, glVertexAttribI4ui)                         \
+  X(PFNGLLOGICOPPROC, glLogicOp)                                           \
+  X(PFNGLCLEARBUFFERUIVPROC, glClearBufferuiv)                             \
   X(PFNGLCREATESHADERPROC, glCreateShader)                                 \
   X(PFNGLSHADERSOURCEPROC, glShaderSource)                                 \
   X(PFNGLCOMPILESHADERPROC, glCompileShader)                               \
@@ -66,6 +72,7 @@ namespace ry::gl {
   X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                     \
   X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                           \
   X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                 \
+  X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, glFramebufferTextureLayer)           \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)           \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)             \
   X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                         \

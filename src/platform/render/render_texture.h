@@ -1,5 +1,5 @@
 // A picture a camera draws into (pose previews), usable as a texture by the UI.
-// Colour texture plus a depth-stencil buffer (sprite masks work inside it too). Its GPU
+// Colour texture plus a depth-stencil buffer; sprite masks work inside it too. Its GPU
 // side is made on first use once a GL context exists; headless it only has a size.
 // The first texture row is the top of what the camera sees, as with every other
 // texture here, so the UI shows it with the usual texture coordinates.

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -28,12 +29,17 @@ namespace {
 
 bool headlessMode = false;
 
-// The same layout as ImDrawVert, so both paths share the shaders.
-struct Vertex {
-  float x, y, u, v;
-  uint32_t rgba;
+// ImDrawVert's fields and order, plus the mask bits the sprite looks at (0 for none), so
+// both paths share the shaders.
+struct MaskRef {
+  uint32_t bits = 0;   // the mask bits looked at (0: none) or, for a mask, the bit it sets
+  uint32_t layer = 0;  // the mask picture's layer, plus kShowInside
 };
-static_assert(sizeof(Vertex) == sizeof(ImDrawVert));
+struct Vertex {
+  float pos[2], uv[2];
+  uint32_t col;
+  MaskRef mask;
+};
 
 uint32_t PackColor(const Color& c) {
   auto ch = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -180,43 +186,74 @@ TexRect SceneTexture(const Sprite& s, bool ownTexture) {
   return {SpriteTextureName(s)};
 }
 
+// Masks are drawn, before the sprites, as bits into layers of a picture of their own (one
+// unsigned integer per pixel, the size of the target). Along the drawing order, each
+// sorting group whose masks are in use owns a bit of a layer, and groups whose boxes are
+// apart share one; masks outside any group set bit 0 of every layer. When a layer's bits
+// run out where a group needs one, the next layer starts. A sprite carries in its
+// vertices the layer and bits it looks at and whether it shows inside or outside them, so
+// sprites that meet masks batch with the sprites around them.
+constexpr uint32_t kGlobalMaskBit = 1u;          // masks outside any sorting group
+constexpr uint32_t kGroupMaskBits = 0xFFFFFFFEu;  // one per group with masks
+constexpr uint32_t kShowInside = 0x80000000u;     // in MaskRef::layer: shown where a bit is set
+constexpr uint32_t kLeftOut = 0xFFFFFFFFu;        // in MaskRef::layer: not drawn this frame
+
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in uvec2 aMask;
 uniform mat4 uProj;
 out vec2 vUV;
 out vec4 vColor;
+flat out uvec2 vMask;
 void main() {
   vUV = aUV;
   vColor = aColor;
+  vMask = aMask;
   gl_Position = uProj * vec4(aPos, 0.0, 1.0);
 }
 )";
 
-const char* kSpriteShader = R"(#version 330 core
+// The mask test every scene fragment makes: a sprite that meets masks is drawn only inside
+// (or only outside) the mask bits it looks at.
+#define RY_MASK_TEST                                                                     \
+  "flat in uvec2 vMask;\n"                                                               \
+  "uniform usampler2DArray uMasks;\n"                                                    \
+  "bool MaskHides() {\n"                                                                 \
+  "  if (vMask.x == 0u) return false;\n"                                                 \
+  "  ivec3 at = ivec3(ivec2(gl_FragCoord.xy), int(vMask.y & 0x7FFFFFFFu));\n"            \
+  "  bool covered = (texelFetch(uMasks, at, 0).r & vMask.x) != 0u;\n"                    \
+  "  return covered != ((vMask.y & 0x80000000u) != 0u);\n"                               \
+  "}\n"
+
+const char* kSpriteShader = "#version 330 core\n" RY_MASK_TEST R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 oColor;
-void main() { oColor = texture(uTex, vUV) * vColor; }
+void main() {
+  if (MaskHides()) discard;
+  oColor = texture(uTex, vUV) * vColor;
+}
 )";
 
-// Writes only the stencil: fragments where the mask sprite is opaque enough.
+// Writes the mask's bit where the mask sprite is opaque enough (the target ORs it in).
 const char* kMaskShader = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
+flat in uvec2 vMask;
 uniform sampler2D uTex;
 uniform float uCutoff;
-out vec4 oColor;
+out uvec4 oBits;
 void main() {
   if (texture(uTex, vUV).a <= uCutoff) discard;
-  oColor = vec4(1.0);
+  oBits = uvec4(vMask.x, 0u, 0u, 0u);
 }
 )";
 
 // The sprite with an outline where a transparent pixel has an opaque neighbour.
-const char* kOutlineShader = R"(#version 330 core
+const char* kOutlineShader = "#version 330 core\n" RY_MASK_TEST R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -228,6 +265,7 @@ uniform float _OutlineG;
 uniform float _OutlineB;
 out vec4 oColor;
 void main() {
+  if (MaskHides()) discard;
   vec4 base = texture(uTex, vUV) * vColor;
   vec2 d = uTexel * _OutlineWidth;
   float around = 0.0;
@@ -242,6 +280,7 @@ void main() {
   oColor = vec4(rgb, outA);
 }
 )";
+#undef RY_MASK_TEST
 
 GLuint Compile(GLenum kind, const char* src, std::string* log) {
   GLuint s = glCreateShader(kind);
@@ -261,7 +300,7 @@ GLuint Compile(GLenum kind, const char* src, std::string* log) {
 
 struct Program {
   GLuint id = 0;
-  GLint uProj = -1, uTex = -1, uTexel = -1, uCutoff = -1;
+  GLint uProj = -1, uTex = -1, uTexel = -1, uCutoff = -1, uMasks = -1;
   std::unordered_map<std::string, GLint> properties;
 
   bool Build(const char* fragment, std::string* log) {
@@ -289,6 +328,12 @@ struct Program {
     uTex = glGetUniformLocation(id, "uTex");
     uTexel = glGetUniformLocation(id, "uTexel");
     uCutoff = glGetUniformLocation(id, "uCutoff");
+    uMasks = glGetUniformLocation(id, "uMasks");
+    // Samplers of different kinds never share a unit: pictures on 0, mask bits on 1.
+    glUseProgram(id);
+    if (uTex >= 0) glUniform1i(uTex, 0);
+    if (uMasks >= 0) glUniform1i(uMasks, 1);
+    glUseProgram(0);
     return true;
   }
   GLint Property(const std::string& name) {
@@ -299,6 +344,71 @@ struct Program {
 };
 
 }  // namespace
+
+// A map from objects to small values for one frame: open addressing over a table that is
+// never freed, emptied by moving to the next frame's stamp (no per-entry allocation).
+template <class V>
+class FrameMap {
+ public:
+  void Clear(size_t expected) {
+    if (++stamp_ == 0) {  // the stamp wrapped: wipe for real
+      for (Slot& s : slots_) s.stamp = 0;
+      stamp_ = 1;
+    }
+    size_ = 0;
+    size_t want = 16;
+    while (want < expected * 2) want *= 2;
+    if (want > slots_.size()) Rehash(want);
+  }
+  bool empty() const { return size_ == 0; }
+  // Null when absent.
+  V* Find(const void* key) {
+    for (size_t i = Hash(key);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.stamp != stamp_) return nullptr;
+      if (s.key == key) return &s.value;
+    }
+  }
+  // Inserts or overwrites; returns the value and whether it was new.
+  std::pair<V*, bool> Put(const void* key, const V& value) {
+    if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
+    for (size_t i = Hash(key);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.stamp != stamp_) {
+        s = {key, value, stamp_};
+        ++size_;
+        return {&s.value, true};
+      }
+      if (s.key == key) return {&s.value, false};
+    }
+  }
+
+ private:
+  struct Slot {
+    const void* key = nullptr;
+    V value{};
+    uint32_t stamp = 0;
+  };
+  size_t Hash(const void* key) const {
+    auto k = reinterpret_cast<uintptr_t>(key);
+    k ^= k >> 17;
+    k *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(k >> 20) & mask_;
+  }
+  void Rehash(size_t capacity) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+    uint32_t live = stamp_;
+    size_ = 0;
+    for (const Slot& s : old)
+      if (s.stamp == live) Put(s.key, s.value);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0, size_ = 0;
+  uint32_t stamp_ = 0;
+};
 
 // ------------------------------------------------------------------ per-camera frame data
 
@@ -318,29 +428,38 @@ struct Renderer::Frame {
     int node;  // innermost sorting group, -1 for none
     uint32_t keyStart, keyLen;
     // How it meets the masks this frame: outside-mask drawing with no mask over it is
-    // plain drawing (and batches with it).
+    // plain drawing.
     SpriteMaskInteraction interaction;
+    Bounds2D bounds;
   };
   struct MaskItem {
     SpriteMask* mask;
     int node;
     Bounds2D bounds;
   };
-  // EraseMask draws the quads of earlier Mask commands again, zeroing the stencil bit they
-  // set: cheaper than clearing that bit over the whole target for every group with masks.
-  enum class Kind { Sprites, Mask, EraseMask };
+  // A batch of sprite quads.
   struct Command {
-    Kind kind;
     GLuint texture = 0;
     const Material* material = nullptr;
-    SpriteMaskInteraction interaction = SpriteMaskInteraction::None;
+    int firstQuad = 0, quadCount = 0;
+  };
+  // One layer of the mask picture: the groups holding a bit in it, and the box of the
+  // sprites that look at it (all of it that must be cleared).
+  struct MaskPass {
+    std::vector<std::pair<int, uint32_t>> groups;  // node, its bit
+    Bounds2D read;
+    bool anyRead = false;
+    size_t firstDraw = 0, drawCount = 0;  // into maskDraws
+  };
+  struct MaskDraw {
+    GLuint texture = 0;
     float cutoff = 0;
-    GLint stencilBit = 0;
     int firstQuad = 0, quadCount = 0;
   };
 
   std::vector<GroupNode> nodes;
-  std::unordered_map<const GameObject*, int> nodeOf;
+  FrameMap<int> nodeOf;
+  FrameMap<SortingGroup*> groupOf;
   std::vector<KeyPart> keys;
   std::vector<Item> items;
   std::vector<uint32_t> order;
@@ -349,41 +468,73 @@ struct Renderer::Frame {
   std::vector<std::vector<Bounds2D>> maskBoundsByNode;
   std::vector<Vertex> vertices;
   std::vector<Command> commands;
+  std::vector<MaskPass> passes;
+  std::vector<MaskDraw> maskDraws;
+  // Per node: whether masks work in it, and the box of its masks and the masked
+  // renderers that look at them (groups whose boxes do not meet may share a bit).
+  std::vector<char> nodeHasMasks;
+  std::vector<Bounds2D> footprint;
+  std::vector<int> nodeBitPass;  // the pass in which the node holds a bit, -1 for none
+  std::vector<uint32_t> nodeBit;
+  std::vector<uint32_t> cellBits;  // bits in use per screen cell in the current pass
+  std::vector<MaskRef> orderMask;  // per place in `order`: the layer and bits it looks at
+  std::vector<int> maskOrder;
+  struct MaskEntry {
+    const SpriteMask* mask;
+    TexRect tex;
+    uint32_t bit;
+  };
+  std::vector<MaskEntry> maskEntries;
   std::vector<int> chain;
   std::vector<const GameObject*> path;
 
   void Reset() {
     nodes.clear();
-    nodeOf.clear();
     keys.clear();
     items.clear();
     order.clear();
     masks.clear();
     vertices.clear();
     commands.clear();
+    passes.clear();
+    maskDraws.clear();
+  }
+
+  // The live groups by the object they sit on, for NodeOf.
+  void IndexGroups() {
+    groupOf.Clear(SortingGroup::LiveCount());
+    nodeOf.Clear(SpriteRenderer::Live().size() + SpriteMask::Live().size());
+    for (SortingGroup* g : SortingGroup::Live()) {
+      auto [value, fresh] = groupOf.Put(g->gameObject(), g);
+      if (!fresh) *value = nullptr;  // two on one object: NodeOf takes the first in its list
+    }
   }
 
   // The innermost active sorting group over an object, as a node; memoised per frame.
   int NodeOf(const GameObject* go) {
-    if (SortingGroup::LiveCount() == 0) return -1;
+    if (groupOf.empty()) return -1;
     path.clear();
     int found = -1;
     for (const Transform* t = go->transform(); t; t = t->parent()) {
-      auto it = nodeOf.find(t->gameObject());
-      if (it != nodeOf.end()) {
-        found = it->second;
+      if (const int* known = nodeOf.Find(t->gameObject())) {
+        found = *known;
         break;
       }
       path.push_back(t->gameObject());
     }
     for (size_t i = path.size(); i-- > 0;) {
-      for (auto& c : path[i]->components())
-        if (auto* g = dynamic_cast<SortingGroup*>(c.get()); g && g->isActiveAndEnabled()) {
-          nodes.push_back({g, found});
-          found = static_cast<int>(nodes.size()) - 1;
-          break;
-        }
-      nodeOf[path[i]] = found;
+      if (SortingGroup** g = groupOf.Find(path[i])) {
+        SortingGroup* group = *g;
+        if (!group)
+          for (auto& c : path[i]->components())
+            if (auto* sg = dynamic_cast<SortingGroup*>(c.get()); sg && sg->isActiveAndEnabled()) {
+              group = sg;
+              break;
+            }
+        nodes.push_back({group, found});
+        found = static_cast<int>(nodes.size()) - 1;
+      }
+      nodeOf.Put(path[i], found);
     }
     return found;
   }
@@ -398,6 +549,12 @@ struct Renderer::Frame {
       if (m.Intersects(b)) return true;
     return false;
   }
+  // Whether any mask (in view) works on renderers in `node`.
+  bool AnyMaskIn(int node) const {
+    if (!globalMaskBounds.empty()) return true;
+    return node >= 0 && static_cast<size_t>(node) < maskBoundsByNode.size() &&
+           !maskBoundsByNode[static_cast<size_t>(node)].empty();
+  }
   // The masks' boxes by the group they work in, for MaskReaches.
   void IndexMasks() {
     globalMaskBounds.clear();
@@ -409,8 +566,8 @@ struct Renderer::Frame {
     }
   }
 
-  void AddItem(SpriteRenderer* r, int node, SpriteMaskInteraction interaction) {
-    Item it{r, node, static_cast<uint32_t>(keys.size()), 0, interaction};
+  void AddItem(SpriteRenderer* r, int node, SpriteMaskInteraction interaction, const Bounds2D& b) {
+    Item it{r, node, static_cast<uint32_t>(keys.size()), 0, interaction, b};
     chain.clear();
     for (int n = it.node; n >= 0; n = nodes[static_cast<size_t>(n)].parent) {
       chain.push_back(n);
@@ -447,9 +604,13 @@ struct Renderer::Frame {
 
 namespace {
 
-bool SeenBy(const OrthoCamera& cam, const Bounds2D& view, float camZ, const GameObject* go, const Bounds2D& b) {
-  if (&go->scene() != &cam.gameObject()->scene()) return false;
-  if (!(cam.cullingMask & Layers::Bit(go->layer()))) return false;
+// Whether the camera draws the object's layer at all (no placement needed).
+bool Films(const OrthoCamera& cam, const GameObject* go) {
+  return &go->scene() == &cam.gameObject()->scene() && (cam.cullingMask & Layers::Bit(go->layer()));
+}
+
+// Whether a box of a filmed object lies in the view, between the clip planes.
+bool InView(const OrthoCamera& cam, const Bounds2D& view, float camZ, const GameObject* go, const Bounds2D& b) {
   float d = go->transform()->position().z - camZ;
   if (d < cam.nearClipPlane || d > cam.farClipPlane) return false;
   return view.Intersects(b);
@@ -459,12 +620,13 @@ bool SeenBy(const OrthoCamera& cam, const Bounds2D& view, float camZ, const Game
 
 void Renderer::Collect(const OrthoCamera& cam, Frame& f) const {
   f.Reset();
+  f.IndexGroups();
   Bounds2D view = cam.viewBounds();
   float camZ = cam.transform()->position().z;
   for (SpriteMask* m : SpriteMask::Live()) {
     if (!m->sprite) continue;
     Bounds2D b = m->bounds();
-    if (!SeenBy(cam, view, camZ, m->gameObject(), b)) continue;
+    if (!Films(cam, m->gameObject()) || !InView(cam, view, camZ, m->gameObject(), b)) continue;
     f.masks.push_back({m, f.NodeOf(m->gameObject()), b});
   }
   std::sort(f.masks.begin(), f.masks.end(),
@@ -473,17 +635,22 @@ void Renderer::Collect(const OrthoCamera& cam, Frame& f) const {
   for (SpriteRenderer* r : SpriteRenderer::Live()) {
     // Nothing to see: no sprite, no particles, or fully transparent (the pose skeleton).
     if (!r->sprite || (r->useWorldQuads && r->worldQuads.empty()) || r->color.a <= 0) continue;
-    Bounds2D b = r->bounds();
-    if (!SeenBy(cam, view, camZ, r->gameObject(), b)) continue;
-    int node = f.NodeOf(r->gameObject());
+    const GameObject* go = r->gameObject();
+    if (!Films(cam, go)) continue;
     SpriteMaskInteraction interaction = r->maskInteraction;
+    int node = -2;  // not looked up yet
+    if (interaction == SpriteMaskInteraction::VisibleInsideMask && !f.AnyMaskIn(node = f.NodeOf(go)))
+      continue;  // a layer no mask could reveal: not even placed
+    Bounds2D b = r->bounds();
+    if (!InView(cam, view, camZ, go, b)) continue;
+    if (node == -2) node = f.NodeOf(go);
     if (interaction != SpriteMaskInteraction::None && !f.MaskReaches(node, b)) {
       // Inside-mask drawing that no mask reveals (the wound layers of an unhurt body part)
       // shows nothing: left out. Outside-mask drawing with no mask over it is plain.
       if (interaction == SpriteMaskInteraction::VisibleInsideMask) continue;
       interaction = SpriteMaskInteraction::None;
     }
-    f.AddItem(r, node, interaction);
+    f.AddItem(r, node, interaction, b);
   }
   f.Sort();
 }
@@ -499,6 +666,52 @@ std::vector<SpriteRenderer*> Renderer::DrawOrder(const OrthoCamera& camera) cons
 
 // ------------------------------------------------------------------ GPU state
 
+namespace {
+
+// The picture the masks are drawn into: layers of one unsigned integer of mask bits per pixel.
+struct MaskTarget {
+  GLuint fbo = 0, texture = 0;
+  int width = 0, height = 0, layers = 0;
+  bool ok = false;
+
+  bool Make(int w, int h, int n) {
+    Destroy();
+    width = w;
+    height = h;
+    layers = n;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R32UI, w, h, n, 0, GL_RED_INTEGER, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, 0);
+    ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!ok)
+      Log::Error("renderer: the " + std::to_string(w) + "x" + std::to_string(h) +
+                 " mask picture was refused by the GPU; sprites inside masks will not show");
+    return ok;
+  }
+  // Draws go into that layer.
+  void Bind(int layer) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, layer);
+  }
+  void Destroy() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (texture) glDeleteTextures(1, &texture);
+    fbo = texture = 0;
+    ok = false;
+  }
+};
+
+}  // namespace
+
+
 struct Renderer::Gpu {
   uint32_t generation = 0;
   bool ok = false;
@@ -506,17 +719,44 @@ struct Renderer::Gpu {
   GLuint vao = 0, vbo = 0, ebo = 0;
   size_t quadCapacity = 0;
   GLuint imguiVao = 0, imguiVbo = 0, imguiEbo = 0;
+  std::vector<std::unique_ptr<MaskTarget>> maskTargets;
+  int maxMaskLayers = 256;
 
   Program& For(ShaderId id) { return id == ShaderId::Outline ? outline : sprite; }
 
-  static void Layout() {
+  template <class V>
+  static void Layout(bool withMask) {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, rgba)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, col)));
+    if (withMask) {
+      glEnableVertexAttribArray(3);
+      glVertexAttribIPointer(3, 2, GL_UNSIGNED_INT, sizeof(V), reinterpret_cast<void*>(offsetof(Vertex, mask)));
+    }
+  }
+
+  // The mask picture for a target of that size with at least `layers` layers, made on
+  // first use (it binds its framebuffer then); null when refused.
+  MaskTarget* MaskTargetFor(int w, int h, int layers) {
+    MaskTarget* t = nullptr;
+    for (auto& m : maskTargets)
+      if (m->width == w && m->height == h) t = m.get();
+    if (!t) {
+      // A few sizes are kept (the window and the previews); the oldest goes when a new one comes.
+      constexpr size_t kKept = 4;
+      if (maskTargets.size() >= kKept) {
+        maskTargets.front()->Destroy();
+        maskTargets.erase(maskTargets.begin());
+      }
+      maskTargets.push_back(std::make_unique<MaskTarget>());
+      t = maskTargets.back().get();
+    } else if (t->layers >= layers) {
+      return t->ok ? t : nullptr;
+    }
+    return t->Make(w, h, layers) ? t : nullptr;
   }
 
   bool Create() {
@@ -527,20 +767,21 @@ struct Renderer::Gpu {
       Log::Error("renderer: shader failed: " + log);
       return false;
     }
+    glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxMaskLayers);
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ebo);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-    Layout();
+    Layout<Vertex>(true);
     glGenVertexArrays(1, &imguiVao);
     glGenBuffers(1, &imguiVbo);
     glGenBuffers(1, &imguiEbo);
     glBindVertexArray(imguiVao);
     glBindBuffer(GL_ARRAY_BUFFER, imguiVbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, imguiEbo);
-    Layout();
+    Layout<ImDrawVert>(false);
     glBindVertexArray(0);
     return true;
   }
@@ -549,6 +790,7 @@ struct Renderer::Gpu {
     if (generation != Generation() || !Available()) return;  // gone with its context
     for (Program* p : {&sprite, &outline, &mask})
       if (p->id) glDeleteProgram(p->id);
+    for (auto& t : maskTargets) t->Destroy();
     GLuint arrays[] = {vao, imguiVao};
     glDeleteVertexArrays(2, arrays);
     GLuint buffers[] = {vbo, ebo, imguiVbo, imguiEbo};
@@ -614,6 +856,7 @@ bool Renderer::EnsureGpu() {
 void Renderer::Render() {
   stats_ = {};
   if (!EnsureGpu()) return;
+  const auto start = std::chrono::steady_clock::now();
   std::vector<OrthoCamera*> targets, window;
   for (OrthoCamera* c : OrthoCamera::AllCameras()) {
     if (&c->gameObject()->scene() != &scene_) continue;
@@ -633,6 +876,7 @@ void Renderer::Render() {
   }
   for (OrthoCamera* c : window) RenderCamera(*c);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Renderer::RenderCamera(OrthoCamera& camera) {
@@ -644,17 +888,14 @@ void Renderer::RenderCamera(OrthoCamera& camera) {
 
 namespace {
 
-constexpr GLint kGlobalMaskBit = 1;  // masks outside any sorting group
-constexpr GLint kGroupMaskBit = 2;   // the masks of the group being drawn
-
 // u and v in the sprite's own 0..1 texture space, placed into `t`.
 void PushQuad(std::vector<Vertex>& out, const TexRect& t, const Affine2& m, Vec2 lo, Vec2 hi, float u0, float v0,
-              float u1, float v1, bool flipX, bool flipY, uint32_t rgba) {
+              float u1, float v1, bool flipX, bool flipY, uint32_t rgba, MaskRef mask) {
   auto put = [&](float x, float y, float u, float v) {
     if (flipX) x = -x;
     if (flipY) y = -y;
     Vec2 p = m.Point({x, y});
-    out.push_back({p.x, p.y, t.U(u), t.V(v), rgba});
+    out.push_back({{p.x, p.y}, {t.U(u), t.V(v)}, rgba, mask});
   };
   // Texture rows run from the top: v0 is the top edge.
   put(lo.x, lo.y, u0, v1);
@@ -664,14 +905,14 @@ void PushQuad(std::vector<Vertex>& out, const TexRect& t, const Affine2& m, Vec2
 }
 
 // Appends the renderer's quads; returns how many.
-int PushSprite(std::vector<Vertex>& out, const TexRect& t, const SpriteRenderer& r) {
+int PushSprite(std::vector<Vertex>& out, const TexRect& t, const SpriteRenderer& r, MaskRef mask) {
   const Sprite& s = *r.sprite;
   if (r.useWorldQuads) {
     for (const SpriteRenderer::WorldQuad& q : r.worldQuads) {
       Color c{r.color.r * q.color.r, r.color.g * q.color.g, r.color.b * q.color.b, r.color.a * q.color.a};
       Affine2 m = Affine2::TRS(q.center, q.rotation, {1, 1});
       Vec2 h = q.size * 0.5f;
-      PushQuad(out, t, m, -h, h, 0, 0, 1, 1, r.flipX, r.flipY, PackColor(c));
+      PushQuad(out, t, m, -h, h, 0, 0, 1, 1, r.flipX, r.flipY, PackColor(c), mask);
     }
     return static_cast<int>(r.worldQuads.size());
   }
@@ -680,7 +921,7 @@ int PushSprite(std::vector<Vertex>& out, const TexRect& t, const SpriteRenderer&
   Vec2 lo = r.localMin(), hi = r.localMax();
   const SpriteBorder& b = s.border();
   if (r.drawMode != SpriteDrawMode::Sliced || b.empty()) {
-    PushQuad(out, t, m, lo, hi, 0, 0, 1, 1, r.flipX, r.flipY, rgba);
+    PushQuad(out, t, m, lo, hi, 0, 0, 1, 1, r.flipX, r.flipY, rgba, mask);
     return 1;
   }
   // Nine slices: corners keep their size (shrunk evenly when the piece is smaller).
@@ -699,185 +940,319 @@ int PushSprite(std::vector<Vertex>& out, const TexRect& t, const SpriteRenderer&
     for (int i = 0; i < 3; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
       PushQuad(out, t, m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, us[i], vs[j + 1], us[i + 1], vs[j], r.flipX,
-               r.flipY, rgba);
+               r.flipY, rgba, mask);
       ++n;
     }
   return n;
 }
 
+// The screen cells (kCellPixels square) a world box touches, with a pixel to spare, so
+// that boxes in cells of their own share no pixel.
+constexpr int kCellPixels = 16;
+struct CellGrid {
+  int cols = 0, rows = 0;
+  float x0 = 0, y0 = 0, perUnitX = 1, perUnitY = 1;  // world to pixels
+
+  CellGrid(const Bounds2D& view, int w, int h)
+      : cols((w + kCellPixels - 1) / kCellPixels),
+        rows((h + kCellPixels - 1) / kCellPixels),
+        x0(view.min.x),
+        y0(view.min.y),
+        perUnitX(static_cast<float>(w) / std::max(view.size().x, 1e-6f)),
+        perUnitY(static_cast<float>(h) / std::max(view.size().y, 1e-6f)) {}
+  size_t size() const { return static_cast<size_t>(cols) * static_cast<size_t>(rows); }
+  // Calls f(cell index) for every cell the box touches.
+  template <class F>
+  void ForCells(const Bounds2D& b, F f) const {
+    auto cell = [](float px, int n) {
+      return std::clamp(static_cast<int>(std::floor(px / kCellPixels)), 0, n - 1);
+    };
+    int cx0 = cell((b.min.x - x0) * perUnitX - 1, cols), cx1 = cell((b.max.x - x0) * perUnitX + 1, cols);
+    int cy0 = cell((b.min.y - y0) * perUnitY - 1, rows), cy1 = cell((b.max.y - y0) * perUnitY + 1, rows);
+    for (int y = cy0; y <= cy1; ++y)
+      for (int x = cx0; x <= cx1; ++x) f(static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x));
+  }
+};
+
 }  // namespace
 
 void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
-  using Kind = Frame::Kind;
   Gpu& g = *gpu_;
+  const int w = camera.pixelWidth(), h = camera.pixelHeight();
+  const Bounds2D view = camera.viewBounds();
+  const bool toTexture = camera.targetTexture != nullptr;
 
-  // --- build the frame's vertices and commands
-  auto pushMasks = [&](int node, GLint bit) {
-    for (const Frame::MaskItem& mi : f.masks) {
-      if (mi.node != node) continue;
-      const SpriteMask& m = *mi.mask;
-      TexRect t = SceneTexture(*m.sprite, false);
-      GLuint tex = t.texture;
-      int first = static_cast<int>(f.vertices.size() / 4);
-      PushQuad(f.vertices, t, m.transform()->LocalToWorld(), m.sprite->localMin(), m.sprite->localMax(), 0, 0, 1, 1,
-               false, false, 0xFFFFFFFFu);
-      Frame::Command* last = f.commands.empty() ? nullptr : &f.commands.back();
-      if (last && last->kind == Kind::Mask && last->texture == tex && last->cutoff == m.alphaCutoff &&
-          last->stencilBit == bit) {
-        ++last->quadCount;
-      } else {
-        Frame::Command c{Kind::Mask};
-        c.texture = tex;
-        c.cutoff = m.alphaCutoff;
-        c.stencilBit = bit;
-        c.firstQuad = first;
-        c.quadCount = 1;
-        f.commands.push_back(c);
-      }
-      ++stats_.masks;
-    }
-  };
-  std::vector<char> groupHasMasks(f.nodes.size(), 0);
-  for (const Frame::MaskItem& mi : f.masks)
-    if (mi.node >= 0) groupHasMasks[static_cast<size_t>(mi.node)] = 1;
-  pushMasks(-1, kGlobalMaskBit);
-
-  int loadedGroup = -1;
-  size_t groupMaskCommands = 0, groupMaskCommandsEnd = 0;  // the Mask commands of the loaded group
-  for (uint32_t idx : f.order) {
-    const Frame::Item& it = f.items[idx];
-    const SpriteRenderer& r = *it.renderer;
-    if (it.interaction != SpriteMaskInteraction::None) {
-      int need = it.node >= 0 && groupHasMasks[static_cast<size_t>(it.node)] ? it.node : -1;
-      if (need != loadedGroup) {
-        if (loadedGroup >= 0) {
-          for (size_t i = groupMaskCommands; i < groupMaskCommandsEnd; ++i) {
-            Frame::Command erase = f.commands[i];
-            erase.kind = Kind::EraseMask;
-            f.commands.push_back(erase);
-          }
-        }
-        groupMaskCommands = f.commands.size();
-        if (need >= 0) pushMasks(need, kGroupMaskBit);
-        groupMaskCommandsEnd = f.commands.size();
-        loadedGroup = need;
-      }
-    }
-    const Material* mat = &r.sharedMaterial();
-    TexRect t = SceneTexture(*r.sprite, mat->shader() != ShaderId::Sprite);
-    GLuint tex = t.texture;
-    int first = static_cast<int>(f.vertices.size() / 4);
-    int quads = PushSprite(f.vertices, t, r);
-    Frame::Command* last = f.commands.empty() ? nullptr : &f.commands.back();
-    if (last && last->kind == Kind::Sprites && last->texture == tex && last->material == mat &&
-        last->interaction == it.interaction) {
-      last->quadCount += quads;
-    } else {
-      Frame::Command c{Kind::Sprites};
-      c.texture = tex;
-      c.material = mat;
-      c.interaction = it.interaction;
-      c.firstQuad = first;
-      c.quadCount = quads;
-      f.commands.push_back(c);
-    }
-    ++stats_.sprites;
-  }
-
-  // --- target and fixed state
-  int w = camera.pixelWidth(), h = camera.pixelHeight();
-  bool toTexture = camera.targetTexture != nullptr;
-  if (toTexture) {
-    if (!camera.targetTexture->Bind()) return;
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-  glViewport(0, 0, w, h);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
-  glEnable(GL_BLEND);
-  glBlendEquation(GL_FUNC_ADD);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glStencilMask(0xFF);
-  glClearStencil(0);
-  if (camera.clearFlags == CameraClear::SolidColor) {
-    const Color& bg = camera.backgroundColor;
-    glClearColor(mathf::Clamp01(bg.r), mathf::Clamp01(bg.g), mathf::Clamp01(bg.b), mathf::Clamp01(bg.a));
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  } else {
-    glClear(GL_STENCIL_BUFFER_BIT);
-  }
-  if (f.commands.empty()) return;
+  AssignMaskBits(camera, f);
+  if (f.order.empty() && camera.clearFlags != CameraClear::SolidColor) return;
 
   // A render texture's first row is the top of the view, as for every other texture.
-  Bounds2D view = camera.viewBounds();
   float proj[16];
   if (toTexture) Ortho(view.min.x, view.max.x, view.max.y, view.min.y, proj);
   else Ortho(view.min.x, view.max.x, view.min.y, view.max.y, proj);
-
+  glViewport(0, 0, w, h);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.vertices.size() * sizeof(Vertex)), f.vertices.data(),
-               GL_STREAM_DRAW);
-  g.EnsureQuads(f.vertices.size() / 4);
-  glActiveTexture(GL_TEXTURE0);
-
   Program* current = nullptr;
   auto use = [&](Program& p) {
     if (current == &p) return;
     current = &p;
     glUseProgram(p.id);
     glUniformMatrix4fv(p.uProj, 1, GL_FALSE, proj);
-    glUniform1i(p.uTex, 0);
   };
-  auto draw = [&](const Frame::Command& c) {
-    glDrawElements(GL_TRIANGLES, c.quadCount * 6, GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstQuad) * 6 * sizeof(uint32_t)));
+  auto draw = [&](int firstQuad, int quadCount) {
+    glDrawElements(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(firstQuad) * 6 * sizeof(uint32_t)));
     ++stats_.drawCalls;
   };
-  for (const Frame::Command& c : f.commands) {
-    switch (c.kind) {
-      case Kind::Mask:
-      case Kind::EraseMask:
-        use(g.mask);
-        glUniform1f(g.mask.uCutoff, c.cutoff);
-        glBindTexture(GL_TEXTURE_2D, c.texture);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glEnable(GL_STENCIL_TEST);
-        glStencilMask(static_cast<GLuint>(c.stencilBit));
-        glStencilFunc(GL_ALWAYS, c.kind == Kind::Mask ? c.stencilBit : 0, 0xFF);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-        draw(c);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        break;
-      case Kind::Sprites: {
-        Program& p = g.For(c.material->shader());
-        use(p);
-        Gpu::SetProperties(p, c.material);
-        Gpu::SetTexel(p, c.texture);
-        glBindTexture(GL_TEXTURE_2D, c.texture);
-        glStencilMask(0);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        const GLuint both = kGlobalMaskBit | kGroupMaskBit;
-        if (c.interaction == SpriteMaskInteraction::None) {
-          glDisable(GL_STENCIL_TEST);
-        } else if (c.interaction == SpriteMaskInteraction::VisibleInsideMask) {
-          glEnable(GL_STENCIL_TEST);
-          glStencilFunc(GL_NOTEQUAL, 0, both);
-        } else {
-          glEnable(GL_STENCIL_TEST);
-          glStencilFunc(GL_EQUAL, 0, both);
-        }
-        draw(c);
-        break;
+  auto upload = [&] {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.vertices.size() * sizeof(Vertex)), f.vertices.data(),
+                 GL_STREAM_DRAW);
+    g.EnsureQuads(f.vertices.size() / 4);
+  };
+
+  // --- the mask picture first, each layer cleared where it is read. It is sent off to be
+  // drawn at once, so that it is done by the time the sprites read it.
+  MaskTarget* masks = nullptr;
+  if (!f.passes.empty()) {
+    glActiveTexture(GL_TEXTURE1);  // not sampled while drawn into
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glActiveTexture(GL_TEXTURE0);
+    masks = g.MaskTargetFor(w, h, static_cast<int>(f.passes.size()));
+  }
+  if (masks) {
+    BuildMaskQuads(f);
+    upload();
+    glDisable(GL_BLEND);
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_OR);
+    glEnable(GL_SCISSOR_TEST);
+    use(g.mask);
+    const float sx = static_cast<float>(w) / std::max(view.size().x, 1e-6f);
+    const float sy = static_cast<float>(h) / std::max(view.size().y, 1e-6f);
+    for (size_t layer = 0; layer < f.passes.size(); ++layer) {
+      const Frame::MaskPass& p = f.passes[layer];
+      masks->Bind(static_cast<int>(layer));
+      // The read box in the layer's pixels (rows from the bottom, or from the top for a
+      // render texture, as the sprites land), a pixel to spare.
+      int x0 = static_cast<int>(std::floor((p.read.min.x - view.min.x) * sx)) - 1;
+      int x1 = static_cast<int>(std::ceil((p.read.max.x - view.min.x) * sx)) + 1;
+      float lo = toTexture ? view.max.y - p.read.max.y : p.read.min.y - view.min.y;
+      float hi = toTexture ? view.max.y - p.read.min.y : p.read.max.y - view.min.y;
+      int y0 = static_cast<int>(std::floor(lo * sy)) - 1, y1 = static_cast<int>(std::ceil(hi * sy)) + 1;
+      x0 = std::clamp(x0, 0, w);
+      x1 = std::clamp(x1, 0, w);
+      y0 = std::clamp(y0, 0, h);
+      y1 = std::clamp(y1, 0, h);
+      glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+      const GLuint zero[4] = {0, 0, 0, 0};
+      glClearBufferuiv(GL_COLOR, 0, zero);
+      for (size_t i = p.firstDraw; i < p.firstDraw + p.drawCount; ++i) {
+        const Frame::MaskDraw& d = f.maskDraws[i];
+        glUniform1f(g.mask.uCutoff, d.cutoff);
+        glBindTexture(GL_TEXTURE_2D, d.texture);
+        draw(d.firstQuad, d.quadCount);
       }
     }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_COLOR_LOGIC_OP);
+    glFlush();
   }
-  glDisable(GL_STENCIL_TEST);
-  glStencilMask(0xFF);
+
+  // --- the sprites' quads, while the masks are drawn
+  f.vertices.clear();
+  for (size_t i = 0; i < f.order.size(); ++i) {
+    const Frame::Item& it = f.items[f.order[i]];
+    const MaskRef& mask = f.orderMask[i];
+    if (mask.layer == kLeftOut) continue;
+    // Without a mask picture, what shows inside masks shows nowhere; the rest is plain.
+    if (!masks && mask.bits && (mask.layer & kShowInside)) continue;
+    const SpriteRenderer& r = *it.renderer;
+    const Material* mat = &r.sharedMaterial();
+    TexRect t = SceneTexture(*r.sprite, mat->shader() != ShaderId::Sprite);
+    int first = static_cast<int>(f.vertices.size() / 4);
+    int quads = PushSprite(f.vertices, t, r, masks ? mask : MaskRef{});
+    Frame::Command* last = f.commands.empty() ? nullptr : &f.commands.back();
+    if (last && last->texture == t.texture && last->material == mat) {
+      last->quadCount += quads;
+    } else {
+      f.commands.push_back({t.texture, mat, first, quads});
+    }
+    ++stats_.sprites;
+  }
+  if (!f.vertices.empty()) upload();
+
+  // --- the target (made on first use, binding its own texture)
+  if (toTexture) {
+    if (!camera.targetTexture->Bind()) return;
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (camera.clearFlags == CameraClear::SolidColor) {
+    const Color& bg = camera.backgroundColor;
+    glClearColor(mathf::Clamp01(bg.r), mathf::Clamp01(bg.g), mathf::Clamp01(bg.b), mathf::Clamp01(bg.a));
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  if (masks) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, masks->texture);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  GLuint bound = 0;
+  for (const Frame::Command& c : f.commands) {
+    Program& p = g.For(c.material->shader());
+    use(p);
+    Gpu::SetProperties(p, c.material);
+    Gpu::SetTexel(p, c.texture);
+    if (bound != c.texture) glBindTexture(GL_TEXTURE_2D, bound = c.texture);
+    draw(c.firstQuad, c.quadCount);
+  }
+  if (masks) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
   glBindVertexArray(0);
+}
+
+void Renderer::AssignMaskBits(const OrthoCamera& camera, Frame& f) {
+  const int w = camera.pixelWidth(), h = camera.pixelHeight();
+  const Bounds2D view = camera.viewBounds();
+  // --- where each group's masks work: its masks and the masked renderers looking at them
+  const size_t nodeCount = f.nodes.size();
+  f.nodeHasMasks.assign(nodeCount, 0);
+  f.footprint.assign(nodeCount, {});
+  f.nodeBitPass.assign(nodeCount, -1);
+  f.nodeBit.assign(nodeCount, 0);
+  f.orderMask.assign(f.order.size(), {});
+  auto grow = [](Bounds2D& box, const Bounds2D& b) {
+    box.Encapsulate(b.min);
+    box.Encapsulate(b.max);
+  };
+  for (const Frame::MaskItem& mi : f.masks) {
+    if (mi.node < 0) continue;
+    size_t n = static_cast<size_t>(mi.node);
+    if (!f.nodeHasMasks[n]) f.footprint[n] = mi.bounds;
+    else grow(f.footprint[n], mi.bounds);
+    f.nodeHasMasks[n] = 1;
+  }
+  bool anyMasked = false;
+  for (const Frame::Item& it : f.items) {
+    if (it.interaction == SpriteMaskInteraction::None) continue;
+    anyMasked = true;
+    if (it.node >= 0 && f.nodeHasMasks[static_cast<size_t>(it.node)])
+      grow(f.footprint[static_cast<size_t>(it.node)], it.bounds);
+  }
+  if (!anyMasked) return;
+
+  // --- along the drawing order, a bit of the open layer for each group as it is needed
+  CellGrid grid(view, w, h);
+  f.cellBits.assign(grid.size(), 0);
+  const int maxPasses = gpu_ ? std::max(1, gpu_->maxMaskLayers) : 256;
+  bool overflowed = false;
+  auto openPass = [&] {
+    if (static_cast<int>(f.passes.size()) >= maxPasses) return false;
+    f.passes.emplace_back();
+    std::fill(f.cellBits.begin(), f.cellBits.end(), 0u);
+    return true;
+  };
+  // A bit no group near the box holds in the open layer; 0 when all are taken there.
+  auto freeBit = [&](const Bounds2D& b) {
+    uint32_t used = 0;
+    grid.ForCells(b, [&](size_t c) { used |= f.cellBits[c]; });
+    uint32_t free = ~used & kGroupMaskBits;
+    return free & (~free + 1);  // the lowest
+  };
+  for (size_t i = 0; i < f.order.size(); ++i) {
+    const Frame::Item& it = f.items[f.order[i]];
+    if (it.interaction == SpriteMaskInteraction::None) continue;
+    bool ok = !f.passes.empty() || openPass();
+    uint32_t bits = kGlobalMaskBit;
+    if (ok && it.node >= 0 && f.nodeHasMasks[static_cast<size_t>(it.node)]) {
+      size_t n = static_cast<size_t>(it.node);
+      int pass = static_cast<int>(f.passes.size()) - 1;
+      if (f.nodeBitPass[n] != pass) {
+        uint32_t bit = freeBit(f.footprint[n]);
+        if (!bit && (ok = openPass())) bit = freeBit(f.footprint[n]);
+        if (ok) {
+          grid.ForCells(f.footprint[n], [&](size_t c) { f.cellBits[c] |= bit; });
+          f.nodeBitPass[n] = static_cast<int>(f.passes.size()) - 1;
+          f.nodeBit[n] = bit;
+          f.passes.back().groups.push_back({it.node, bit});
+        }
+      }
+      bits |= f.nodeBit[n];
+    }
+    const bool inside = it.interaction == SpriteMaskInteraction::VisibleInsideMask;
+    if (!ok) {
+      // More groups with masks in one spot than the mask picture has layers for: the
+      // rest draw as if no mask reached them.
+      overflowed = true;
+      if (inside) f.orderMask[i].layer = kLeftOut;
+      continue;
+    }
+    Frame::MaskPass& p = f.passes.back();
+    if (!p.anyRead) p.read = it.bounds;
+    else grow(p.read, it.bounds);
+    p.anyRead = true;
+    f.orderMask[i] = {bits, static_cast<uint32_t>(f.passes.size() - 1) | (inside ? kShowInside : 0u)};
+  }
+  if (overflowed && !maskOverflowReported_) {
+    maskOverflowReported_ = true;
+    Log::Warning("renderer: more sprite masks overlap than the mask picture has layers for (" +
+                 std::to_string(maxPasses) + "); some masked sprites are drawn as if unmasked");
+  }
+}
+
+// Each layer's masks into the vertex buffer, one draw per picture.
+void Renderer::BuildMaskQuads(Frame& f) {
+  f.vertices.clear();
+  std::vector<int>& byNode = f.maskOrder;  // mask indices, grouped by node
+  byNode.resize(f.masks.size());
+  for (size_t i = 0; i < byNode.size(); ++i) byNode[i] = static_cast<int>(i);
+  auto nodeOf = [&](int i) { return f.masks[static_cast<size_t>(i)].node; };
+  std::stable_sort(byNode.begin(), byNode.end(), [&](int a, int b) { return nodeOf(a) < nodeOf(b); });
+  using Entry = Frame::MaskEntry;
+  std::vector<Entry>& entries = f.maskEntries;
+  for (Frame::MaskPass& p : f.passes) {
+    entries.clear();
+    auto add = [&](int node, uint32_t bit) {
+      auto lo = std::lower_bound(byNode.begin(), byNode.end(), node, [&](int i, int n) { return nodeOf(i) < n; });
+      for (auto i = lo; i != byNode.end() && nodeOf(*i) == node; ++i) {
+        const SpriteMask* m = f.masks[static_cast<size_t>(*i)].mask;
+        entries.push_back({m, SceneTexture(*m->sprite, false), bit});
+      }
+    };
+    add(-1, kGlobalMaskBit);
+    for (auto [node, bit] : p.groups) add(node, bit);
+    // Bits are ORed in, so the order means nothing: by picture, for fewer draws.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      if (a.tex.texture != b.tex.texture) return a.tex.texture < b.tex.texture;
+      return a.mask->alphaCutoff < b.mask->alphaCutoff;
+    });
+    p.firstDraw = f.maskDraws.size();
+    for (const Entry& e : entries) {
+      int first = static_cast<int>(f.vertices.size() / 4);
+      PushQuad(f.vertices, e.tex, e.mask->transform()->LocalToWorld(), e.mask->sprite->localMin(),
+               e.mask->sprite->localMax(), 0, 0, 1, 1, false, false, 0xFFFFFFFFu, {e.bit, 0});
+      Frame::MaskDraw* last = f.maskDraws.size() > p.firstDraw ? &f.maskDraws.back() : nullptr;
+      if (last && last->texture == e.tex.texture && last->cutoff == e.mask->alphaCutoff) {
+        ++last->quadCount;
+      } else {
+        f.maskDraws.push_back({e.tex.texture, e.mask->alphaCutoff, first, 1});
+      }
+      ++stats_.masks;
+    }
+    p.drawCount = f.maskDraws.size() - p.firstDraw;
+  }
+  stats_.maskLayers += static_cast<int>(f.passes.size());
 }
 
 // ------------------------------------------------------------------ ImGui
@@ -935,6 +1310,7 @@ void Renderer::DrawImGui(const ImDrawData* data, RenderTexture* target) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(g.imguiVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.imguiVbo);
+    glVertexAttribI4ui(3, 0, 0, 0, 0);  // the UI meets no masks
     material = nullptr;
   };
   auto program = [&]() -> Program& {

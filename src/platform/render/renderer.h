@@ -1,8 +1,10 @@
 // The renderer: a scene service that draws every camera each frame, render-texture
 // cameras first, then the window's cameras (the main camera) by depth. Sprites are
 // sorted (sorting group path, order, depth, creation order) and consecutive sprites
-// sharing texture, material and mask state go out in one draw call from one big
-// dynamic vertex buffer. Sprite masks use the stencil buffer.
+// sharing texture and material go out in one draw call from one big dynamic vertex
+// buffer. Sprite masks are drawn as bits into a picture of their own, one bit per
+// sorting group whose masks are in use, so sprites inside or outside masks batch with
+// the rest; layers that no mask reaches are left out.
 //
 // Without a GL context, or after SetHeadless(true), Render() draws nothing; DrawOrder()
 // still tells what a camera would draw, in order.
@@ -32,9 +34,11 @@ class Sprite;
 struct RenderStats {
   int drawCalls = 0;       // scene draw calls this frame (sprite batches and mask batches)
   int sprites = 0;         // sprite renderers drawn, summed over cameras
-  int masks = 0;           // sprite masks written into the stencil, summed over cameras
+  int masks = 0;           // sprite masks drawn into the mask picture, summed over cameras
+  int maskLayers = 0;      // layers of the mask picture drawn, summed over cameras
   int cameras = 0;
   int imguiDrawCalls = 0;  // draw calls made by DrawImGui
+  double cpuMs = 0;        // time Render took to collect, sort and hand the scene to GL
 };
 
 class Renderer : public SceneService {
@@ -76,11 +80,14 @@ class Renderer : public SceneService {
   void Collect(const OrthoCamera& camera, Frame& frame) const;
   bool EnsureGpu();
   void Draw(const OrthoCamera& camera, Frame& frame);
+  void AssignMaskBits(const OrthoCamera& camera, Frame& frame);
+  void BuildMaskQuads(Frame& frame);
 
   Scene& scene_;
   RenderStats stats_;
   std::unique_ptr<Frame> frame_;
   std::unique_ptr<Gpu> gpu_;
+  bool maskOverflowReported_ = false;
 };
 
 }  // namespace ry

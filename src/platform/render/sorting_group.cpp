@@ -17,6 +17,7 @@ void SortingGroup::OnDisable() {
 }
 SortingGroup::~SortingGroup() { OnDisable(); }
 size_t SortingGroup::LiveCount() { return Groups().items().size(); }
+const std::vector<SortingGroup*>& SortingGroup::Live() { return Groups().items(); }
 
 SortingGroup* SortingGroup::Enclosing(const GameObject* go) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent())

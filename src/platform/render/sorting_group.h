@@ -24,6 +24,8 @@ class SortingGroup : public Component {
   static SortingGroup* Enclosing(const GameObject* go);
   // How many groups are live (the renderer skips the group walk when there are none).
   static size_t LiveCount();
+  // Every active, enabled group in play (any scene), in no particular order.
+  static const std::vector<SortingGroup*>& Live();
 
   void OnEnable() override;
   void OnDisable() override;

@@ -4,6 +4,10 @@
 // units, centred on the pivot at the Transform's position), seen through the main camera.
 // Canvases draw in increasing sortingOrder, world-space ones below screen-space ones.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "platform/core/component.h"
 
 namespace ry {
@@ -22,9 +26,24 @@ class Canvas : public Component {
   // last layout.
   float scaleFactor() const;
 
+  // Every active, enabled canvas in play (any scene), in no particular order: the layout
+  // reads this instead of searching the scene every frame.
+  static const std::vector<Canvas*>& Live();
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Canvas() override;
+
  private:
   friend class UiSystem;
+  // Its place in Live(); a copy starts unlisted.
+  struct Slot {
+    size_t index = SIZE_MAX;
+    Slot() = default;
+    Slot(const Slot&) {}
+    Slot& operator=(const Slot&) { return *this; }
+  };
   float worldScale_ = 1;  // measured by the layout for world-space canvases
+  Slot slot_;
 };
 
 }  // namespace ry

@@ -239,19 +239,29 @@ void UiSystem::Layout() {
     if (RectTransform* rt = r.get()) rt->laidOut_ = false;
   laidOut_.clear();
   elements_.clear();
-  std::vector<Canvas*> canvases;
-  for (Canvas* c : scene_.FindAll<Canvas>()) {
-    if (!c->isActiveAndEnabled()) continue;
+  // The scene's root canvases; ties in order go by their place in the hierarchy.
+  struct Root {
+    Canvas* canvas;
+    std::vector<int> place;  // sibling indices from the top
+  };
+  std::vector<Root> canvases;
+  for (Canvas* c : Canvas::Live()) {
+    if (&c->gameObject()->scene() != &scene_ || !c->isActiveAndEnabled()) continue;
     Transform* parent = c->transform()->parent();
     if (parent && parent->gameObject()->GetComponentInParent<Canvas>()) continue;  // drawn with its root
-    canvases.push_back(c);
+    Root r{c, {}};
+    for (const Transform* t = c->transform(); t; t = t->parent()) r.place.push_back(t->GetSiblingIndex());
+    std::reverse(r.place.begin(), r.place.end());
+    canvases.push_back(std::move(r));
   }
-  std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
-    bool aw = a->renderMode == CanvasRenderMode::WorldSpace, bw = b->renderMode == CanvasRenderMode::WorldSpace;
+  std::sort(canvases.begin(), canvases.end(), [](const Root& a, const Root& b) {
+    bool aw = a.canvas->renderMode == CanvasRenderMode::WorldSpace;
+    bool bw = b.canvas->renderMode == CanvasRenderMode::WorldSpace;
     if (aw != bw) return aw;  // world-space canvases under the screen-space ones
-    return a->sortingOrder < b->sortingOrder;
+    if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    return a.place < b.place;
   });
-  for (Canvas* c : canvases) LayoutCanvas(c);
+  for (const Root& r : canvases) LayoutCanvas(r.canvas);
 }
 
 void UiSystem::LayoutCanvas(Canvas* canvas) {

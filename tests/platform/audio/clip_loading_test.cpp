@@ -64,7 +64,7 @@ Bytes Riff(const std::vector<Bytes>& chunks) {
   b.insert(b.end(), body.begin(), body.end());
   return b;
 }
-Bytes Wav(const Fmt& f, const Bytes& data) { return Riff({Chunk("fmt ", FmtBody(f)), Chunk("data", data)}); }
+Bytes WavFile(const Fmt& f, const Bytes& data) { return Riff({Chunk("fmt ", FmtBody(f)), Chunk("data", data)}); }
 Bytes FloatBytes(std::initializer_list<float> v) {
   Bytes b;
   for (float f : v) {
@@ -124,11 +124,11 @@ TEST_F(ClipFileTest, DecodesEveryWavSampleFormat) {
   Put32(cutShort, 1000);
   cutShort.insert(cutShort.end(), {0x00, 0x40, 0x00});
   Case cases[] = {
-      {"8-bit", Wav({1, 1, 8000, 8}, {128, 255, 0}), 1, 8000, {0, 127 / 128.f, -1}},
-      {"16-bit stereo", Wav({1, 2, 22050, 16}, {0x00, 0x40, 0x00, 0xC0}), 2, 22050, {0.5f, -0.5f}},
-      {"24-bit", Wav({1, 1, 44100, 24}, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}), 1, 44100, {0.5f, -0.5f}},
-      {"32-bit", Wav({1, 1, 44100, 32}, {0, 0, 0, 0x40, 0, 0, 0, 0x80}), 1, 44100, {0.5f, -1}},
-      {"float", Wav({3, 2, 96000, 32}, FloatBytes({0.25f, -0.75f})), 2, 96000, {0.25f, -0.75f}},
+      {"8-bit", WavFile({1, 1, 8000, 8}, {128, 255, 0}), 1, 8000, {0, 127 / 128.f, -1}},
+      {"16-bit stereo", WavFile({1, 2, 22050, 16}, {0x00, 0x40, 0x00, 0xC0}), 2, 22050, {0.5f, -0.5f}},
+      {"24-bit", WavFile({1, 1, 44100, 24}, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}), 1, 44100, {0.5f, -0.5f}},
+      {"32-bit", WavFile({1, 1, 44100, 32}, {0, 0, 0, 0x40, 0, 0, 0, 0x80}), 1, 44100, {0.5f, -1}},
+      {"float", WavFile({3, 2, 96000, 32}, FloatBytes({0.25f, -0.75f})), 2, 96000, {0.25f, -0.75f}},
       {"extensible float", Riff({Chunk("fmt ", extFmt), Chunk("data", FloatBytes({0.125f}))}), 1, 48000, {0.125f}},
       // Extra chunks, odd padding, data before fmt.
       {"chunk order", Riff({Chunk("LIST", {1, 2, 3}), Chunk("data", {0x00, 0x20}), Chunk("fmt ", FmtBody({}))}), 1,
@@ -169,14 +169,14 @@ TEST_F(ClipFileTest, MalformedFilesGiveAnErrorNotACrash) {
       {"no data", fmtOnly},
       {"short fmt", shortFmt},
       {"fmt past the end", fmtPastEnd},
-      {"three channels", Wav({1, 3, 44100, 16}, Bytes(12))},
-      {"no channels", Wav({1, 0, 44100, 16}, Bytes(12))},
-      {"zero rate", Wav({1, 1, 0, 16}, Bytes(4))},
-      {"huge rate", Wav({1, 1, 0xFFFFFFFF, 16}, Bytes(4))},
-      {"12-bit", Wav({1, 1, 44100, 12}, Bytes(4))},
-      {"ADPCM", Wav({2, 1, 44100, 4}, Bytes(4))},
-      {"wrong block align", Wav({1, 2, 44100, 16, 2}, Bytes(8))},
-      {"less than a frame", Wav({3, 2, 44100, 32}, Bytes(7))},
+      {"three channels", WavFile({1, 3, 44100, 16}, Bytes(12))},
+      {"no channels", WavFile({1, 0, 44100, 16}, Bytes(12))},
+      {"zero rate", WavFile({1, 1, 0, 16}, Bytes(4))},
+      {"huge rate", WavFile({1, 1, 0xFFFFFFFF, 16}, Bytes(4))},
+      {"12-bit", WavFile({1, 1, 44100, 12}, Bytes(4))},
+      {"ADPCM", WavFile({2, 1, 44100, 4}, Bytes(4))},
+      {"wrong block align", WavFile({1, 2, 44100, 16, 2}, Bytes(8))},
+      {"less than a frame", WavFile({3, 2, 44100, 32}, Bytes(7))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,7 +191,7 @@ TEST_F(ClipFileTest, MalformedFilesGiveAnErrorNotACrash) {
 
 TEST_F(ClipFileTest, RegistryNamesLoadedClipsAndReportsFailures) {
   Bytes second(2 * 44100 / 2);  // half a second of 16-bit mono silence
-  auto clip = AudioClips::Load("Pop", Write("pop.wav", Wav({}, second)));
+  auto clip = AudioClips::Load("Pop", Write("pop.wav", WavFile({}, second)));
   ASSERT_TRUE(clip);
   EXPECT_EQ(AudioClips::Get("Pop"), clip);
   EXPECT_EQ(clip->name(), "Pop");

@@ -19,7 +19,7 @@ using namespace ry;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kGameFrame = 1.0f / 60.0f;
 
 std::shared_ptr<AudioClip> Sine(float seconds, float level, float hz) {
   auto n = static_cast<size_t>(std::lround(seconds * AudioDevice::kSampleRate));
@@ -89,12 +89,12 @@ TEST_F(RecordingTest, TheNullDeviceRecordsStereoAtTheDeviceRateOnTheGameClock) {
       ASSERT_TRUE(device.StartRecording(path));
       AudioSource* s = Source(Sine(0.25f, 0.5f, 441), {-5, 0});  // on the left of the view
       s->SetSpatialBlend(1);
-      device.Update(kFrame);  // a frame of silence first
+      device.Update(kGameFrame);  // a frame of silence first
       s->Play();
-      for (int i = 0; i < 59; ++i) device.Update(kFrame);
+      for (int i = 0; i < 59; ++i) device.Update(kGameFrame);
       EXPECT_EQ(device.recordedFrames(), AudioDevice::kSampleRate) << "one second of game time";
       scene.Destroy(s->gameObject());
-      scene.Tick(kFrame);
+      scene.Tick(kGameFrame);
     }
     Wav w = ReadWav(path);
     EXPECT_EQ(w.channels, 2);

@@ -212,6 +212,89 @@ TEST_F(GlRender, EachGroupUsesOnlyItsOwnMasks) {
   EXPECT_EQ(renderer->stats().masks, 2);
 }
 
+// Groups whose masks lie on top of one another, each stain inside its own group's mask
+// only, whatever the other groups draw around it.
+TEST_F(GlRender, OverlappingGroupsKeepTheirMasksApart) {
+  struct Case {
+    const char* what;
+    int groups;  // stacked groups; more than a pass has bits for
+  };
+  const Case cases[] = {{"two", 2}, {"forty", 40}};
+  // Group i's mask is a vertical band, one of eight, at column i % 8 (8 pixels wide); its
+  // stain covers the whole view in a colour of its own; later groups draw on top.
+  const Rgb colors[] = {kRed, kGreen, kBlue, kWhite};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    for (int i = 0; i < c.groups; ++i) {
+      GameObject* group = scene->CreateObject("Group");
+      group->AddComponent<SortingGroup>(i);
+      GameObject* mask = scene->CreateObject("Mask", group->transform());
+      mask->transform()->SetPosition({-1 + 0.125f + 0.25f * static_cast<float>(i % 8), 0, 0});
+      mask->transform()->SetLocalScale({0.25f, 2, 1});
+      mask->AddComponent<SpriteMask>(Sprites::Square());
+      Square("stain", colors[i % 4], 0, {}, 2, group->transform())->maskInteraction =
+          SpriteMaskInteraction::VisibleInsideMask;
+    }
+    Image img = Frame();
+    for (int band = 0; band < 8; ++band) {
+      SCOPED_TRACE(band);
+      int last = -1;  // the last group drawn with its mask on this band
+      for (int i = 0; i < c.groups; ++i)
+        if (i % 8 == band) last = i;
+      Rgb want = last < 0 ? kBlack : colors[last % 4];
+      EXPECT_TRUE(IsColor(img, band * 8 + 4, 32, want));
+    }
+    EXPECT_EQ(renderer->stats().masks, c.groups);
+    // Each pass holds 29 groups: the bits run out at most once or twice.
+    EXPECT_LE(renderer->stats().drawCalls, 2 * (c.groups / 29 + 1));
+    TearDown();
+  }
+}
+
+TEST_F(GlRender, WoundsOnManyPartsDrawInAFewCalls) {
+  // Sixty body parts side by side, touching: each with a stain inside its own skin mask
+  // and a wound layer (a group of its own) inside its wound mask.
+  const Sprite* skin = Sprites::Solid("gl.part", 4, 4, 0, 255, 0);
+  const Sprite* wound = Sprites::Solid("gl.meat", 4, 4, 255, 0, 0);
+  // A child of `parent` showing `sprite` over a world rectangle.
+  auto piece = [&](Transform* parent, const char* name, const Sprite* sprite, Vec2 center, Vec2 size) {
+    GameObject* go = scene->CreateObject(name, parent);
+    go->transform()->SetPosition({center.x, center.y, 0});
+    go->transform()->SetLocalScale({size.x / sprite->size().x, size.y / sprite->size().y, 1});
+    return go;
+  };
+  for (int i = 0; i < 60; ++i) {
+    Vec2 at{-1 + (static_cast<float>(i % 8) + 0.5f) * 0.25f, i < 8 ? 0.5f : (i < 16 ? -0.5f : 5.0f + i)};
+    GameObject* part = scene->CreateObject("Part");
+    part->AddComponent<SortingGroup>(i % 3);
+    part->transform()->SetPosition({at.x, at.y, 0});
+    piece(part->transform(), "Skin", skin, at, {0.25f, 1})->AddComponent<SpriteRenderer>(skin);
+    piece(part->transform(), "Mask", skin, at, {0.25f, 1})->AddComponent<SpriteMask>(skin);
+    GameObject* meat = scene->CreateObject("Meat", part->transform());
+    meat->AddComponent<SortingGroup>(5);
+    auto* layer = piece(meat->transform(), "Layer", wound, at, {0.25f, 1})->AddComponent<SpriteRenderer>(wound);
+    layer->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+    piece(meat->transform(), "Wound Mask", Sprites::Square(), at + Vec2{0, 0.25f}, {0.25f, 0.5f})
+        ->AddComponent<SpriteMask>(Sprites::Square());  // the upper half of the part
+    auto* stain = piece(part->transform(), "Stain", Sprites::Square(), at, {0.25f, 0.25f})
+                      ->AddComponent<SpriteRenderer>(Sprites::Square());  // a spot in the middle
+    stain->color = {0, 0, 1, 1};
+    stain->sortingOrder = 10;
+    stain->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+  }
+  Image img = Frame();
+  for (int i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    int px = (i % 8) * 8 + 4, top = i < 8 ? 0 : 32;
+    EXPECT_TRUE(IsColor(img, px, top + 4, kRed)) << "the wound";
+    EXPECT_TRUE(IsColor(img, px, top + 16, kBlue)) << "the stain";
+    EXPECT_TRUE(IsColor(img, px, top + 28, kGreen)) << "the skin";
+  }
+  EXPECT_EQ(renderer->stats().masks, 32);
+  EXPECT_LE(renderer->stats().drawCalls, 4);
+}
+
 // --------------------------------------------------------------------------- targets
 
 TEST_F(GlRender, ARenderTextureReceivesWhatItsCameraSees) {
