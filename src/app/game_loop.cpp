@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "content/assets.h"
 #include "content/dump.h"
 #include "content/first_scene.h"
+#include "panels/save_panel.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/core/memory.h"
@@ -67,12 +69,40 @@ class DataFolder {
   std::string folder_;
 };
 
+// Where the save panel keeps its slots this run: "saves" in the data folder, or for a monkey
+// run without --data-dir a throwaway folder that goes with the run, so the monkey never
+// writes over or deletes the player's own saves.
+class SavesFolder {
+ public:
+  explicit SavesFolder(const Options& o) {
+    if (o.monkey && o.dataDir.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "ragyard-monkey-saves-XXXXXX").string();
+      if (mkdtemp(pattern.data())) throwaway_ = pattern;
+      SavePanel::SavesFolder = throwaway_.empty() ? std::string() : throwaway_;
+      if (throwaway_.empty()) Log::Warning("No throwaway folder for the monkey's saves; saving is off this run");
+      return;
+    }
+    const std::string data = o.dataDir.empty() ? Prefs::DefaultFolder() : o.dataDir;
+    SavePanel::SavesFolder = (std::filesystem::path(data) / "saves").string();
+  }
+  ~SavesFolder() {
+    std::error_code ec;
+    if (!throwaway_.empty()) std::filesystem::remove_all(throwaway_, ec);
+    SavePanel::SavesFolder.clear();
+  }
+  SavesFolder(const SavesFolder&) = delete;
+  SavesFolder& operator=(const SavesFolder&) = delete;
+
+ private:
+  std::string throwaway_;
+};
+
 // One run of the game: opened, played, closed. Members go in reverse order, so the scene
 // is cleared (closing panels save their options) before the window and then the data
 // folder close; no exit needs clean-up lines.
 class Session {
  public:
-  explicit Session(const Options& o) : o_(o), data_(o) {}
+  explicit Session(const Options& o) : o_(o), data_(o), saves_(o) {}
 
   // Everything before the first frame; 0, or the exit code to stop with.
   int Open();
@@ -86,6 +116,7 @@ class Session {
   int OpenRecorder();
   void ReportFaults();
   void BuildScene();
+  int LoadSave();
   InputBackend& Input();   // what the frame loop samples: the source, through the recorder if any
   InputBackend& Source();  // the script, the monkey, the real devices or nothing
   void PumpWindowEvents();
@@ -96,6 +127,7 @@ class Session {
 
   const Options& o_;
   DataFolder data_;
+  SavesFolder saves_;
   unsigned seed_ = 0;
   bool realTime_ = false;  // a player's session: frames take the time they take
   std::unique_ptr<ScriptedInputBackend> script_;
@@ -156,6 +188,20 @@ int Session::Open() {
   if (int rc = OpenRecorder()) return rc;
   ReportFaults();
   BuildScene();
+  return LoadSave();
+}
+
+// --load: the sandbox of the file in place of the first scene's things, before the first
+// frame. A file that is refused ends the run before it starts (the scene stays as it was).
+int Session::LoadSave() {
+  if (o_.load.empty()) return 0;
+  std::vector<SavePanel*> panels = scene_->FindAll<SavePanel>(true);
+  std::string message = "this scene has no save panel";
+  if (panels.empty() || !panels.front()->LoadFile(o_.load, &message)) {
+    Log::Error("--load: " + message);
+    return 2;
+  }
+  Log::Info(message);
   return 0;
 }
 

@@ -42,7 +42,7 @@ class Monkey : public ry::InputBackend {
   // Words in a control's name that make it worth pressing while a gesture is under way.
   static constexpr std::initializer_list<const char*> kDangerousWords = {
       "Restart", "Clean", "Delete", "Pause", "Reset", "Time", "Spawn", "Use", "Copy", "Scale", "Freeze", "Mirror", "Possess",
-      "Build", "Pose", "Give", "Drop", "Chase", "Chasing", "Flip Person"};
+      "Build", "Pose", "Give", "Drop", "Chase", "Chasing", "Flip Person", "Save", "Load"};
 
   explicit Monkey(uint32_t seed);
 

@@ -46,6 +46,7 @@ const char* UsageText() {
          "  --monkey-script FILE   write the monkey's input as a --script file that replays the run\n"
          "  --monkey-spare WORDS   never press a control whose name holds one of these comma-separated words\n"
          "  --record-script FILE   record this session's input and frame times as a --script file\n"
+         "  --load FILE            start with the sandbox saved in FILE (a slot's file or any save)\n"
          "  --suggestions-url URL  the suggestion box server, https://HOST/ (or http:// on this machine);\n"
          "                         default $RAGYARD_SUGGESTIONS_URL, else none (nothing is sent)\n"
          "  --suggestions-ca FILE  also trust the certificate authorities in FILE (PEM) for that server\n";
@@ -115,7 +116,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       }
     } else if (a == "--screenshot" || a == "--script" || a == "--dump" || a == "--data-dir" ||
                a == "--monkey-script" || a == "--record-script" || a == "--record-audio" ||
-               a == "--suggestions-ca") {
+               a == "--suggestions-ca" || a == "--load") {
       const char* v = value("a path");
       if (!v) return false;
       if (!*v) {
@@ -129,6 +130,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                             : a == "--monkey-script" ? o.monkeyScript
                             : a == "--record-audio"  ? o.recordAudio
                             : a == "--suggestions-ca" ? o.suggestionsCa
+                            : a == "--load"          ? o.load
                                                      : o.recordScript;
       target = v;
     } else {

@@ -23,6 +23,7 @@ struct Options {
   std::string monkeyScript;        // write the monkey's input here as a --script file
   std::vector<std::string> monkeySpare;  // words of control names the monkey never presses
   std::string recordScript;        // record the session's input here as a --script file
+  std::string load;                // a saved sandbox to start with
   std::optional<std::string> suggestionsUrl;  // the suggestion box server (else $RAGYARD_SUGGESTIONS_URL)
   std::string suggestionsCa;                  // extra certificate authorities for it (a PEM file)
 };

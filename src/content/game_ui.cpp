@@ -10,6 +10,7 @@
 #include "content/suggestions_ui.h"
 #include "content/control_ui.h"
 #include "content/manipulate_ui.h"
+#include "content/save_ui.h"
 #include "interaction/frames_counter.h"
 #include "interaction/paused_mark.h"
 #include "interaction/time_panel.h"
@@ -288,6 +289,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   GameObject* deletePanel = BuildDeletePanel(canvas, kToolbarMargin + kToolbarWidth + 16);
   GameObject* possessPanel = BuildPossessPanel(canvas, kToolbarMargin + kToolbarWidth + 16);
   GameObject* controlPanel = BuildControlPanel(canvas, kToolbarMargin + kToolbarWidth + 16);
+  GameObject* savePanel = BuildSavePanel(canvas, catalogue, kToolbarMargin + kToolbarWidth + 16);
 
   Label* fps = ui::CreateLabel(canvas, "Frames Counter", "", {-90, -40}, {160, 60}, {1, 1});
   fps->alignment = UiAlignment::MiddleRight;
@@ -326,6 +328,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   Button* optionsButton = ToolbarButton(bar, "Options Button", "icon_options", panelButton("Options"));
   Button* timeButton = ToolbarButton(bar, "Time Button", "icon_time", panelButton("Speed and pause"));
   Button* suggest = ToolbarButton(bar, "Suggest Button", "icon_suggestion", panelButton("Suggestions"));
+  Button* saveButton = ToolbarButton(bar, "Save Button", "icon_save", panelButton("Save and load"));
   Button* restart = ToolbarButton(bar, "Restart Button", "icon_restart", action("Restart the scene"));
   Button* clean = ToolbarButton(bar, "Clean Button", "icon_clean", action("Clean up blood and debris"));
   Button* link = ToolbarButton(bar, "Link Button", "icon_link", action("Project page"));
@@ -343,6 +346,7 @@ GameObject* BuildGameUi(Scene& scene, const Catalogue& catalogue) {
   timeButton->onClick.AddListener([toolbar, timeObject] { toolbar->ShowOrHideOtherPanel(timeObject); });
   toolbar->SuggestButton = suggest->gameObject();
   suggest->onClick.AddListener([toolbar, p = suggestions.panel] { toolbar->ShowOrHideOtherPanel(p); });
+  saveButton->onClick.AddListener([toolbar, savePanel] { toolbar->ShowOrHideOtherPanel(savePanel); });
   restart->onClick.AddListener([toolbar] { toolbar->RestartScene(); });
   clean->onClick.AddListener([toolbar] { toolbar->Clean(); });
   link->onClick.AddListener([toolbar] { toolbar->OpenURL(kProjectPage); });

@@ -14,15 +14,22 @@ void Paint(const std::vector<Ref<SpriteRenderer>>& list, Color c) {
 }  // namespace
 
 void RandomColor::Awake() {
-  const float d = _def._difference;
   Color shirt = Random::ColorHSV(0, 1, 0, 1, 0, 1);
+  Color trousers = Random::ColorHSV(0, 1, 0, 1, 0, 1);
+  Color boots = Random::ColorHSV(0, 1, 0, 1, 0, 1);
+  Dress(shirt, trousers, boots);
+}
+
+void RandomColor::Dress(Color shirt, Color trousers, Color boots) {
+  const float d = _def._difference;
+  _shirt = shirt;
+  _trousers = trousers;
+  _boots = boots;
   Paint(_def._frontShirtSpriteRenderers, shirt);
   Paint(_def._shirtSpriteRenderers, Minus(shirt, d));
   Paint(_def._backShirtSpriteRenderers, Minus(Minus(shirt, d), d));
-  Color trousers = Random::ColorHSV(0, 1, 0, 1, 0, 1);
   Paint(_def._frontPantsSpriteRenderers, trousers);
   Paint(_def._backPantsSpriteRenderers, Minus(trousers, d));
-  Color boots = Random::ColorHSV(0, 1, 0, 1, 0, 1);
   if (SpriteRenderer* s = _def._frontBootSpriteRenderer.get()) s->color = boots;
   if (SpriteRenderer* s = _def._backBootSpriteRenderer.get()) s->color = Minus(boots, d);
 }

@@ -28,8 +28,16 @@ class RandomColor : public ry::Component {
   const RandomColorDef& definition() const { return _def; }
   void Awake() override;
 
+  // The three colours drawn on creation (the farther layers are shades of them), and
+  // dressing the person in given ones (a person loaded from a save looks as it did).
+  ry::Color shirt() const { return _shirt; }
+  ry::Color trousers() const { return _trousers; }
+  ry::Color boots() const { return _boots; }
+  void Dress(ry::Color shirt, ry::Color trousers, ry::Color boots);
+
  private:
   RandomColorDef _def;
+  ry::Color _shirt, _trousers, _boots;
 };
 
 class PoseGhost : public ry::Component {

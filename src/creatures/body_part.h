@@ -79,6 +79,8 @@ class BodyPart : public ry::Component {
   float initialAmountOfBlood() const { return _initialAmountOfBlood; }
   // The person's share of blood for this part (Human, on its creation).
   void SetInitialBlood(float amount) { _initialAmountOfBlood = _blood = amount; }
+  // The blood left, as a saved person had it.
+  void SetBlood(float amount) { _blood = amount; }
   // The part's blood group: every part LoseBlood drains.
   const std::vector<ry::Ref<BodyPart>>& connectedBodyParts() const { return _connectedBodyParts; }
 

@@ -46,7 +46,9 @@ RandomLook::Choice RandomLook::ChoiceFor(Color seed, size_t tones, size_t hairCo
   return c;
 }
 
-void RandomLook::Awake() {
+void RandomLook::Awake() { ApplyLook(); }
+
+void RandomLook::ApplyLook() {
   const SpriteRenderer* seed = _def._clothesSeed.get();
   _choice = ChoiceFor(seed ? seed->color : Color{0.5f, 0.5f, 0.5f, 1}, _def._skinTones.size(), _def._hairColors.size(),
                       _def._hairStyles.size(), _def._faces.size());

@@ -42,6 +42,10 @@ class RandomLook : public ry::Component {
   // The choice a clothes colour leads to, for lists of the given sizes.
   static Choice ChoiceFor(ry::Color seed, size_t tones, size_t hairColors, size_t hairStyles, size_t faces);
 
+  // Picks and applies the look again from the clothes as they are now (after RandomColor's
+  // Dress).
+  void ApplyLook();
+
   void Awake() override;
   void Start() override;
 

@@ -1,5 +1,7 @@
 #include "objects/penetrative.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <string>
 
@@ -58,17 +60,36 @@ void Penetrative::OnCollisionEnter2D(const Collision2D& collision) {
 
 void Penetrative::Penetrate(const Collision2D& collision) {
   Collider2D* pierced = collision.other;
-  Rigidbody2D* body = collision.otherBody;
+  Vec2 contact = collision.GetContact(0).point;
+  Vec2 woundAt = pierced->ClosestPoint(contact);
+  if (BodyPart* part = Stick(pierced, collision.otherBody)) part->AddOpenWound(part->gameObject(), woundAt);
+  // The collision stopped the blade at the skin; it goes on in with the speed it came at,
+  // and the brake stops it inside.
+  if (Rigidbody2D* rb = _rigidBody.get()) rb->SetVelocity(_velocityBeforeStep);
+  if (Audio* audio = Audio::Instance) audio->MakeSound(_penetrateSound, woundAt, nullptr, 1, 128, false);
+}
+
+void Penetrative::StickInto(Collider2D* pierced, float depth) {
+  Rigidbody2D* body = pierced ? pierced->attachedRigidbody() : nullptr;
+  if (!body || IsStuck()) return;
+  Stick(pierced, body);
+  // Where it went in lies `depth` back along the slider from where it is now.
+  if (SliderJoint2D* joint = _sliderJoint.get()) {
+    const float a = (_rigidBody ? _rigidBody->rotation() : transform()->rotation()) * kDeg2Rad;
+    const Vec2 entry = transform()->position().xy() + Vec2{std::cos(a), std::sin(a)} * depth;
+    joint->SetAutoConfigureConnectedAnchor(false);
+    joint->SetConnectedAnchor(body->transform()->InverseTransformPoint({entry.x, entry.y, 0}).xy());
+  }
+}
+
+BodyPart* Penetrative::Stick(Collider2D* pierced, Rigidbody2D* body) {
   _penetratedCollider = pierced;
   if (Human* h = pierced->GetComponentInParent<Human>()) {
     _penetratedHuman = h;
     h->IgnoreCollisionWith(gameObject());
   }
-  Vec2 contact = collision.GetContact(0).point;
-  Vec2 woundAt = pierced->ClosestPoint(contact);
   BodyPart* part = pierced->GetComponentInParent<BodyPart>();
   _penetratedBodyPart = part;
-  if (part) part->AddOpenWound(part->gameObject(), woundAt);
   // Stuck in the part: it moves with it and goes when the part is deleted.
   GameObject* holder = part ? part->gameObject() : body->gameObject();
   _parentBeforePenetration = transform()->parent() ? transform()->parent()->gameObject() : nullptr;
@@ -76,10 +97,7 @@ void Penetrative::Penetrate(const Collision2D& collision) {
   if (SortingGroup* g = _sortingGroup.get())
     if (auto* skin = holder->GetComponentInChildren<SpriteRenderer>()) g->sortingOrder = skin->sortingOrder - 10;
   AddSliderJoint(body);
-  // The collision stopped the blade at the skin; it goes on in with the speed it came at,
-  // and the brake stops it inside.
-  if (Rigidbody2D* rb = _rigidBody.get()) rb->SetVelocity(_velocityBeforeStep);
-  if (Audio* audio = Audio::Instance) audio->MakeSound(_penetrateSound, woundAt, nullptr, 1, 128, false);
+  return part;
 }
 
 void Penetrative::AddSliderJoint(Rigidbody2D* connected) {

@@ -42,6 +42,10 @@ class Penetrative : public ry::Component {
   // Lets go of what it is stuck in (it comes out as if pulled): the joint goes, the person
   // collides with it again, it is back at the top of the scene with its own draw order.
   void Release();
+  // Puts it back stuck in `pierced` as it lies now, `depth` along its slider from where it
+  // went in (the slider's reading then), without a new wound or a sound: a blade that was
+  // stuck when the sandbox was saved.
+  void StickInto(ry::Collider2D* pierced, float depth);
 
   // --- engine callbacks
   void Awake() override;
@@ -53,6 +57,9 @@ class Penetrative : public ry::Component {
  private:
   bool IsMirrored() const;
   void Penetrate(const ry::Collision2D& collision);
+  // Stuck in `pierced` (of `body`): held by the slider, under the part, passing through the
+  // person; the part it is in, if any.
+  BodyPart* Stick(ry::Collider2D* pierced, ry::Rigidbody2D* body);
   void AddSliderJoint(ry::Rigidbody2D* connected);
 
   ry::Ref<Human> _penetratedHuman;

@@ -5,6 +5,7 @@
 #include "objects/construction.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 using namespace ry;
 
@@ -41,13 +42,46 @@ std::vector<Plank::Crossing> Plank::Crossings(Vec2 from, Vec2 dir, float length)
 }
 
 void Plank::Weld(Rigidbody2D* body, Vec2 worldPoint) {
+  // The weld sits where the plank crosses the body and holds the two as they lie now.
+  WeldTo(body, transform()->InverseTransformPoint({worldPoint.x, worldPoint.y, 0}).xy(),
+         body->transform()->InverseTransformPoint({worldPoint.x, worldPoint.y, 0}).xy());
+}
+
+void Plank::WeldTo(Rigidbody2D* body, Vec2 anchor, Vec2 connectedAnchor) {
+  if (!body) return;
   auto* joint = gameObject()->AddComponent<FixedJoint2D>();
   joint->SetConnectedBody(body);
   joint->SetBreakForce(ForceToBreakJoint);
-  // The weld sits where the plank crosses the body and holds the two as they lie now.
-  joint->SetAnchor(transform()->InverseTransformPoint({worldPoint.x, worldPoint.y, 0}).xy());
+  joint->SetAnchor(anchor);
   joint->SetAutoConfigureConnectedAnchor(false);
-  joint->SetConnectedAnchor(body->transform()->InverseTransformPoint({worldPoint.x, worldPoint.y, 0}).xy());
+  joint->SetConnectedAnchor(connectedAnchor);
+}
+
+float Plank::length() const {
+  BoxCollider2D* solid = _collisionCollider.get();
+  return solid ? solid->size().x : 0;
+}
+
+void Plank::SetLength(float length) {
+  SpriteRenderer* look = GetComponentInChildren<SpriteRenderer>(true);
+  Vec2 size{length, look ? look->size.y : 0.2f};
+  if (look) look->size = size;
+  for (BoxCollider2D* c : GetComponentsInChildren<BoxCollider2D>(true)) {
+    c->SetSize(size);
+    c->SetOffset({size.x * 0.5f, 0});
+  }
+  // The mask draws the plank's own art: scaled to the drawn size, it covers what is drawn.
+  if (SpriteMask* mask = GetComponentInChildren<SpriteMask>(true)) {
+    Vec2 art = mask->sprite ? mask->sprite->size() : Vec2{1, 1};
+    if (art.x > 0 && art.y > 0) mask->transform()->SetLocalScale({size.x / art.x, size.y / art.y, 1});
+  }
+}
+
+void Plank::MarkBuilt() {
+  if (BoxCollider2D* trigger = _triggerCollider.get()) trigger->SetEnabled(false);
+  if (Rigidbody2D* rb = _rigidBody.get()) rb->SetBodyType(BodyType::Dynamic);
+  if (BoxCollider2D* solid = _collisionCollider.get()) solid->SetEnabled(true);
+  _isBuilt = true;
 }
 
 void Plank::Build(Vec2 from, Vec2 to) {
@@ -61,10 +95,7 @@ void Plank::Build(Vec2 from, Vec2 to) {
     Weld(k.body, k.point);
   }
   if (group) transform()->SetParent(group->transform(), true);
-  if (BoxCollider2D* trigger = _triggerCollider.get()) trigger->SetEnabled(false);
-  _rigidBody->SetBodyType(BodyType::Dynamic);
-  solid->SetEnabled(true);
-  _isBuilt = true;
+  MarkBuilt();
 }
 
 int Plank::weldCount() const {

@@ -36,6 +36,14 @@ class Plank : public ry::Component {
   // where the drawing started and ended. Called by the build panel.
   void Build(ry::Vec2 from, ry::Vec2 to);
   bool isBuilt() const { return _isBuilt; }
+  // The drawn length (its solid collider's), and drawing it to a length: its sprite, its
+  // colliders and its stain mask reach that far from its origin.
+  float length() const;
+  void SetLength(float length);
+  // Putting a saved plank back as it was: built, with one weld per call, `anchor` in the
+  // plank's own coordinates and `connectedAnchor` in the body's.
+  void MarkBuilt();
+  void WeldTo(ry::Rigidbody2D* body, ry::Vec2 anchor, ry::Vec2 connectedAnchor);
   // The welds that still hold it.
   int weldCount() const;
 

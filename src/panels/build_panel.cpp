@@ -50,22 +50,10 @@ void BuildPanel::StartPlank() {
 
 void BuildPanel::Stretch(Vec2 pointer) {
   GameObject* plank = _plankInstance.get();
-  SpriteRenderer* look = _plankRenderer.get();
   Vec2 along = pointer - plank->transform()->position().xy();
   float d = Vec2::Distance(_creationPoint.xy(), pointer);
   plank->transform()->SetRotation(std::atan2(along.y, along.x) * kRad2Deg);
-  Vec2 size{d, look ? look->size.y : 0.2f};
-  if (look) look->size = size;
-  for (auto& r : _colliders)
-    if (BoxCollider2D* c = r.get()) {
-      c->SetSize(size);
-      c->SetOffset({size.x * 0.5f, 0});
-    }
-  // The mask draws the plank's own art: scaled to the drawn size, it covers what is drawn.
-  if (SpriteMask* mask = _spriteMask.get()) {
-    Vec2 art = mask->sprite ? mask->sprite->size() : Vec2{1, 1};
-    if (art.x > 0 && art.y > 0) mask->transform()->SetLocalScale({size.x / art.x, size.y / art.y, 1});
-  }
+  if (Plank* p = plank->GetComponent<Plank>()) p->SetLength(d);
 }
 
 void BuildPanel::Finish(Vec2 pointer) {

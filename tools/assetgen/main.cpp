@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
   assetgen::WriteHazardSounds(out);
   assetgen::WriteExplosiveSprites(out);
   assetgen::WriteExplosiveSounds(out);
+  assetgen::WriteSaveSprites(out);
+  assetgen::WriteSaveSounds(out);
   bool iconsOk = assetgen::WriteNewPlayerSprites(out, root);
   bool ok = out.Finish() && iconsOk;
   std::printf("%zu sprites and %zu sounds written to %s\n", out.SpriteCount(), out.SoundCount(),

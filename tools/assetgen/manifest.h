@@ -74,6 +74,8 @@ void WriteHazardSprites(AssetWriter& out);
 void WriteHazardSounds(AssetWriter& out);
 void WriteExplosiveSprites(AssetWriter& out);
 void WriteExplosiveSounds(AssetWriter& out);
+void WriteSaveSprites(AssetWriter& out);
+void WriteSaveSounds(AssetWriter& out);
 // Also writes the desktop icons under `root`/icons; false if one could not be written.
 bool WriteNewPlayerSprites(AssetWriter& out, const std::string& root);
 

@@ -1,4 +1,5 @@
 #include "platform/prefs/prefs.h"
+#include "platform/prefs/atomic_file.h"
 #include "platform/core/json_text.h"
 
 #include <SDL.h>
@@ -270,64 +271,10 @@ std::string Serialise(const Values& values) {
   return doc.dump(2) + "\n";
 }
 
-std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Writes <folder>/prefs.json.tmp, syncs it and renames it over prefs.json, so a crash at
 // any moment leaves either the old file or the new one.
 bool WriteAtomically(const fs::path& folder, const std::string& text, std::string* why) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    *why = "cannot create the folder: " + ec.message();
-    return false;
-  }
-  const fs::path file = folder / Prefs::kFileName;
-  const fs::path tmp = folder / (std::string(Prefs::kFileName) + ".tmp");
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *why = ErrnoText("cannot create the temporary file");
-    return false;
-  }
-  bool ok = WriteAll(fd, text);
-  if (!ok) *why = ErrnoText("write failed");
-  if (ok && ::fsync(fd) != 0) {
-    *why = ErrnoText("fsync failed");
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    *why = ErrnoText("close failed");
-    ok = false;
-  }
-  if (ok && std::rename(tmp.c_str(), file.c_str()) != 0) {
-    *why = ErrnoText("rename failed");
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // Make the rename itself durable; the data is already safe if this fails.
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
+  return WriteFileAtomically((folder / Prefs::kFileName).string(), text, why);
 }
 
 bool Flush(Store& s) {

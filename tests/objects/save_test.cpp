@@ -1,0 +1,496 @@
+// Saving a sandbox and loading it back, on the real physics world with the real catalogue:
+// three people (one dead, one with a torn-off arm and a broken leg, one holding a pistol), a
+// welded construction and a frozen crate come back as they were and play on; a file that is
+// damaged, cut short, from a newer game or hostile is refused and leaves the scene as it was;
+// things this game does not know are skipped by name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "content/assets.h"
+#include "content/catalogue.h"
+#include "content/dump.h"
+#include "content/game_ui.h"
+#include "content/person.h"
+#include "content/save_file.h"
+#include "content/save_scene.h"
+#include "content/sounds.h"
+#include "creatures/appearance.h"
+#include "creatures/body_part.h"
+#include "creatures/hand.h"
+#include "creatures/human.h"
+#include "objects/blood.h"
+#include "objects/car.h"
+#include "objects/item.h"
+#include "objects/penetrative.h"
+#include "objects/plank.h"
+#include "options/options_panel.h"
+#include "panels/save_panel.h"
+#include "platform/ui/label.h"
+#include "platform/ui/ui_query.h"
+#include "support/game_fixture.h"
+
+using namespace ry;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SaveTest : ry::testing::GameTest {
+  content::Catalogue catalogue;
+  fs::path folder;
+
+  SaveTest() {
+    OptionsPanel::RestoreDefaultValues();
+    static bool loaded = false;
+    if (!loaded) content::LoadAssets(content::AssetFolder(), false);
+    loaded = true;
+    AddTools();
+    content::AddAudio(scene);
+    GameObject* ground = Ground();
+    ground->transform()->SetPosition({0, -1, 0});
+    catalogue = content::BuildCatalogue(scene);
+    folder = fs::temp_directory_path() /
+             ("ragyard-save-test-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  ~SaveTest() override {
+    OptionsPanel::RestoreDefaultValues();
+    fs::remove_all(folder);
+  }
+
+  GameObject* Spawn(const std::string& name, Vec2 at, float angle = 0) {
+    return scene.Instantiate(catalogue.Template(name), {at.x, at.y, 0}, angle);
+  }
+  Human* Person(float x) { return Spawn("Person", {x, 1})->GetComponent<Human>(); }
+  static BodyPart* Part(Human* h, content::PersonPart p) {
+    for (BodyPart* part : h->GetComponentsInChildren<BodyPart>(true))
+      if (part->name() == content::PartName(p)) return part;
+    return nullptr;
+  }
+  static Hand* FrontHand(Human* h) { return h->frontHand()->GetComponent<Hand>(); }
+
+  // A plank drawn from `from` to `to`, welded to what it crosses.
+  ::Plank* DrawPlank(Vec2 from, Vec2 to) {
+    GameObject* go = Spawn("Plank", from);
+    Vec2 d = to - from;
+    go->transform()->SetRotation(std::atan2(d.y, d.x) * kRad2Deg);
+    auto* plank = go->GetComponent<::Plank>();
+    plank->SetLength(d.Magnitude());
+    plank->Build(from, to);
+    return plank;
+  }
+
+  std::string File(const std::string& name) const { return (folder / name).string(); }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(File(name), std::ios::binary) << text;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool Save(const std::string& name) {
+    std::string message;
+    bool ok = content::SaveSandbox(scene, catalogue, File(name), &message);
+    EXPECT_TRUE(ok) << message;
+    return ok;
+  }
+  bool Load(const std::string& name, std::string* message) {
+    return content::LoadSandbox(scene, catalogue, File(name), message);
+  }
+
+  json People() { return content::DumpScene(scene)["people"]; }
+  json Objects() { return content::DumpScene(scene)["objects"]; }
+  static const json* Named(const json& list, const std::string& name, int nth = 0) {
+    for (const json& e : list)
+      if (e["name"] == name && nth-- == 0) return &e;
+    return nullptr;
+  }
+};
+
+// The three people, the construction and the frozen crate, settled for a second.
+struct SavedSandboxTest : SaveTest {
+  Human* dead = nullptr;
+  Human* hurt = nullptr;
+  Human* armed = nullptr;
+  GameObject* frozen = nullptr;
+
+  void BuildSandbox() {
+    dead = Person(-7);
+    hurt = Person(-3);
+    armed = Person(1);
+    Steps(2);
+    hurt->Flip();  // facing left
+    Part(dead, content::PersonPart::Head)->AddOpenWound(Part(dead, content::PersonPart::Head)->gameObject(),
+                                                        Part(dead, content::PersonPart::Head)->transform()->position().xy());
+    // The dead one's forearm torn away (its joint gone, as a hard pull leaves it); the hurt
+    // one's arm cut loose where it hangs, as a saw leaves it.
+    BodyPart* forearm = Part(dead, content::PersonPart::BackForearm);
+    forearm->hingeJoint()->SetEnabled(false);
+    forearm->TearOff();
+    Part(hurt, content::PersonPart::FrontUpperArm)->TearOff();
+    Part(hurt, content::PersonPart::FrontShin)->Break();
+    hurt->PlayPose("Sit");
+    GameObject* pistol = Spawn("Pistol", {1.5f, 1});
+    FrontHand(armed)->Pickup(pistol->GetComponent<Item>(), pistol->transform()->position());
+    // Two crates on the ground welded by a plank across them: one construction.
+    Spawn("Crate", {6, 0});
+    Spawn("Crate", {7.3f, 0});
+    Steps(30);
+    DrawPlank({5.6f, 0.1f}, {7.8f, 0.1f});
+    frozen = Spawn("Crate", {10, 4}, 20);
+    frozen->GetComponent<Rigidbody2D>()->SetConstraints(RigidbodyConstraints::FreezeAll);
+    Steps(60);
+  }
+};
+
+TEST_F(SavedSandboxTest, ASavedSandboxComesBackAsItWasAndPlaysOn) {
+  BuildSandbox();
+  ASSERT_TRUE(dead->IsDead);
+  ASSERT_FALSE(hurt->IsDead);
+  ASSERT_TRUE(hurt->IsTurnedToLeft);
+  const json before = content::DumpScene(scene);
+  const Color shirt = hurt->GetComponentInChildren<RandomColor>()->shirt();
+  ASSERT_TRUE(Save("sandbox.json"));
+  const float hurtBlood = hurt->CurrentBlood;
+
+  // Something else happens, then the save is loaded over it.
+  Spawn("Ball", {0, 5});
+  Steps(30);
+  std::string message;
+  ASSERT_TRUE(Load("sandbox.json", &message)) << message;
+  EXPECT_EQ(message, "Loaded 8 things.");  // 3 people, the pistol, 3 crates, the plank
+  Step();  // the load finishes before this frame's physics
+  for (GameObject* root : scene.roots())
+    EXPECT_EQ(root->GetComponent<Blood>(), nullptr) << "no blood in flight: neither the old nor bursts of old wounds";
+
+  const json after = content::DumpScene(scene);
+  ASSERT_EQ(after["people"].size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const json &was = before["people"][i], &is = after["people"][i];
+    SCOPED_TRACE("person " + std::to_string(i));
+    EXPECT_EQ(is["alive"], was["alive"]);
+    EXPECT_EQ(is["tornOff"], was["tornOff"]);
+    EXPECT_EQ(is["broken"], was["broken"]);
+    EXPECT_EQ(is["holding"], was["holding"]);
+    EXPECT_EQ(is["facingLeft"], was["facingLeft"]);
+    EXPECT_EQ(is["pose"], was["pose"]);
+    EXPECT_EQ(is["openWounds"], was["openWounds"]);
+    EXPECT_NEAR(is["blood"].get<float>(), was["blood"].get<float>(), 2.0f);
+    for (const char* p : {"head", "hips"}) {
+      EXPECT_NEAR(is[p][0].get<float>(), was[p][0].get<float>(), 0.1f) << p;
+      EXPECT_NEAR(is[p][1].get<float>(), was[p][1].get<float>(), 0.1f) << p;
+    }
+  }
+  std::vector<Human*> people = scene.FindAll<Human>();
+  ASSERT_EQ(people.size(), 3u);
+  EXPECT_EQ(people[1]->GetComponentInChildren<RandomColor>()->shirt(), shirt) << "dressed as before";
+  // The torn arm bleeds only itself: its blood group is its own, not the person's.
+  BodyPart* arm = Part(people[1], content::PersonPart::FrontUpperArm);
+  EXPECT_EQ(arm->connectedBodyParts().size(), 3u) << "upper arm, forearm and hand";
+  ASSERT_NE(arm->hingeJoint(), nullptr);
+  EXPECT_TRUE(arm->hingeJoint()->enabled()) << "cut loose in place: still hanging on";
+  HingeJoint2D* forearmJoint = Part(people[0], content::PersonPart::BackForearm)->hingeJoint();
+  EXPECT_TRUE(!forearmJoint || !forearmJoint->enabled()) << "torn away: free";
+  ASSERT_NE(Named(before["objects"], "Construction"), nullptr) << before["objects"].dump();
+  ASSERT_NE(Named(after["objects"], "Construction"), nullptr) << after["objects"].dump();
+  EXPECT_EQ(Named(after["objects"], "Construction")->at("welds"), Named(before["objects"], "Construction")->at("welds"));
+
+  // It plays on from there: the dead stay dead, the torn arm stays off and the wounds bleed,
+  // the pistol stays in hand, the construction holds and the frozen crate hangs where it was.
+  Steps(120);
+  const json later = content::DumpScene(scene);
+  EXPECT_FALSE(later["people"][0]["alive"]);
+  EXPECT_EQ(later["people"][1]["tornOff"], before["people"][1]["tornOff"]);
+  EXPECT_LT(later["people"][1]["blood"].get<float>(), hurtBlood - 1) << "still bleeding";
+  EXPECT_EQ(later["people"][2]["holding"]["front"], "Pistol");
+  const json* construction = Named(later["objects"], "Construction");
+  ASSERT_NE(construction, nullptr);
+  EXPECT_EQ(construction->at("welds"), 2);
+  const json* crate = nullptr;
+  for (const json& o : later["objects"])
+    if (o["name"] == "Crate" && o["position"][1].get<float>() > 3) crate = &o;
+  ASSERT_NE(crate, nullptr) << "the frozen crate still hangs in the air";
+  EXPECT_NEAR((*crate)["position"][0].get<float>(), 10, 1e-3f);
+  EXPECT_NEAR((*crate)["position"][1].get<float>(), 4, 1e-3f);
+  EXPECT_NEAR((*crate)["rotation"].get<float>(), 20, 1e-2f);
+}
+
+TEST_F(SavedSandboxTest, SavingTwiceWritesTheSameSandboxAndLoadingReplacesItWhole) {
+  BuildSandbox();
+  ASSERT_TRUE(Save("one.json"));
+  ASSERT_GT(content::DumpScene(scene)["counts"]["stains"].get<int>(), 0) << "the wounds have stained the ground";
+  std::string message;
+  ASSERT_TRUE(Load("one.json", &message)) << message;
+  ASSERT_TRUE(Load("one.json", &message)) << message;  // twice in a frame: no doubles
+  EXPECT_EQ(content::DumpScene(scene)["counts"]["stains"], 0) << "stains are not kept";
+  Step();
+  EXPECT_EQ(scene.FindAll<Human>().size(), 3u);
+  EXPECT_EQ(scene.FindAll<::Plank>().size(), 1u);
+  ASSERT_TRUE(Save("two.json"));
+  content::SaveData one, two;
+  std::string why;
+  ASSERT_TRUE(content::ParseSave(Read("one.json"), &one, &why)) << why;
+  ASSERT_TRUE(content::ParseSave(Read("two.json"), &two, &why)) << why;
+  ASSERT_EQ(one.objects.size(), two.objects.size());
+  for (size_t i = 0; i < one.objects.size(); ++i) {
+    EXPECT_EQ(one.objects[i].templateName, two.objects[i].templateName);
+    EXPECT_NEAR(one.objects[i].position.x, two.objects[i].position.x, 0.05f);
+    EXPECT_NEAR(one.objects[i].position.y, two.objects[i].position.y, 0.05f);
+  }
+  EXPECT_FALSE(fs::exists(File("two.json.tmp"))) << "written through a temporary file, then renamed";
+}
+
+// ---------------------------------------------------------------- refused files
+
+struct BadFile {
+  const char* name;
+  std::function<std::string(const std::string& good)> make;
+  const char* reason;  // a piece of the message
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+json GoodJson(const std::string& good) { return json::parse(good); }
+
+const BadFile kBadFiles[] = {
+    {"not a save at all", [](const std::string&) { return std::string("hello, world"); }, "damaged"},
+    {"empty", [](const std::string&) { return std::string(); }, "empty"},
+    {"cut short", [](const std::string& g) { return g.substr(0, g.size() / 2); }, "cut short"},
+    {"a NUL byte", [](const std::string& g) { return Replace(g, "Crate", std::string("Cr\0te", 5)); }, "NUL"},
+    {"another kind of file", [](const std::string&) { return std::string(R"({"ints": {}, "floats": {}})"); }, "not a saved sandbox"},
+    {"from a newer game", [](const std::string& g) { auto j = GoodJson(g); j["version"] = 99; return j.dump(); }, "newer"},
+    {"a NaN placement", [](const std::string& g) { return Replace(g, "\"position\": [", "\"position\": [NaN, "); }, "damaged"},
+    {"an infinite placement",
+     [](const std::string& g) {
+       auto j = GoodJson(g);
+       j["objects"][0]["position"][0] = "far";
+       return Replace(j.dump(), "\"far\"", "1e999");
+     },
+     "finite"},
+    {"far out of the world", [](const std::string& g) { auto j = GoodJson(g); j["objects"][0]["position"][0] = 1e9; return j.dump(); }, "too far"},
+    {"an absurd size", [](const std::string& g) { auto j = GoodJson(g); j["objects"][0]["scale"][0] = 1e7; return j.dump(); }, "absurd size"},
+    {"a huge count",
+     [](const std::string& g) {
+       auto j = GoodJson(g);
+       json many = json::array();
+       for (int i = 0; i < 6000; ++i) many.push_back(j["objects"][0]);
+       j["objects"] = many;
+       return j.dump();
+     },
+     "more than"},
+    {"too many people",
+     [](const std::string& g) {
+       auto j = GoodJson(g);
+       for (int i = 0; i < 600; ++i) j["objects"].push_back(j["objects"][1]);
+       for (auto& o : j["objects"])
+         if (o.contains("person")) o["person"]["holding"] = {{"front", nullptr}, {"back", nullptr}};
+       return j.dump();
+     },
+     "people"},
+    {"holding nothing there",
+     [](const std::string& g) { auto j = GoodJson(g); j["objects"][1]["person"]["holding"]["front"] = 40; return j.dump(); }, "refers to no thing"},
+    {"a body part's blood not a number",
+     [](const std::string& g) { auto j = GoodJson(g); j["objects"][1]["person"]["parts"][0]["blood"] = "lots"; return j.dump(); }, "not a number"},
+    {"nested too deep", [](const std::string&) { return std::string(5000, '[') + std::string(5000, ']'); }, "nests deeper"},
+};
+
+struct RefusedFileTest : SaveTest, ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(RefusedFileTest, IsRefusedWithItsReasonAndTheSceneIsUntouched) {
+  const BadFile& bad = GetParam();
+  // The good save: a crate and a person holding a knife.
+  Spawn("Crate", {-2, 0.5f});
+  Human* h = Person(2);
+  GameObject* knife = Spawn("Knife", {2.5f, 1});
+  Step();
+  FrontHand(h)->Pickup(knife->GetComponent<Item>(), knife->transform()->position());
+  Steps(5);
+  ASSERT_TRUE(Save("good.json"));
+  Write("bad.json", bad.make(Read("good.json")));
+
+  Spawn("Ball", {0, 4});
+  Steps(3);
+  const json before = Objects();
+  const size_t roots = scene.roots().size();
+  std::string message;
+  EXPECT_FALSE(Load("bad.json", &message));
+  EXPECT_NE(message.find(bad.reason), std::string::npos) << message;
+  EXPECT_NE(message.find("Nothing was changed"), std::string::npos) << message;
+  EXPECT_EQ(scene.roots().size(), roots);
+  Step();
+  const json after = Objects();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i]["name"], before[i]["name"]);
+  EXPECT_NE(Named(after, "Ball"), nullptr) << "the scene as it was";
+  EXPECT_EQ(scene.Find("Loading Save"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, RefusedFileTest, ::testing::ValuesIn(kBadFiles),
+                         [](const ::testing::TestParamInfo<BadFile>& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+TEST_F(SaveTest, AFolderOrAMissingFileIsRefusedAndTheSceneIsUntouched) {
+  Spawn("Crate", {0, 0.5f});
+  Step();
+  const size_t roots = scene.roots().size();
+  std::string message;
+  EXPECT_FALSE(content::LoadSandbox(scene, catalogue, folder.string(), &message));
+  EXPECT_NE(message.find("not a file"), std::string::npos) << message;
+  EXPECT_FALSE(Load("missing.json", &message));
+  EXPECT_NE(message.find("no such file"), std::string::npos) << message;
+  EXPECT_EQ(scene.roots().size(), roots);
+}
+
+TEST_F(SaveTest, ACarDrivingTheOtherWayDrivesOnAfterALoad) {
+  Car* car = Spawn("Car", {0, 1})->GetComponent<Car>();
+  Spawn("Car", {-10, 1});  // parked
+  Steps(30);
+  Vec3 s = car->transform()->localScale();
+  car->transform()->SetLocalScale({-s.x, s.y, s.z});  // mirrored as the possess panel does it
+  car->Flip();
+  car->Use();
+  Steps(30);
+  ASSERT_TRUE(Save("cars.json"));
+  std::string message;
+  ASSERT_TRUE(Load("cars.json", &message)) << message;
+  Step();
+  std::vector<Car*> cars = scene.FindAll<Car>();
+  ASSERT_EQ(cars.size(), 2u);
+  EXPECT_TRUE(cars[0]->isDriving());
+  EXPECT_TRUE(cars[0]->IsFlipped);
+  EXPECT_LT(cars[0]->transform()->localScale().x, 0);
+  EXPECT_FALSE(cars[1]->isDriving());
+  const float x = cars[0]->transform()->position().x;
+  Steps(60);
+  EXPECT_GT(cars[0]->transform()->position().x, x + 0.3f) << "flipped, it drives toward +x";
+}
+
+TEST_F(SaveTest, ASpearStuckInAChestStaysInAfterALoad) {
+  Human* h = Person(0);
+  Steps(60);
+  Vec2 c = Part(h, content::PersonPart::Chest)->transform()->position().xy();
+  GameObject* spear = Spawn("Spear", {c.x - 1.6f, c.y + 0.05f});
+  spear->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  spear->GetComponent<Rigidbody2D>()->SetVelocity({12, 0});
+  for (int i = 0; i < 60 && !spear->GetComponent<Penetrative>()->IsStuck(); ++i) Step();
+  ASSERT_TRUE(spear->GetComponent<Penetrative>()->IsStuck());
+  Steps(10);
+  const json before = People();
+  ASSERT_EQ(before[0]["pierced"], json::array({"Chest"}));
+  const float depth = spear->GetComponent<Penetrative>()->sliderJoint()->jointTranslation();
+  ASSERT_TRUE(Save("spear.json"));
+  std::string message;
+  ASSERT_TRUE(Load("spear.json", &message)) << message;
+  Step();
+  const json after = People();
+  EXPECT_EQ(after[0]["pierced"], before[0]["pierced"]);
+  EXPECT_EQ(after[0]["openWounds"], before[0]["openWounds"]) << "no new wound from putting it back";
+  std::vector<Penetrative*> spears = scene.FindAll<Penetrative>();
+  ASSERT_EQ(spears.size(), 1u);
+  ASSERT_NE(spears[0]->sliderJoint(), nullptr);
+  EXPECT_NEAR(spears[0]->sliderJoint()->jointTranslation(), depth, 0.02f) << "as deep in as it was";
+  EXPECT_LT(depth, -0.05f) << "it had gone in";
+  Steps(60);
+  EXPECT_EQ(People()[0]["pierced"], before[0]["pierced"]) << "still in";
+}
+
+TEST_F(SaveTest, ThingsThisGameDoesNotKnowAreSkippedByName) {
+  Spawn("Crate", {0, 0.5f});
+  Spawn("Barrel", {3, 0.7f});
+  Step();
+  ASSERT_TRUE(Save("good.json"));
+  json j = json::parse(Read("good.json"));
+  j["objects"][1]["template"] = "Flamethrower";
+  j["objects"].push_back(j["objects"][1]);
+  Write("unknown.json", j.dump());
+  std::string message;
+  ASSERT_TRUE(Load("unknown.json", &message)) << message;
+  EXPECT_EQ(message, "Loaded 1 thing. Skipped what this game does not know: Flamethrower.");
+  Step();
+  EXPECT_NE(Named(Objects(), "Crate"), nullptr);
+  EXPECT_EQ(Named(Objects(), "Barrel"), nullptr) << "the old sandbox is gone";
+}
+
+// ---------------------------------------------------------------- the panel
+
+struct SavePanelTest : SaveTest {
+  SavePanel* panel = nullptr;
+  SavePanelTest() {
+    SavePanel::SavesFolder = (folder / "saves").string();
+    content::BuildGameUi(scene, catalogue);
+    script.SetUiLocator([this](const std::string& n) { return UiQuery::FindElementCenter(n, &scene); });
+    Step();
+    Click("Save Button");
+    panel = scene.FindAll<SavePanel>(true).front();
+  }
+  ~SavePanelTest() override { SavePanel::SavesFolder.clear(); }
+  void Click(const std::string& ui) {
+    script.Add(frame, ScriptEvent::ClickUi(ui));
+    Steps(3);
+  }
+  bool Shown(const std::string& ui) { return UiQuery::FindElementCenter(ui, &scene).has_value(); }
+};
+
+TEST_F(SavePanelTest, ASlotIsSavedLoadedAndEmptiedFromItsButtons) {
+  ASSERT_TRUE(panel->isActiveAndEnabled());
+  EXPECT_FALSE(Shown("Load Slot 1 Button")) << "an empty slot offers nothing to load";
+  // A save cut short by a kill leaves only its temporary file: the slot stays empty, and the
+  // leftover goes when the panel opens.
+  fs::create_directories(folder / "saves");
+  Write("saves/slot-3.json.tmp", "{\"format\": \"Ragyard sandbox\", \"ver");
+  Click("Save Button");
+  Click("Save Button");
+  EXPECT_FALSE(fs::exists(folder / "saves/slot-3.json.tmp"));
+  EXPECT_FALSE(Shown("Load Slot 3 Button"));
+  Spawn("Barrel", {2, 0.6f});
+  Step();
+  Click("Save Slot 1 Button");
+  ASSERT_TRUE(fs::is_regular_file(folder / "saves/slot-1.json"));
+  EXPECT_TRUE(Shown("Load Slot 1 Button"));
+  EXPECT_NE(scene.Find("Date")->GetComponent<Label>()->text, "Empty") << "the slot shows when it was saved";
+
+  Spawn("Ball", {-2, 3});
+  Click("Load Slot 1 Button");
+  Step();
+  EXPECT_EQ(Named(Objects(), "Ball"), nullptr) << "loading replaced the scene";
+  EXPECT_NE(Named(Objects(), "Barrel"), nullptr);
+
+  // Delete asks first; a second press within three seconds empties the slot.
+  Click("Delete Slot 1 Button");
+  EXPECT_TRUE(fs::exists(folder / "saves/slot-1.json"));
+  EXPECT_EQ(panel->_slots[0].removeText.get()->text, "Sure?");
+  Click("Delete Slot 1 Button");
+  EXPECT_FALSE(fs::exists(folder / "saves/slot-1.json"));
+  EXPECT_FALSE(Shown("Load Slot 1 Button"));
+  // The question goes away by itself.
+  Click("Save Slot 2 Button");
+  Click("Delete Slot 2 Button");
+  Steps(static_cast<int>(SavePanel::kConfirmSeconds * 60) + 5);
+  EXPECT_EQ(panel->_slots[1].removeText.get()->text, "Delete");
+  EXPECT_TRUE(fs::exists(folder / "saves/slot-2.json"));
+}
+
+TEST_F(SavePanelTest, WithoutADataFolderNothingIsWritten) {
+  SavePanel::SavesFolder.clear();  // and no preferences opened: a run without a data folder
+  Click("Save Slot 1 Button");
+  EXPECT_FALSE(fs::exists(folder / "saves"));
+  EXPECT_FALSE(Shown("Load Slot 1 Button"));
+}
+
+}  // namespace
