@@ -67,7 +67,8 @@ TEST(Monkey, PressesEveryControlItFinds) {
   for (const std::string& p : pressed) all += p + "; ";
   for (const char* button : {"Camera Tool Button", "Grab Tool Button", "Spawn Button", "Options Button", "Time Button",
                              "Restart Button", "Clean Button", "Link Button", "Time Scale Slider", "Pause Button",
-                             "Reset Options Button", "Delete Button", "Possess Button", "Delete Mode Button", "Control Button"})
+                             "Reset Options Button", "Delete Button", "Possess Button", "Delete Mode Button", "Control Button",
+                             "Save Button"})
     EXPECT_TRUE(pressed.count(button)) << button << " not among: " << all;
   json end = ReadJson(dir / "end.json");
   for (const auto& [option, value] : end["options"].items())
