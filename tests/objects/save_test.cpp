@@ -3,6 +3,7 @@
 // welded construction and a frozen crate come back as they were and play on; a file that is
 // damaged, cut short, from a newer game or hostile is refused and leaves the scene as it was;
 // things this game does not know are skipped by name.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,9 +54,11 @@ struct SaveTest : ry::testing::GameTest {
     GameObject* ground = Ground();
     ground->transform()->SetPosition({0, -1, 0});
     catalogue = content::BuildCatalogue(scene);
-    folder = fs::temp_directory_path() /
-             ("ragyard-save-test-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A case of a table is named "Case/3": keep the slash out of the folder's name, or the
+    // parent folder outlives the test.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '-');
+    folder = fs::temp_directory_path() / ("ragyard-save-test-" + std::to_string(::getpid()) + "-" + test);
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
