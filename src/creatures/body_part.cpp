@@ -77,9 +77,11 @@ void BodyPart::Update() {
     if (left <= 0 && !OnBloodEnded.empty()) OnBloodEnded.Raise();
   }
   if (!IsTornOff && !IsBroken) {
+    Human* h = Creature.get();
+    const bool pushedOut = h && h->IsBeingPushedOut();  // out of what it was put down in: no break
     if (_secondsAfterFlip > 0) {
       _secondsAfterFlip -= dt;
-    } else if (HingeJoint2D* j = _def.IsBreakable ? _hingeJoint.get() : nullptr; j && j->useLimits() && j->joint()) {
+    } else if (HingeJoint2D* j = _def.IsBreakable && !pushedOut ? _hingeJoint.get() : nullptr; j && j->useLimits() && j->joint()) {
       float a = j->jointAngle();
       JointAngleLimits2D l = j->limits();
       if (a < l.min - _def._boneAngleFault) Break();

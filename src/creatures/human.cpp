@@ -59,6 +59,32 @@ bool Human::AnySensorTouches() const {
   return Touches(frontFoot()) || Touches(backFoot()) || Touches(frontHand()) || Touches(backHand());
 }
 
+namespace {
+constexpr float kPlacedInsideDepth = 0.05f;   // deeper than any resting or landing contact
+constexpr float kPlacedInsideWithin = 0.15f;  // s: found inside something this soon after it came
+constexpr float kSparedAfterClear = 0.3f;     // s: the bent joints spring back into their limits
+}  // namespace
+
+bool Human::IsBeingPushedOut() {
+  if (_pushOutFrame != Time::frameCount()) {
+    _pushOutFrame = Time::frameCount();
+    const bool justPlaced = _secondsInPlay < kPlacedInsideWithin;
+    const float dt = Time::deltaTime();
+    _secondsInPlay = std::min(_secondsInPlay + dt, kPlacedInsideWithin);
+    if ((justPlaced || _pushOutLeft > 0) && DeepestPenetration() > kPlacedInsideDepth) _pushOutLeft = kSparedAfterClear;
+    else _pushOutLeft -= dt;
+  }
+  return _pushOutLeft > 0;
+}
+
+float Human::DeepestPenetration() const {
+  float deepest = 0;
+  for (const auto& r : ConnectedBodyParts)
+    if (BodyPart* p = r.get())
+      if (Rigidbody2D* rb = p->GetComponent<Rigidbody2D>()) deepest = std::max(deepest, rb->Penetration());
+  return deepest;
+}
+
 void Human::AddGrabbedBy(Human* holder) {
   if (!holder) return;
   for (auto& r : CreaturesGrabbedBy)
@@ -73,6 +99,7 @@ void Human::RemoveGrabbedBy(const Human* holder) {
 void Human::Update() {
   // A holder deleted with its hands still clutching leaves no entry behind.
   std::erase_if(CreaturesGrabbedBy, [](const Ref<Human>& r) { return !r; });
+  IsBeingPushedOut();  // keeps count of its first moments whichever part asks first
   if (IsDead) return;
   float dt = Time::deltaTime();
   float sum = 0;

@@ -77,6 +77,12 @@ class Human : public ry::Component {
   bool BothFeetTouch() const;
   bool AnySensorTouches() const;
 
+  // A person put down inside something (a crate, another person) is shoved out of it by the
+  // physics, which can bend its joints far past their limits: its bones do not break while
+  // that lasts, and a moment after. Never for a person put down in the clear, so a fall
+  // breaks bones exactly as hard as ever.
+  bool IsBeingPushedOut();
+
   // The person's full amount of blood (the sum of the parts' shares).
   float initialAmountOfBlood() const { return _initialAmountOfBlood; }
 
@@ -106,6 +112,13 @@ class Human : public ry::Component {
   ry::GameObject* GetTorsoTransformThatIsNotTornOff() const;
   void ShareBlood();
   void LayPoseOnTorso(ry::GameObject* torso, float dt);
+  float DeepestPenetration() const;
+
+  // How long it has been in play (counted only for its first moments), and how much longer
+  // it is spared while being pushed out; brought up to date once a frame.
+  float _secondsInPlay = 0;
+  float _pushOutLeft = 0;
+  int64_t _pushOutFrame = -1;
 
   HumanDef _def;
   float _initialAmountOfBlood = 0;

@@ -92,6 +92,27 @@ TEST(People, ATwentyPersonHeapLeftAloneForAMinuteHoldsTogether) {
   }
 }
 
+// Seven taps across the playground, one of them on the crate stack at the left: the person
+// put down inside the crates is shoved out of them, and everyone lands unhurt.
+TEST(People, PeopleSpawnedAcrossThePlaygroundAndIntoTheCratesLandUnhurt) {
+  TempDir dir;
+  {
+    std::ofstream s(dir / "taps.jsonl");
+    std::vector<std::pair<double, double>> taps;
+    for (int i = 0; i < 7; ++i) taps.push_back({-6.0 + 2 * i, 1.2});  // the second lands in the crates
+    int placed = SpawnPeople(s, taps);
+    s << R"({"frame": )" << placed + 300 << R"(, "do": "quit"})" << "\n";
+  }
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "taps.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
+                        (dir / "end.json"),
+                    dir / "log"),
+            0)
+      << ReadText(dir / "log");
+  json end = ReadJson(dir / "end.json");
+  ASSERT_EQ(end["people"].size(), 7u);
+  for (auto& p : end["people"]) EXPECT_TRUE(p["broken"].empty() && p["tornOff"].empty()) << p.dump();
+}
+
 TEST(People, APersonWhoLosesAnArmLivesOnAWhileThenBleedsToDeath) {
   TempDir dir;
   {

@@ -1,4 +1,5 @@
 // A person on the real physics world: standing, going limp when held, poses, clothes, blood.
+#include "content/catalogue.h"
 #include "objects/layer_disclosure.h"
 #include "person_fixture.h"
 
@@ -116,6 +117,29 @@ TEST_F(PersonTest, FallsBruiseFromSixUnitsAndBreakLegsFromTheTopOfTheView) {
     scene.Destroy(h->gameObject());
     Step();
   }
+}
+
+// Put down inside a crate, or several in one spot at once, people are shoved apart by the
+// physics: that breaks nothing. Once clear, a fall breaks their legs as hard as ever.
+TEST_F(PersonTest, PutDownInsideACrateOrEachOtherTheyLandUnhurtYetLaterFallsStillBreak) {
+  scene.Instantiate(content::MakeCrateTemplate(scene), {0, 0.5f, 0}, 0);  // where the legs come
+  Step();
+  std::vector<Human*> people{Spawn(0, 1.2f)};
+  for (int i = 0; i < 6; ++i) {  // tapped in one spot, four frames apart
+    people.push_back(Spawn(4, 1.2f));
+    Steps(4);
+  }
+  Seconds(4);
+  for (Human* h : people) {
+    EXPECT_TRUE(Names(h, &BodyPart::IsBroken).empty())
+        << "person " << (h == people.front() ? "in the crate" : "in the heap") << ": "
+        << ::testing::PrintToString(Names(h, &BodyPart::IsBroken));
+    EXPECT_FALSE(h->IsDead);
+  }
+  Human* h = people.front();
+  h->transform()->SetPosition(h->transform()->position() + Vec3{-4, 40, 0});
+  Seconds(5);
+  EXPECT_FALSE(Names(h, &BodyPart::IsBroken).empty()) << "a fall of 40 units breaks bones";
 }
 
 TEST_F(PersonTest, AnOrdinaryDragCarriesAPersonWholeAViolentYankTearsOneLimb) {

@@ -1,5 +1,6 @@
 #include "platform/physics/rigidbody2d.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/game_object.h"
@@ -336,6 +337,19 @@ void Rigidbody2D::AddTorque(float t, ForceMode2D mode) {
   if (mode == ForceMode2D::Impulse) body_->ApplyAngularImpulse(t, true);
   else body_->ApplyTorque(t, true);
 }
+float Rigidbody2D::Penetration() const {
+  if (!body_) return 0;
+  float deepest = 0;
+  for (b2ContactEdge* e = body_->GetContactList(); e; e = e->next) {
+    b2Contact* c = e->contact;
+    if (!c->IsTouching() || !c->IsEnabled() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
+    b2WorldManifold m;
+    c->GetWorldManifold(&m);
+    for (int i = 0; i < c->GetManifold()->pointCount; ++i) deepest = std::max(deepest, -m.separations[i]);
+  }
+  return deepest;
+}
+
 Vec2 Rigidbody2D::GetPointVelocity(Vec2 p) const {
   if (!body_) return {};
   return FromB2(body_->GetLinearVelocityFromWorldPoint(ToB2(p)));

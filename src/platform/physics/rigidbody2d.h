@@ -98,6 +98,9 @@ class Rigidbody2D : public Component {
   bool IsAwake() const { return !IsSleeping(); }
 
   std::vector<Collider2D*> attachedColliders() const;
+  // How deep, in world units, the body presses into whatever solid it touches just now (the
+  // deepest point of its contacts after the last step); 0 when it touches nothing.
+  float Penetration() const;
   b2Body* body() const { return body_; }
 
   void OnEnable() override;
