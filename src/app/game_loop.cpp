@@ -49,52 +49,39 @@ using Clock = std::chrono::steady_clock;
 volatile std::sig_atomic_t g_stopAsked = 0;
 void OnStopAsked(int) { g_stopAsked = 1; }
 
-// The data folder of a run: the preference store and the analytics log, open while this lives.
+// The data folder of a run: the preference store, the analytics log and the save slots, open
+// while this lives. A monkey run without --data-dir gets a throwaway folder that goes with
+// the run, so the monkey never reads, writes over or deletes the player's own files.
 class DataFolder {
  public:
-  explicit DataFolder(const Options& o) : folder_(o.dataDir.empty() ? Prefs::DefaultFolder() : o.dataDir) {
+  explicit DataFolder(const Options& o) {
+    if (o.monkey && o.dataDir.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "ragyard-monkey-XXXXXX").string();
+      if (mkdtemp(pattern.data())) folder_ = throwaway_ = pattern;
+      else Log::Warning("No throwaway data folder for the monkey; preferences, usage events and saving are off this run");
+    } else {
+      folder_ = o.dataDir.empty() ? Prefs::DefaultFolder() : o.dataDir;
+    }
+    if (folder_.empty()) return;  // everything stays in memory
     if (!Prefs::Open(folder_)) Log::Warning("Preferences are not available this run (" + folder_ + ")");
     // Usage events stay on this machine, in the data folder; development builds send none.
     Analytics::SetEnabled(!Log::IsDevelopmentBuild());
     Analytics::Open(folder_);
+    SavePanel::SavesFolder = (std::filesystem::path(folder_) / "saves").string();
   }
   ~DataFolder() {
     Prefs::Close();
     Analytics::Close();
+    SavePanel::SavesFolder.clear();
+    std::error_code ec;
+    if (!throwaway_.empty()) std::filesystem::remove_all(throwaway_, ec);
   }
   DataFolder(const DataFolder&) = delete;
   DataFolder& operator=(const DataFolder&) = delete;
 
  private:
   std::string folder_;
-};
-
-// Where the save panel keeps its slots this run: "saves" in the data folder, or for a monkey
-// run without --data-dir a throwaway folder that goes with the run, so the monkey never
-// writes over or deletes the player's own saves.
-class SavesFolder {
- public:
-  explicit SavesFolder(const Options& o) {
-    if (o.monkey && o.dataDir.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "ragyard-monkey-saves-XXXXXX").string();
-      if (mkdtemp(pattern.data())) throwaway_ = pattern;
-      SavePanel::SavesFolder = throwaway_.empty() ? std::string() : throwaway_;
-      if (throwaway_.empty()) Log::Warning("No throwaway folder for the monkey's saves; saving is off this run");
-      return;
-    }
-    const std::string data = o.dataDir.empty() ? Prefs::DefaultFolder() : o.dataDir;
-    SavePanel::SavesFolder = (std::filesystem::path(data) / "saves").string();
-  }
-  ~SavesFolder() {
-    std::error_code ec;
-    if (!throwaway_.empty()) std::filesystem::remove_all(throwaway_, ec);
-    SavePanel::SavesFolder.clear();
-  }
-  SavesFolder(const SavesFolder&) = delete;
-  SavesFolder& operator=(const SavesFolder&) = delete;
-
- private:
-  std::string throwaway_;
+  std::string throwaway_;  // the monkey's, removed at the end
 };
 
 // One run of the game: opened, played, closed. Members go in reverse order, so the scene
@@ -102,7 +89,7 @@ class SavesFolder {
 // folder close; no exit needs clean-up lines.
 class Session {
  public:
-  explicit Session(const Options& o) : o_(o), data_(o), saves_(o) {}
+  explicit Session(const Options& o) : o_(o), data_(o) {}
 
   // Everything before the first frame; 0, or the exit code to stop with.
   int Open();
@@ -127,7 +114,6 @@ class Session {
 
   const Options& o_;
   DataFolder data_;
-  SavesFolder saves_;
   unsigned seed_ = 0;
   bool realTime_ = false;  // a player's session: frames take the time they take
   std::unique_ptr<ScriptedInputBackend> script_;

@@ -91,3 +91,22 @@ TEST(FaultReportDeathTest, ACrashNamesItsFrame) {
 }
 
 }  // namespace
+
+// Without --data-dir the monkey plays in a throwaway data folder: the player's preferences
+// stay as they were, it leaves no usage log among them, and the throwaway folder goes too.
+TEST(Monkey, WithoutADataFolderLeavesThePlayersFilesAlone) {
+  TempDir home;
+  const std::filesystem::path data = home.path / "data/Ragyard/Ragyard";
+  std::filesystem::create_directories(data);
+  std::filesystem::create_directories(home.path / "tmp");
+  const std::string prefs = R"({"Options Panel BloodLossOnHit": 7.0})";
+  std::ofstream(data / "prefs.json") << prefs;
+  const std::string env = "HOME='" + home.path.string() + "' XDG_DATA_HOME='" + (home / "data") + "' TMPDIR='" +
+                          (home / "tmp") + "' ";
+  ASSERT_EQ(RunGame("--headless --monkey 2 --frames 1500", home / "log", env), 0) << ReadText(home / "log");
+  EXPECT_EQ(ReadText((data / "prefs.json").string()), prefs);
+  std::vector<std::string> files;
+  for (auto& e : std::filesystem::recursive_directory_iterator(data)) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"prefs.json"});
+  EXPECT_TRUE(std::filesystem::is_empty(home.path / "tmp")) << "the throwaway folder is removed";
+}
