@@ -15,7 +15,13 @@ void Input::ResetStatics() { isInputOverUI_ = down_ = hold_ = up_ = false; }
 
 void Input::Update() {
   if (InputDevice::IsMobile()) {
-    if (InputDevice::TouchCount() < 1) return;  // everything keeps its last value
+    if (InputDevice::TouchCount() < 1) {
+      // No finger on the screen: nothing goes down, is held or lifts. The lift showed in
+      // the frame its touch ended (the platform lists it that once), so a tool never sees
+      // a release again in the frames after. Over-the-interface keeps its last answer.
+      down_ = hold_ = up_ = false;
+      return;
+    }
     isInputOverUI_ = EventSystem::IsPointerOverUI(0);
     TouchPhase phase = GetAvailableTouch().phase;
     down_ = phase == TouchPhase::Began;

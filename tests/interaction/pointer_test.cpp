@@ -39,7 +39,7 @@ TEST_F(PointerTest, MousePressFrameIsDownAndHold) {
   EXPECT_TRUE(Input::Up() && !Input::Hold());
 }
 
-TEST_F(PointerTest, TouchValuesFollowTheFirstFingerAndKeepAfterTheLast) {
+TEST_F(PointerTest, TouchValuesFollowTheFirstFingerAndUpLastsOneFrame) {
   InputDevice::SetMobile(true);
   Finger(0, TouchPhase::Began, {0, 0});
   Step();
@@ -56,9 +56,11 @@ TEST_F(PointerTest, TouchValuesFollowTheFirstFingerAndKeepAfterTheLast) {
   EXPECT_TRUE(Input::Hold()) << "the second finger is now first in the list";
   Finger(1, TouchPhase::Ended, {1, 1});
   Step();
-  EXPECT_TRUE(Input::Up());
+  EXPECT_TRUE(Input::Up() && !Input::Down() && !Input::Hold()) << "the lift shows in the frame it ends";
+  Step();
+  EXPECT_FALSE(Input::Up() || Input::Down() || Input::Hold()) << "and only then: nothing touches";
   Steps(3);
-  EXPECT_TRUE(Input::Up() && !Input::Down() && !Input::Hold()) << "values keep while nothing touches";
+  EXPECT_FALSE(Input::Up());
 }
 
 TEST_F(PointerTest, ClosestColliderRules) {
