@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/template_parts.h"
 #include "control/control_panel.h"
 #include "panels/fit_to_canvas.h"
 #include "platform/audio/audio_clip.h"
@@ -25,13 +26,6 @@ constexpr float kButtonsY = 125;
 constexpr float kPreview = 160;
 constexpr float kPreviewGap = 10;
 constexpr float kStripY = -95;
-
-std::vector<Audio::Clip> Clips(std::initializer_list<const char*> names) {
-  std::vector<Audio::Clip> out;
-  for (const char* n : names)
-    if (auto clip = AudioClips::Get(n)) out.push_back(clip);
-  return out;
-}
 
 // A line on a pill that lets taps through to the scene.
 GameObject* Message(GameObject* parent, const std::string& name, const std::string& text, Vec2 at, float width) {
@@ -172,8 +166,8 @@ GameObject* BuildControlPanel(GameObject* canvas, float left) {
   control->_dragIntoHandMessage.get()->SetActive(false);
 
   control->_pointerTemplate = MakeMarkerTemplate(canvas->scene());
-  control->_selectSounds = Clips({"pop_0"});
-  control->_poseSounds = Clips({"ui_click"});
+  control->_selectSounds = SoundClips({"pop_0"});
+  control->_poseSounds = SoundClips({"ui_click"});
 
   auto click = [](GameObject* b, std::function<void()> f) { b->GetComponent<Button>()->onClick.AddListener(std::move(f)); };
   click(flip, [control] { control->Flip(); });

@@ -31,14 +31,6 @@ namespace {
 // Objects draw among themselves at 0; a press's rod hides behind its housing.
 constexpr int kObjectOrder = 0;
 
-BoxCollider2D* Box(GameObject* go, Vec2 size, Vec2 offset, float density) {
-  auto* c = go->AddComponent<BoxCollider2D>();
-  c->SetSize(size);
-  c->SetOffset(offset);
-  c->SetDensity(density);
-  return c;
-}
-
 CapsuleCollider2D* Rod(GameObject* go, Vec2 size, Vec2 offset, float density) {
   auto* c = go->AddComponent<CapsuleCollider2D>();
   c->SetDirection(CapsuleCollider2D::Direction::Horizontal);
@@ -48,15 +40,8 @@ CapsuleCollider2D* Rod(GameObject* go, Vec2 size, Vec2 offset, float density) {
   return c;
 }
 
-std::vector<Audio::Clip> Clips(std::initializer_list<const char*> names) {
-  std::vector<Audio::Clip> clips;
-  for (const char* n : names)
-    if (auto c = AudioClips::Get(n)) clips.push_back(std::move(c));
-  return clips;
-}
-
 void MetalSounds(GameObject* go) {
-  go->AddComponent<SoundOnCollision>()->_collisionSounds = Clips({"impact_metal_0", "impact_metal_1", "impact_metal_2"});
+  go->AddComponent<SoundOnCollision>()->_collisionSounds = SoundClips({"impact_metal_0", "impact_metal_1", "impact_metal_2"});
 }
 
 // An item a hand can hold, by its grip (a point of its sprite), drawn as one unit.
@@ -240,7 +225,7 @@ void AddPressureDestroyers(GameObject* personTemplate, const EffectTemplates& fx
   d._popBlood = fx.bloodBurst;
   if (!fx.gore.empty()) d._certainGibs.emplace_back(fx.gore.front());
   for (GameObject* g : fx.gore) d._possibleGibs.emplace_back(g);
-  auto pops = Clips({"pop_0", "pop_1"});
+  auto pops = SoundClips({"pop_0", "pop_1"});
   size_t i = 0;
   for (BodyPart* part : personTemplate->GetComponentsInChildren<BodyPart>(true)) {
     OnPressureDestroyerDef def = d;

@@ -25,18 +25,9 @@ namespace {
 // Loose items draw in front of people; a held one draws just behind the hand holding it.
 constexpr int kItemOrder = 900;
 
-std::vector<Audio::Clip> Clips(const std::vector<const char*>& names) {
-  std::vector<Audio::Clip> clips;
-  for (const char* n : names)
-    if (auto c = AudioClips::Get(n)) clips.push_back(std::move(c));
-  return clips;
-}
-
-BoxCollider2D* Box(GameObject* go, Vec2 center, Vec2 size, float density) {
-  auto* box = go->AddComponent<BoxCollider2D>();
-  box->SetOffset(center);
-  box->SetSize(size);
-  box->SetDensity(density);
+// An item's solid part: a box with a little more grip than the colliders' usual.
+BoxCollider2D* ItemBox(GameObject* go, Vec2 size, Vec2 offset, float density) {
+  BoxCollider2D* box = Box(go, size, offset, density);
   box->SetFriction(0.5f);
   return box;
 }
@@ -61,7 +52,7 @@ GameObject* ItemObject(Scene& scene, const char* name) {
 }
 
 void AddMetalSounds(GameObject* go) {
-  go->AddComponent<SoundOnCollision>()->_collisionSounds = Clips({"impact_metal_0", "impact_metal_1", "impact_metal_2"});
+  go->AddComponent<SoundOnCollision>()->_collisionSounds = SoundClips({"impact_metal_0", "impact_metal_1", "impact_metal_2"});
 }
 
 // --- blades
@@ -79,10 +70,10 @@ struct BladeSpec {
 GameObject* Blade(Scene& scene, const BladeSpec& b) {
   GameObject* go = ItemObject(scene, b.name);
   OwnSizeLook(go, b.sprite, b.size, {0.8f, 0.83f, 0.86f, 1});
-  Box(go, b.bladeCenter, b.bladeSize, b.density);
+  ItemBox(go, b.bladeSize, b.bladeCenter, b.density);
   GameObject* grip = Child(go, "Hold Point", SpritePoint(b.sprite, "grip", {-b.size.x * 0.3f, 0}));
   ItemDef use = b.use;
-  use._cutSounds = Clips({"blade_slice", "blade_stab"});
+  use._cutSounds = SoundClips({"blade_slice", "blade_stab"});
   auto* item = go->AddComponent<Item>(use);
   item->IsBlade = true;
   item->MagnitudeToCut = b.magnitudeToCut;
@@ -116,8 +107,8 @@ GameObject* ProjectileTemplate(Scene& scene, const ProjectileSpec& p) {
   }
   ProjectileDef def;
   def._pushForce = p.pushForce;
-  def._fleshSounds = Clips({"bullet_hit_flesh_0", "bullet_hit_flesh_1"});
-  def._hitSounds = Clips({"bullet_hit_hard_0", "bullet_hit_hard_1"});
+  def._fleshSounds = SoundClips({"bullet_hit_flesh_0", "bullet_hit_flesh_1"});
+  def._hitSounds = SoundClips({"bullet_hit_hard_0", "bullet_hit_hard_1"});
   go->AddComponent<Projectile>(def);
   return go;
 }
@@ -169,7 +160,7 @@ ParticleSystem* Shells(GameObject* gun, Vec2 at) {
   ps->bounce = 0.3f;
   ps->lifetimeLoss = 0.3f;
   ps->maxParticles = 10;
-  go->AddComponent<SoundOnParticleCollision>()->_sounds = Clips({"shell_drop_0", "shell_drop_1"});
+  go->AddComponent<SoundOnParticleCollision>()->_sounds = SoundClips({"shell_drop_0", "shell_drop_1"});
   return ps;
 }
 
@@ -187,7 +178,7 @@ struct FirearmSpec {
 GameObject* Firearm(Scene& scene, const FirearmSpec& f) {
   GameObject* go = ItemObject(scene, f.name);
   OwnSizeLook(go, f.sprite, f.size, {0.3f, 0.32f, 0.35f, 1});
-  for (auto [center, size] : f.colliders) Box(go, center, size, f.density);
+  for (auto [center, size] : f.colliders) ItemBox(go, size, center, f.density);
   Vec2 muzzleAt = SpritePoint(f.sprite, "muzzle", {f.size.x * 0.5f, f.size.y * 0.2f});
   GameObject* muzzle = Child(go, "Muzzle", muzzleAt);
   GameObject* flash = Child(go, "Muzzle Flash", muzzleAt);
@@ -202,7 +193,7 @@ GameObject* Firearm(Scene& scene, const FirearmSpec& f) {
   w._flash = flash;
   w._projectile = ProjectileTemplate(scene, f.projectile);
   ItemDef use;
-  use._useSounds = Clips(f.shotSounds);
+  use._useSounds = SoundClips(f.shotSounds);
   // A held firearm jerks a little toward the pointer as it is used.
   use._stabStartForce = 0.3f;
   use._timeToStab = 0.05f;
@@ -239,11 +230,11 @@ GameObject* MakeAxeTemplate(Scene& scene) {
   constexpr float kHeadDensity = 9, kHaftDensity = 1.2f;
   GameObject* go = ItemObject(scene, "Axe");
   OwnSizeLook(go, "axe", {0.9f, 0.34f}, {0.55f, 0.4f, 0.3f, 1});
-  Box(go, {0.33f, -0.03f}, {0.14f, 0.26f}, kHeadDensity);
-  Box(go, {-0.08f, 0.0f}, {0.74f, 0.055f}, kHaftDensity);
+  ItemBox(go, {0.14f, 0.26f}, {0.33f, -0.03f}, kHeadDensity);
+  ItemBox(go, {0.74f, 0.055f}, {-0.08f, 0.0f}, kHaftDensity);
   GameObject* grip = Child(go, "Hold Point", SpritePoint("axe", "grip", {-0.3f, 0}));
   ItemDef use;
-  use._cutSounds = Clips({"blade_slice", "blade_stab"});
+  use._cutSounds = SoundClips({"blade_slice", "blade_stab"});
   use._stabStartForce = 3;
   use._timeToStab = 0.3f;
   use._stabForce = 9;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/template_parts.h"
 #include "interaction/frames_counter.h"
 #include "panels/delete_panel.h"
 #include "panels/fit_to_canvas.h"
@@ -26,13 +27,6 @@ constexpr float kTop = 20;  // the panels' distance from the screen's top edge
 // neighbours round something as small as a pistol do not overlap.
 constexpr float kRingButtonSize = 70;
 constexpr float kRingOffset = 0.6f;
-
-std::vector<Audio::Clip> Clips(std::initializer_list<const char*> names) {
-  std::vector<Audio::Clip> out;
-  for (const char* n : names)
-    if (auto clip = AudioClips::Get(n)) out.push_back(clip);
-  return out;
-}
 
 // A hint that lets taps through to the scene.
 GameObject* Hint(GameObject* parent, const std::string& name, const std::string& text, Vec2 at, float width) {
@@ -106,7 +100,7 @@ GameObject* BuildDeletePanel(GameObject* canvas, float left) {
   del->_selectAreaMessage.get()->SetActive(false);
   del->_selectorTemplate = MakeSelectorTemplate(canvas->scene());
   del->_modeText = mode->GetComponentInChildren<Label>(true);
-  del->_deleteSounds = Clips({"pop_0", "pop_1"});
+  del->_deleteSounds = SoundClips({"pop_0", "pop_1"});
   mode->onClick.AddListener([del] { del->SwitchSelectionMode(); });
   return panel;
 }
@@ -125,8 +119,8 @@ GameObject* BuildPossessPanel(GameObject* canvas, float left) {
   // unit is its scale).
   possess->ScaleChangeSpeed = 1;
   possess->ButtonsOffset = kRingOffset;
-  possess->_copySounds = Clips({"pop_0", "pop_1"});
-  possess->_freezeSounds = Clips({"ui_click"});
+  possess->_copySounds = SoundClips({"pop_0", "pop_1"});
+  possess->_freezeSounds = SoundClips({"ui_click"});
 
   // The ring: a world-space canvas, one reference pixel a hundredth of a world unit.
   GameObject* ring = ui::CreateCanvas(canvas->scene(), "Possess Buttons", CanvasRenderMode::WorldSpace, 10);

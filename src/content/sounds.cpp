@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/template_parts.h"
 #include "creatures/body_part.h"
 #include "objects/audio.h"
 #include "objects/playlist.h"
@@ -16,21 +17,13 @@ namespace content {
 
 namespace {
 
-// The loaded clips of these names (missing ones, as in tests without sounds, left out).
-std::vector<Audio::Clip> Clips(std::initializer_list<const char*> names) {
-  std::vector<Audio::Clip> clips;
-  for (const char* n : names)
-    if (auto c = AudioClips::Get(n)) clips.push_back(std::move(c));
-  return clips;
-}
-
 std::vector<Audio::Clip> ImpactClips(ImpactSound kind) {
   switch (kind) {
-    case ImpactSound::Flesh: return Clips({"flesh_thud_0", "flesh_thud_1", "flesh_thud_2"});
-    case ImpactSound::Wood: return Clips({"impact_wood_0", "impact_wood_1", "impact_wood_2"});
-    case ImpactSound::HollowBarrel: return Clips({"barrel_hollow_0", "barrel_hollow_1", "barrel_hollow_2"});
-    case ImpactSound::RubberBall: return Clips({"ball_rubber_0", "ball_rubber_1", "ball_rubber_2"});
-    case ImpactSound::Metal: return Clips({"impact_metal_0", "impact_metal_1", "impact_metal_2"});
+    case ImpactSound::Flesh: return SoundClips({"flesh_thud_0", "flesh_thud_1", "flesh_thud_2"});
+    case ImpactSound::Wood: return SoundClips({"impact_wood_0", "impact_wood_1", "impact_wood_2"});
+    case ImpactSound::HollowBarrel: return SoundClips({"barrel_hollow_0", "barrel_hollow_1", "barrel_hollow_2"});
+    case ImpactSound::RubberBall: return SoundClips({"ball_rubber_0", "ball_rubber_1", "ball_rubber_2"});
+    case ImpactSound::Metal: return SoundClips({"impact_metal_0", "impact_metal_1", "impact_metal_2"});
   }
   return {};
 }
@@ -49,7 +42,7 @@ void AddAudio(Scene& scene) {
   source->SetOutputAudioMixerGroup(&AudioMixerGroup::Ambient());
   source->SetSpatialBlend(0);
   source->SetPriority(0);  // never gives way to effects
-  music->AddComponent<Playlist>()->_audioClips = Clips({"ambient_calm", "ambient_gentle"});
+  music->AddComponent<Playlist>()->_audioClips = SoundClips({"ambient_calm", "ambient_gentle"});
 }
 
 void AddImpactSounds(GameObject* go, ImpactSound kind) {

@@ -39,11 +39,23 @@ Rigidbody2D* DynamicBody(GameObject* go) {
   return rb;
 }
 
-std::vector<Audio::Clip> SoundClips(std::initializer_list<const char*> names) {
+BoxCollider2D* Box(GameObject* go, Vec2 size, Vec2 offset, float density) {
+  auto* c = go->AddComponent<BoxCollider2D>();
+  c->SetSize(size);
+  c->SetOffset(offset);
+  c->SetDensity(density);
+  return c;
+}
+
+std::vector<Audio::Clip> SoundClips(const std::vector<const char*>& names) {
   std::vector<Audio::Clip> clips;
   for (const char* n : names)
     if (auto c = AudioClips::Get(n)) clips.push_back(std::move(c));
   return clips;
+}
+
+std::vector<Audio::Clip> SoundClips(std::initializer_list<const char*> names) {
+  return SoundClips(std::vector<const char*>(names));
 }
 
 }  // namespace content

@@ -7,6 +7,7 @@
 #include "platform/core/math.h"
 
 namespace ry {
+class BoxCollider2D;
 class GameObject;
 class Rigidbody2D;
 class SpriteRenderer;
@@ -23,7 +24,11 @@ ry::SpriteRenderer* OwnSizeLook(ry::GameObject* go, const char* sprite, ry::Vec2
 // A dynamic body whose mass follows its colliders' density, so scaled copies weigh in
 // proportion to their size.
 ry::Rigidbody2D* DynamicBody(ry::GameObject* go);
+// A solid box collider of `size` whose centre sits at `offset` from the object, of `density`
+// (with the colliders' usual friction).
+ry::BoxCollider2D* Box(ry::GameObject* go, ry::Vec2 size, ry::Vec2 offset, float density);
 // The loaded sound clips of those names (a name not loaded, as in tests without sounds, is left out).
 std::vector<Audio::Clip> SoundClips(std::initializer_list<const char*> names);
+std::vector<Audio::Clip> SoundClips(const std::vector<const char*>& names);
 
 }  // namespace content
