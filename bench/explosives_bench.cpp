@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_ground.h"
 #include "content/assets.h"
 #include "content/explosives.h"
 #include "content/person.h"
@@ -33,10 +34,7 @@ std::vector<double> Run(int blocks, int people, int frames, bool setOff, int* ex
   Random::Seed(7);
   Scene scene;
   scene.Service<Renderer>();
-  GameObject* ground = scene.CreateObject("Ground");
-  ground->SetLayer(Layers::kEnvironment);
-  ground->transform()->SetPosition({0, -1, 0});
-  ground->AddComponent<BoxCollider2D>()->SetSize({200, 2});
+  bench::AddGround(scene, 200);
   GameObject* person = content::MakePersonTemplate(scene);
   GameObject* block = content::MakeExplosiveBlockTemplate(scene);
   std::vector<Explosive*> row;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_ground.h"
 #include "content/assets.h"
 #include "content/catalogue.h"
 #include "content/save_file.h"
@@ -31,10 +32,7 @@ int main() {
   Random::Seed(7);
   Scene scene;
   scene.Service<Renderer>();
-  GameObject* ground = scene.CreateObject("Ground");
-  ground->SetLayer(Layers::kEnvironment);
-  ground->transform()->SetPosition({0, -1, 0});
-  ground->AddComponent<BoxCollider2D>()->SetSize({400, 2});
+  bench::AddGround(scene, 400);
   content::Catalogue catalogue = content::BuildCatalogue(scene);
   for (int i = 0; i < 100; ++i) {
     GameObject* p = scene.Instantiate(catalogue.Template("Person"), {-150.0f + 3.0f * static_cast<float>(i), 1, 0}, 0);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_ground.h"
 #include "content/assets.h"
 #include "content/effects.h"
 #include "content/person.h"
@@ -25,10 +26,7 @@ double MeanFrameMs(int stains, int frames) {
   Random::Seed(7);
   Scene scene;
   scene.Service<Renderer>();
-  GameObject* ground = scene.CreateObject("Ground");
-  ground->SetLayer(Layers::kEnvironment);
-  ground->transform()->SetPosition({0, -1, 0});
-  ground->AddComponent<BoxCollider2D>()->SetSize({60, 2});
+  GameObject* ground = bench::AddGround(scene, 60);
   Splatter* splatter = content::AddSplatter(ground, -10, 60, 2);
   content::EffectTemplates fx = content::MakeEffectTemplates(scene);
   for (int i = 0; i < stains; ++i)
