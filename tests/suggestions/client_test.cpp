@@ -3,6 +3,9 @@
 // server that never answers, an error status, an answer too large.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -96,9 +99,14 @@ TEST(ClientTimeout, AServerThatNeverAnswersTimesOut) {
   getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
   auto started = std::chrono::steady_clock::now();
   auto r = Http::Get("https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/suggestion_box.php");
-  ASSERT_TRUE(WaitFor(*r, 10));
+  ASSERT_TRUE(WaitFor(*r));
   EXPECT_TRUE(r->failed());
-  EXPECT_NE(r->error().find("imed out"), std::string::npos) << r->error();
+  // Worded by the phase the clock ran out in: "Operation timed out after ..." while waiting
+  // for the answer, "SSL connection timeout" when a loaded machine was still in the handshake,
+  // "Timeout was reached" when there is no detail.
+  std::string error = r->error();
+  std::transform(error.begin(), error.end(), error.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_TRUE(error.find("timed out") != std::string::npos || error.find("timeout") != std::string::npos) << error;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   close(s);
 }

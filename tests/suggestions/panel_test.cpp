@@ -41,13 +41,15 @@ struct PanelTest : ry::testing::GameTest {
     Prefs::DeleteAll();
   }
 
-  // Steps frames until `done` holds (at most `seconds` of real time).
-  bool StepUntil(const std::function<bool()>& done, double seconds = 10) {
+  // Steps frames until `done` holds. Between frames it waits for the requests in flight (a
+  // little at a time), so answers arrive as soon as they can; the bound is only there to
+  // end a test whose answer never comes, however loaded the machine.
+  bool StepUntil(const std::function<bool()>& done, double seconds = kPatience) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;
       Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Http::WaitForPending(20);
     }
     return true;
   }
@@ -257,8 +259,9 @@ TEST_F(PanelTest, ANewerBuildAbandonsTheOneStillWaiting) {
   ASSERT_TRUE(StepUntil([&] { return calls.load() == 1; }));
   panel->Rebuild();  // as a page button pressed during loading
   ASSERT_TRUE(StepUntil([&] { return ListShown(); }));
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
-  while (std::chrono::steady_clock::now() < until) Step();  // the old answer would have come by now
+  // The old answer comes too, a second late; once nothing is in flight, it has been handled.
+  ASSERT_TRUE(StepUntil([&] { return calls.load() == 2 && Http::Pending() == 0; }));
+  Steps(2);
   ASSERT_EQ(panel->suggestions().size(), 1u);
   EXPECT_EQ(panel->suggestions()[0]->title(), "New");
   EXPECT_EQ(ShownRows().size(), 1u);

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,10 @@
 namespace suggestions_test {
 
 namespace fs = std::filesystem;
+
+// How long, in real seconds, a test waits for an answer from a server on loopback before it
+// gives up: far beyond what any answer takes, even on a machine loaded by a parallel build.
+constexpr double kPatience = 60;
 
 struct TempFolder {
   fs::path path;
@@ -115,10 +120,10 @@ struct StandInServer {
 // Trusts the test CA (and shorter timeouts) while it lives.
 struct TrustTestCa {
   ry::HttpSettings before = ry::Http::Settings();
-  explicit TrustTestCa(long totalTimeoutMs = 8000) {
+  explicit TrustTestCa(long totalTimeoutMs = static_cast<long>(kPatience * 1000)) {
     ry::HttpSettings s = before;
     s.caFile = TestCertificates::Shared().ca;
-    s.connectTimeoutMs = 3000;
+    s.connectTimeoutMs = std::min(totalTimeoutMs, 20000L);  // the TLS handshake counts as connecting
     s.totalTimeoutMs = totalTimeoutMs;
     ry::Http::SetSettings(s);
   }
@@ -126,7 +131,7 @@ struct TrustTestCa {
 };
 
 // Waits (real time, at most `seconds`) for a request to finish.
-inline bool WaitFor(const ry::HttpRequest& r, double seconds = 10) {
+inline bool WaitFor(const ry::HttpRequest& r, double seconds = kPatience) {
   auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!r.done() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
