@@ -61,7 +61,7 @@ struct BladeSpec {
   const char* name;
   const char* sprite;
   Vec2 size;                 // of the picture
-  Vec2 bladeCenter, bladeSize;  // the cutting collider
+  Vec2 bladeSize, bladeOffset;  // the cutting collider, as Box
   float density;
   float magnitudeToCut;
   ItemDef use;
@@ -70,7 +70,7 @@ struct BladeSpec {
 GameObject* Blade(Scene& scene, const BladeSpec& b) {
   GameObject* go = ItemObject(scene, b.name);
   OwnSizeLook(go, b.sprite, b.size, {0.8f, 0.83f, 0.86f, 1});
-  ItemBox(go, b.bladeSize, b.bladeCenter, b.density);
+  ItemBox(go, b.bladeSize, b.bladeOffset, b.density);
   GameObject* grip = Child(go, "Hold Point", SpritePoint(b.sprite, "grip", {-b.size.x * 0.3f, 0}));
   ItemDef use = b.use;
   use._cutSounds = SoundClips({"blade_slice", "blade_stab"});
@@ -168,7 +168,7 @@ struct FirearmSpec {
   const char* name;
   const char* sprite;
   Vec2 size;                       // of the picture
-  std::vector<std::pair<Vec2, Vec2>> colliders;  // centre and size; the first is the body that counts
+  std::vector<std::pair<Vec2, Vec2>> colliders;  // size and offset, as Box; the first is the body that counts
   float density;
   std::vector<const char*> shotSounds;
   ProjectileSpec projectile;
@@ -178,7 +178,7 @@ struct FirearmSpec {
 GameObject* Firearm(Scene& scene, const FirearmSpec& f) {
   GameObject* go = ItemObject(scene, f.name);
   OwnSizeLook(go, f.sprite, f.size, {0.3f, 0.32f, 0.35f, 1});
-  for (auto [center, size] : f.colliders) ItemBox(go, size, center, f.density);
+  for (auto [size, offset] : f.colliders) ItemBox(go, size, offset, f.density);
   Vec2 muzzleAt = SpritePoint(f.sprite, "muzzle", {f.size.x * 0.5f, f.size.y * 0.2f});
   GameObject* muzzle = Child(go, "Muzzle", muzzleAt);
   GameObject* flash = Child(go, "Muzzle Flash", muzzleAt);
@@ -218,11 +218,11 @@ WeaponDef Numbers(float fireRate, float projectileForce, float recoil, int perSh
 }  // namespace
 
 GameObject* MakeKnifeTemplate(Scene& scene) {
-  return Blade(scene, {"Knife", "knife", {0.58f, 0.18f}, {0.0f, 0.0f}, {0.5f, 0.07f}, 1.5f, 5, {{}, {}, 2, 0.15f, 12}});
+  return Blade(scene, {"Knife", "knife", {0.58f, 0.18f}, {0.5f, 0.07f}, {0.0f, 0.0f}, 1.5f, 5, {{}, {}, 2, 0.15f, 12}});
 }
 
 GameObject* MakeSwordTemplate(Scene& scene) {
-  return Blade(scene, {"Sword", "sword", {1.18f, 0.3f}, {0.04f, 0.0f}, {1.0f, 0.075f}, 1.6f, 5, {{}, {}, 2, 0.2f, 10}});
+  return Blade(scene, {"Sword", "sword", {1.18f, 0.3f}, {1.0f, 0.075f}, {0.04f, 0.0f}, 1.6f, 5, {{}, {}, 2, 0.2f, 10}});
 }
 
 GameObject* MakeAxeTemplate(Scene& scene) {
@@ -248,19 +248,19 @@ GameObject* MakeAxeTemplate(Scene& scene) {
 
 GameObject* MakePistolTemplate(Scene& scene) {
   return Firearm(scene, {"Pistol", "pistol", {0.48f, 0.36f},
-                         {{{0.01f, 0.05f}, {0.4f, 0.11f}}, {{-0.125f, -0.06f}, {0.09f, 0.15f}}}, 2.2f,
+                         {{{0.4f, 0.11f}, {0.01f, 0.05f}}, {{0.09f, 0.15f}, {-0.125f, -0.06f}}}, 2.2f,
                          {"gunshot_pistol"}, {"Bullet", {0.1f, 0.04f}, 0.002f, 0.05f}, Numbers(0.35f, 0.1f, 0.01f)});
 }
 
 GameObject* MakeRifleTemplate(Scene& scene) {
   return Firearm(scene, {"Rifle", "rifle", {1.18f, 0.36f},
-                         {{{0.0f, 0.02f}, {1.1f, 0.1f}}, {{-0.19f, -0.06f}, {0.08f, 0.12f}}}, 2.0f,
+                         {{{1.1f, 0.1f}, {0.0f, 0.02f}}, {{0.08f, 0.12f}, {-0.19f, -0.06f}}}, 2.0f,
                          {"gunshot_rifle"}, {"Rifle Bullet", {0.12f, 0.04f}, 0.002f, 0.08f}, Numbers(0.15f, 0.16f, 0.02f)});
 }
 
 GameObject* MakeShotgunTemplate(Scene& scene) {
   return Firearm(scene, {"Shotgun", "shotgun", {1.1f, 0.26f},
-                         {{{0.0f, 0.01f}, {1.06f, 0.1f}}, {{-0.2f, -0.06f}, {0.08f, 0.1f}}}, 2.0f,
+                         {{{1.06f, 0.1f}, {0.0f, 0.01f}}, {{0.08f, 0.1f}, {-0.2f, -0.06f}}}, 2.0f,
                          {"gunshot_shotgun"}, {"Pellet", {0.06f, 0.03f}, 0.001f, 0.025f},
                          Numbers(0.9f, 0.04f, 0.04f, 6, 14)});
 }
