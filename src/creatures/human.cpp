@@ -72,7 +72,7 @@ bool Human::IsBeingPushedOut() {
     const float dt = Time::deltaTime();
     _secondsInPlay = std::min(_secondsInPlay + dt, kPlacedInsideWithin);
     if ((justPlaced || _pushOutLeft > 0) && DeepestPenetration() > kPlacedInsideDepth) _pushOutLeft = kSparedAfterClear;
-    else _pushOutLeft -= dt;
+    else _pushOutLeft = std::max(0.0f, _pushOutLeft - dt);
   }
   return _pushOutLeft > 0;
 }
