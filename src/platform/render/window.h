@@ -56,6 +56,8 @@ class Window {
   // Shows the frame still waiting from PresentBeforeNextDrawing, if any; the renderer calls
   // it before it draws into the window.
   static void ShowWaitingFrame();
+  // A frame is drawn and sent off but not shown yet.
+  bool frameWaiting() const { return frameWaiting_; }
   // How long the last swap took, most of it waiting for the GPU to finish the frame (ms).
   double lastSwapMs() const { return lastSwapMs_; }
   // The frame drawn so far (call after rendering, before Present), top row first.
