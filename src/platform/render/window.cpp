@@ -206,6 +206,7 @@ void Window::Present() {
 
 void Window::PresentBeforeNextDrawing() {
   SavePendingScreenshot();
+  if (frameWaiting_) Swap();  // nothing drew into the window since: one frame waits at most
   glFlush();  // the GPU starts on it now
   frameWaiting_ = true;
 }
