@@ -20,6 +20,42 @@ float MoveTowardsAngle(float current, float target, float maxDelta) {
   float d = mathf::DeltaAngle(current, target);
   return current + std::clamp(d, -maxDelta, maxDelta);
 }
+
+Vec2 Rotated(Vec2 v, float degrees) {
+  float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+// How far, in degrees, `rb` turns to reach the world rotation `goal` (give or take whole
+// turns) while the body it hangs from turns `parentTurn`: the shorter way round, unless that
+// would bend the joint between them beyond its limits and the other way would not. Taken the
+// shorter way, a forearm raised in the wave, told to aim low ahead, bent its elbow backwards
+// against the limit and stuck there, or broke it.
+float WayWithinLimits(Rigidbody2D* rb, float goal, float parentTurn) {
+  float shorter = mathf::DeltaAngle(rb->rotation(), goal);
+  HingeJoint2D* joint = rb->GetComponent<HingeJoint2D>();
+  if (!joint || !joint->joint() || !joint->useLimits()) return shorter;
+  JointAngleLimits2D limits = joint->limits();
+  float reading = joint->jointAngle();  // moves by the segment's turn less its parent's
+  auto beyond = [&](float way) {
+    float at = reading + way - parentTurn;
+    return std::max({0.0f, limits.min - at, at - limits.max});
+  };
+  float best = shorter;
+  for (float turns : {-1.0f, 1.0f, -2.0f, 2.0f}) {
+    float way = shorter + 360 * turns;
+    if (beyond(way) < beyond(best) - 0.5f) best = way;
+  }
+  return best;
+}
+
+// Moves `rb` in the coming step as a rigid turn by `delta` degrees about the world point
+// `pivot` would, with `pivot` itself carried to `pivotNext` (the turn is asked for apart).
+void CarryRound(Rigidbody2D* rb, Vec2 pivot, Vec2 pivotNext, float delta) {
+  Vec2 centre = rb->worldCenterOfMass();
+  Vec2 centreNext = pivotNext + Rotated(centre - pivot, delta);
+  rb->MovePosition(rb->position() + (centreNext - centre));
+}
 }  // namespace
 
 void Arm::Awake() {
@@ -134,25 +170,78 @@ float Arm::HandRotationTowards(float theta) const {
 
 // Upper arm and forearm point their length (local down) at the goal; the hand points its
 // front, where a held item points.
+//
+// Each segment turns about its own joint (a segment's origin is its joint's pivot) and the
+// segments below it, the held item too, are carried round with it, as a rigid chain would
+// move. Turned about its centre of mass alone, a segment would pull its joint apart and the
+// joint would take most of the turn back out: the arm crept up at a fraction of its speed
+// and, with a firearm's weight on the hand, could hang short of its goal for good.
 void Arm::RotateArmTowards(Vec2 point) {
   float step = _def._rotationSpeed * Time::fixedDeltaTime();
   float theta = GetRotationTowards(point);
-  auto turn = [&](Rigidbody2D* rb, float goal) {
-    if (rb) rb->MoveRotation(MoveTowardsAngle(rb->rotation(), goal, step));
-  };
-  turn(_def._armRigidBody.get(), theta + 90);
-  turn(_def._forearmRigidBody.get(), theta + 90);
+  Rigidbody2D* upper = _def._armRigidBody.get();
+  Rigidbody2D* forearm = _def._forearmRigidBody.get();
   Rigidbody2D* handBody = _def._handRigidBody.get();
-  if (!handBody) return;
-  float handFrom = handBody->rotation();
-  float handTo = MoveTowardsAngle(handFrom, HandRotationTowards(theta), step);
-  handBody->MoveRotation(handTo);
-  // The held item turns with the hand: left to the locked hinge alone, its weight swings
-  // the light hand past the goal and back.
   ::Hand* hand = _hand.get();
   ::Item* item = hand ? hand->Item() : nullptr;
-  if (auto* itemBody = item ? item->GetComponent<Rigidbody2D>() : nullptr)
-    itemBody->MoveRotation(itemBody->rotation() + (handTo - handFrom));
+  Rigidbody2D* itemBody = item ? item->GetComponent<Rigidbody2D>() : nullptr;
+
+  // Where the shoulder will be after the step: it rides on the chest.
+  Vec2 pivotNext = upper ? upper->position() : Vec2{};
+  if (HingeJoint2D* joint = _hingeJoint.get())
+    if (Rigidbody2D* chest = joint->connectedBody(); chest && upper)
+      pivotNext = pivotNext + chest->GetPointVelocity(upper->position()) * Time::fixedDeltaTime();
+
+  // Turns `rb` this step by `turn` (at most a step's worth) about its pivot, which moves to
+  // `next`.
+  auto move = [&](Rigidbody2D* rb, float turn, Vec2 next) {
+    float delta = std::clamp(turn, -step, step);
+    Vec2 pivot = rb->position();
+    rb->MoveRotation(rb->rotation() + delta);
+    CarryRound(rb, pivot, next, delta);
+    return delta;
+  };
+  if (!upper || !forearm || !handBody) {
+    // An arm built without all three segments just turns what it has.
+    for (auto [rb, goal] : {std::pair{upper, theta + 90}, std::pair{forearm, theta + 90},
+                            std::pair{handBody, HandRotationTowards(theta)}})
+      if (rb) rb->MoveRotation(MoveTowardsAngle(rb->rotation(), goal, step));
+    return;
+  }
+  // The whole way each segment has to go, round the side its joint's limits allow.
+  float upperWay = WayWithinLimits(upper, theta + 90, 0);
+  float forearmWay = WayWithinLimits(forearm, theta + 90, upperWay);
+  float handWay = WayWithinLimits(handBody, HandRotationTowards(theta), forearmWay);
+
+  Vec2 shoulder = upper->position(), elbow = forearm->position(), wrist = handBody->position();
+  float du = move(upper, upperWay, pivotNext);
+  Vec2 elbowNext = pivotNext + Rotated(elbow - shoulder, du);
+  float df = move(forearm, forearmWay, elbowNext);
+  Vec2 wristNext = elbowNext + Rotated(wrist - elbow, df);
+  float dh = move(handBody, handWay, wristNext);
+  if (itemBody) CarryHeldItem(itemBody, handBody, wrist, wristNext, dh);
+}
+
+// The held item goes where its locked hinge holds it on the hand after the hand's turn. Left
+// to the hinge alone, the weight of a firearm on the light hand gave way by a few degrees
+// in every step of a fast turn, and the shot went 20 to 40 degrees off the goal.
+void Arm::CarryHeldItem(Rigidbody2D* itemBody, Rigidbody2D* handBody, Vec2 wrist, Vec2 wristNext,
+                        float handTurn) const {
+  HingeJoint2D* hold = nullptr;
+  for (HingeJoint2D* j : itemBody->gameObject()->GetComponents<HingeJoint2D>())
+    if (j->connectedBody() == handBody) hold = j;
+  if (!hold) {
+    itemBody->MoveRotation(itemBody->rotation() + handTurn);
+    CarryRound(itemBody, wrist, wristNext, handTurn);
+    return;
+  }
+  // The hinge's own reading says how far the item has given way from its locked turn.
+  float itemTurn = handTurn - hold->jointAngle();
+  Vec2 onItem = itemBody->transform()->TransformPoint({hold->anchor().x, hold->anchor().y, 0}).xy();
+  Vec2 onHand = handBody->transform()->TransformPoint({hold->connectedAnchor().x, hold->connectedAnchor().y, 0}).xy();
+  Vec2 onHandNext = wristNext + Rotated(onHand - wrist, handTurn);
+  itemBody->MoveRotation(itemBody->rotation() + itemTurn);
+  CarryRound(itemBody, onItem, onHandNext, itemTurn);
 }
 
 // Each segment within the tolerance of the turn that points it at the goal. (Measured

@@ -58,6 +58,8 @@ class Arm : public ry::Component {
  private:
   bool IsRotationGoalReached() const;
   void RotateArmTowards(ry::Vec2 point);
+  void CarryHeldItem(ry::Rigidbody2D* itemBody, ry::Rigidbody2D* handBody, ry::Vec2 wrist, ry::Vec2 wristNext,
+                     float handTurn) const;
   float GetRotationTowards(ry::Vec2 point) const;
   float HandFrontAngle() const;
   float HandRotationTowards(float theta) const;
