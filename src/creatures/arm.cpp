@@ -344,19 +344,24 @@ void Arm::Update() {
   StopAiming();
 }
 
-// The arm stops where it aims, moving on only with the chest. Still swinging at full speed
-// when the aim ended, the held item, which nothing steers once the aim is over, spun on and
-// wrenched the wrist until it broke, and tugged at its hinge so that it hung off the hand for
-// a quarter of a second after the shot.
+// The arm stops where it aims, moving on only with the chest, which takes over what the arm
+// carried (the swing's push on the body is taken back, or the person slid away after every
+// shot). Still swinging at full speed when the aim ended, the held item, which nothing
+// steers once the aim is over, spun on and wrenched the wrist until it broke, and tugged at
+// its hinge so that it hung off the hand for a quarter of a second after the shot.
 void Arm::HaltArm() {
   HingeJoint2D* shoulder = _hingeJoint.get();
   Rigidbody2D* chest = shoulder ? shoulder->connectedBody() : nullptr;
   ::Hand* hand = _hand.get();
   ::Item* item = hand ? hand->Item() : nullptr;
+  Vec2 momentum{};  // what the stopped arm carried, handed on to the chest
   for (Rigidbody2D* rb : {_def._armRigidBody.get(), _def._forearmRigidBody.get(), _def._handRigidBody.get(),
                           item ? item->GetComponent<Rigidbody2D>() : nullptr}) {
     if (!rb) continue;
+    Vec2 v = chest ? chest->GetPointVelocity(rb->worldCenterOfMass()) : Vec2{};
+    momentum = momentum + (rb->velocity() - v) * rb->mass();
     rb->SetAngularVelocity(chest ? chest->angularVelocity() : 0);
-    rb->SetVelocity(chest ? chest->GetPointVelocity(rb->worldCenterOfMass()) : Vec2{});
+    rb->SetVelocity(v);
   }
+  if (chest) chest->AddForce(momentum, ForceMode2D::Impulse);
 }
