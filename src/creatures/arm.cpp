@@ -99,10 +99,7 @@ void Arm::Aim() {
 }
 
 void Arm::AimAtPoint(Vec2 point) {
-  _isAiming = true;
-  StartCountingProgress();
-  _upperArmWay = 0;
-  _wasTurnedToLeft = isTurnedToLeft();
+  BeginAim();
   _goalPoint = {point.x, point.y, 0};
   _target = nullptr;
   DisableCopycats();
@@ -113,14 +110,18 @@ void Arm::AimAtPoint(Vec2 point) {
 void Arm::AimAtObject(GameObject* target) {
   if (!target) return;
   Vec3 pointer = Input::WorldPosition();
-  _isAiming = true;
-  StartCountingProgress();
-  _upperArmWay = 0;
-  _wasTurnedToLeft = isTurnedToLeft();
+  BeginAim();
   _inTargetPoint = target->transform()->InverseTransformPoint({pointer.x, pointer.y, 0});
   _goalPoint = {pointer.x, pointer.y, 0};
   _target = target;
   DisableCopycats();
+}
+
+void Arm::BeginAim() {
+  _isAiming = true;
+  StartCountingProgress();
+  _upperArmWay = 0;
+  _wasTurnedToLeft = isTurnedToLeft();
 }
 
 void Arm::StopAiming() {
@@ -281,9 +282,6 @@ float Arm::CarryHeldItem(Rigidbody2D* itemBody, Rigidbody2D* handBody, Vec2 wris
   return std::fabs(mathf::DeltaAngle(0, hold->jointAngle()));
 }
 
-// Each segment within the tolerance of the turn that points it at the goal. (Measured
-// without a sign, an arm pointing straight away from the goal would count as well: a hanging
-// arm told to aim straight up would use its item at the ground.)
 // The largest error of the aim, in degrees: of each segment from the turn that points it at
 // the goal, and of the held item from its locked turn in the hand (a firearm knocked askew
 // by something it touched would not shoot where the arm points).
@@ -310,10 +308,10 @@ float Arm::AimError() const {
 bool Arm::IsRotationGoalReached() const { return AimError() < _def._allowedRotationError; }
 
 // Counted every step the arm turns, from the way its segments have still to go: whether it
-// still comes nearer its goal. Something in
-// the way (the ground, the very body aimed at pressed against the firearm, a broken
-// shoulder's limits) can hold it short for good; the aim then ends where the arm got to, so
-// a tap is never left without its shot.
+// still comes nearer its goal. Something in the way (the ground, the very body aimed at
+// pressed against the firearm, a broken shoulder's limits) can hold it short for good; the
+// arm then tries the other way round once, and if that is held short too the aim ends
+// where the arm got to, so a tap is never left without its shot.
 void Arm::TrackProgress(float wayLeft) {
   if (wayLeft < _closestAimError - kProgressDegrees) {
     _closestAimError = wayLeft;

@@ -62,6 +62,7 @@ class Arm : public ry::Component {
   void Update() override;
 
  private:
+  void BeginAim();
   float AimError() const;
   bool IsRotationGoalReached() const;
   void StartCountingProgress() {
