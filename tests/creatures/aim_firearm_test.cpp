@@ -159,3 +159,24 @@ TEST_F(AimFirearmTest, AnArmHeldShortOfItsGoalStillShootsOnce) {
     }
 }
 
+
+// Turning round while its shoulder's limits are off for the aim, the shoulder gets them back
+// mirrored for the new facing and reads its angle within them, so the second of grace after
+// the shot ends with the bone whole.
+TEST_F(AimFirearmTest, AnAimThatTurnsThePersonRoundLeavesTheShoulderWhole) {
+  for (bool back : {false, true}) {
+    SCOPED_TRACE(Side(back));
+    auto [h, gun] = Armed("Guard", back, false);
+    Vec2 goal = Segment(h, back, "Upper Arm")->transform()->position().xy() + Vec2{-1.5f, 2};
+    Shot shot = AimAndWait(h, back, goal, 30);
+    ASSERT_GT(shot.frame, 0);
+    EXPECT_TRUE(h->IsTurnedToLeft);
+    Seconds(1.5f);
+    BodyPart* upper = Segment(h, back, "Upper Arm");
+    EXPECT_FALSE(upper->IsBroken) << "the shoulder broke once its second of grace was over";
+    JointAngleLimits2D l = upper->hingeJoint()->limits();
+    EXPECT_FLOAT_EQ(l.min, -170);
+    EXPECT_FLOAT_EQ(l.max, 60);
+    Clear(h, gun, nullptr);
+  }
+}
