@@ -34,6 +34,13 @@ SlabPool::SlabPool(std::size_t size) : size_(size) {
   }
 }
 
+SlabPool::~SlabPool() {
+  if (spare_) {
+    spare_->~Slab();
+    std::free(spare_);
+  }
+}
+
 SlabPool::Slab* SlabPool::NewSlab() {
   if (Slab* s = spare_) {
     spare_ = nullptr;

@@ -15,6 +15,7 @@ namespace ry {
 class SlabPool {
  public:
   explicit SlabPool(std::size_t size);
+  ~SlabPool();  // gives back the spare slab; blocks still in use keep theirs
   SlabPool(const SlabPool&) = delete;
   SlabPool& operator=(const SlabPool&) = delete;
   // A block of the pool's size, or a plain heap block for sizes the pool does not serve.
