@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/slab_pool.h"
 
 namespace ry {
 
@@ -21,6 +22,7 @@ class Joint2D;
 // Every concrete component declares RY_COMPONENT(ClassName) in its body: it makes the
 // component clonable (by copy) for Scene::Instantiate.
 #define RY_COMPONENT(T)                                                  \
+  RY_POOLED(T)                                                           \
  public:                                                                 \
   std::unique_ptr<::ry::Component> Clone() const override {              \
     return std::make_unique<T>(*this);                                   \
@@ -91,19 +93,20 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Scene;
+  // What the frame loop reads of every component, together in its first cache line.
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool destroyed_ = false;      // OnDestroy ran
+  static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipFixedUpdate = 4;  // by phase: 1 << phase
+  uint8_t skip_ = 0;  // callbacks it does not override
+  int liveOrder_ = 0;
+  double sleepUntil_ = 0;
   // Slots in the scene's lists of components called each frame (Update, LateUpdate) and
   // each physics step (FixedUpdate).
   size_t liveIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
-  static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipFixedUpdate = 4;  // by phase: 1 << phase
-  uint8_t skip_ = 0;  // callbacks it does not override
-  double sleepUntil_ = 0;
-  int liveOrder_ = 0;
 };
 
 }  // namespace ry

@@ -13,6 +13,7 @@ namespace ry {
 class Scene;
 
 class GameObject : public Object {
+  RY_POOLED(GameObject)  // objects side by side too: a frame reads thousands of transforms
  public:
   GameObject(Scene* scene, std::string name);
   ~GameObject() override;

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/core/slab_pool.h"
+
 namespace ry {
 
 class Object;
@@ -18,10 +20,20 @@ struct Anchor {
 };
 
 class Object {
+  // Every Ref reads its object through the anchor: anchors come from a pool of their own, so
+  // those of one person sit together rather than one per scattered heap block.
+  static std::shared_ptr<Anchor> NewAnchor(Object* o) {
+#if RY_SLAB_POOLS
+    return std::allocate_shared<Anchor>(PoolAllocator<Anchor>{}, Anchor{o});
+#else
+    return std::make_shared<Anchor>(Anchor{o});
+#endif
+  }
+
  public:
-  Object() : anchor_(std::make_shared<Anchor>(Anchor{this})) {}
+  Object() : anchor_(NewAnchor(this)) {}
   // Copies (used by cloning) get their own identity.
-  Object(const Object&) : anchor_(std::make_shared<Anchor>(Anchor{this})) {}
+  Object(const Object&) : anchor_(NewAnchor(this)) {}
   Object& operator=(const Object&) { return *this; }
   virtual ~Object() { anchor_->object = nullptr; }
 

@@ -117,8 +117,11 @@ class Scene {
   // --- objects moved by code since the engine last looked (placement, scale, layer)
   // Each entry stands for its whole hierarchy below it. The physics world takes the list
   // before a step or a query and brings the bodies in those hierarchies up to date.
+  // A hierarchy holding nothing the engine keeps in step with it (no body, shape or joint, a
+  // pose skeleton's bones) is not noted: there is nothing to bring up to date, and what
+  // appears in it later is built where its object is then.
   void NoteMoved(GameObject* go) {
-    if (go->movedNoted_ || notesSuspended_) return;
+    if (go->movedNoted_ || notesSuspended_ || go->engineFlagsBelow_ == 0) return;
     go->movedNoted_ = true;
     moved_.emplace_back(go);
   }

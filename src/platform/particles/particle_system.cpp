@@ -148,7 +148,7 @@ void ParticleSystem::Simulate(float dt) {
     if (world && len > 1e-6f) {
       RaycastHit2D hit = world->Raycast(p.position, step, len, collidesWith, QueryTriggers::Ignore);
       if (hit) {
-        hits_[hit.collider->gameObject()].push_back({hit.point, hit.normal, p.velocity, hit.collider});
+        HitsOn(hit.collider->gameObject()).push_back({hit.point, hit.normal, p.velocity, hit.collider});
         Vec2 n = hit.normal;
         p.velocity = (p.velocity - n * (2 * Vec2::Dot(p.velocity, n))) * bounce;
         p.position = hit.point + n * 0.002f;
@@ -163,6 +163,12 @@ void ParticleSystem::Simulate(float dt) {
     if (!dead) particles_[w++] = p;
   }
   particles_.resize(w);
+}
+
+std::vector<ParticleCollisionEvent>& ParticleSystem::HitsOn(GameObject* go) {
+  for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
+    if (it->first == go) return it->second;
+  return hits_.emplace_back(go, std::vector<ParticleCollisionEvent>{}).second;
 }
 
 // One OnParticleCollision per object hit, while its events can be fetched.

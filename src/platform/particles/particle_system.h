@@ -109,6 +109,7 @@ class ParticleSystem : public Component {
   void EmitOne();
   void Simulate(float dt);
   void Report();
+  std::vector<ParticleCollisionEvent>& HitsOn(GameObject* go);
   void UpdateQuads();
   Color ColorAt(float t) const;
 
@@ -119,7 +120,8 @@ class ParticleSystem : public Component {
   float emitCarry_ = 0;
   size_t nextBurst_ = 0;
   SpriteRenderer* renderer_ = nullptr;
-  std::unordered_map<GameObject*, std::vector<ParticleCollisionEvent>> hits_;
+  // By object, in the order they were first hit: reports go out the same way on every run.
+  std::vector<std::pair<GameObject*, std::vector<ParticleCollisionEvent>>> hits_;
   std::vector<std::pair<Ref<GameObject>, std::vector<ParticleCollisionEvent>>> reporting_;
   const std::vector<ParticleCollisionEvent>* current_ = nullptr;
   GameObject* currentObject_ = nullptr;

@@ -33,6 +33,7 @@ class PhysicsWorld::Listener : public b2ContactListener, public b2DestructionLis
   }
   void SayGoodbye(b2Fixture* f) override {
     w_.scenery_.Remove(f);
+    w_.crowd_.Remove(f);
     if (Collider2D* c = ColliderOf(f)) {
       auto& v = c->fixtures_;
       v.erase(std::remove(v.begin(), v.end(), f), v.end());
@@ -79,6 +80,7 @@ void PhysicsWorld::Cleared() {
   reattachBodies_.clear();
   pending_.clear();
   scenery_.Clear();
+  crowd_.Clear();
 }
 
 b2Body* PhysicsWorld::GroundBody() {
@@ -242,7 +244,7 @@ void PhysicsWorld::SyncBodyPose(Rigidbody2D* rb) {
     // next step writes the body's placement back to it.
     if (!Accept(AllFinite(p, a), "Transform placement pushed to a body", rb->name())) return;
     rb->body_->SetTransform(ToB2(p.xy()), (ba + mathf::DeltaAngle(ba, a)) * kDeg2Rad);
-    scenery_.NoteMoved();
+    NoteBodiesMoved();
     rb->body_->SetAwake(true);
     rb->lastPosition_ = rb->prevPosition_ = {p.x, p.y};
     rb->lastAngle_ = rb->prevAngle_ = a;
@@ -264,7 +266,7 @@ void PhysicsWorld::SyncCollider(Collider2D* c) {
          std::fabs(mathf::DeltaAngle(c->ownBody_->GetAngle() * kRad2Deg, a)) > 1e-4f) &&
         Accept(AllFinite(p, a), "Transform placement pushed to a static collider", c->name())) {
       c->ownBody_->SetTransform(ToB2(p.xy()), a * kDeg2Rad);
-      scenery_.NoteMoved();
+      NoteBodiesMoved();
     }
   }
   if (!SamePlacement(c->builtPlacement_, c->PlacementInBody()) || c->builtLayer_ != c->gameObject()->layer())
@@ -434,7 +436,7 @@ void PhysicsWorld::FixedStep() {
   world_->Step(dt, velocityIterations, positionIterations);
   box2dSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - box2dStarted).count();
   stepping_ = false;
-  scenery_.NoteMoved();
+  NoteBodiesMoved();
   WriteTransforms();
   BreakJoints();
   DispatchContacts();
@@ -676,15 +678,18 @@ struct BroadPhaseProxies {
   }
 };
 
-// Box2D's broad phase holds only the fixtures of enabled bodies; so do the answers here.
-struct SceneryProxies {
-  const SceneryIndex& index;
+// Box2D's broad phase holds only the fixtures of enabled bodies; so do the answers from our
+// own indexes (the scenery's tree, the crowd's grid).
+template <class Index> struct IndexProxies {
+  const Index& index;
   std::pair<b2Fixture*, int32> Of(int32 id) const {
     b2Fixture* f = index.fixture(id);
     if (!f || !f->GetBody()->IsEnabled()) return {nullptr, 0};
     return {f, index.childIndex(id)};
   }
 };
+using SceneryProxies = IndexProxies<SceneryIndex>;
+using CrowdProxies = IndexProxies<CrowdIndex>;
 }  // namespace
 
 RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32_t mask, QueryTriggers triggers) {
@@ -709,6 +714,17 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32
     NearestRay<SceneryProxies> rc(filter, SceneryProxies{scenery_}, len);
     scenery_.tree().RayCast(&rc, input);
     hit = rc.hit;
+  } else if (CrowdIndex::Serves(input.p1, input.p2)) {
+    // A short ray: the scenery's tree, then the cells of the crowd it crosses, each clipping
+    // the ray to the nearest hit so far.
+    scenery_.Refresh();
+    NearestRay<SceneryProxies> scenery(filter, SceneryProxies{scenery_}, len);
+    scenery_.tree().RayCast(&scenery, input);
+    b2RayCastInput rest = input;
+    if (scenery.hit.collider) rest.maxFraction = scenery.hit.fraction;
+    NearestRay<CrowdProxies> crowd(filter, CrowdProxies{crowd_}, len);
+    if (rest.maxFraction > 0) crowd_.RayCast(&crowd, rest);
+    hit = crowd.hit.collider ? crowd.hit : scenery.hit;
   } else {
     const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
     NearestRay<BroadPhaseProxies> rc(filter, BroadPhaseProxies{broadPhase}, len);

@@ -18,6 +18,7 @@
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collision.h"
+#include "platform/physics/crowd_index.h"
 #include "platform/physics/scenery_index.h"
 
 namespace ry {
@@ -136,9 +137,15 @@ class PhysicsWorld : public SceneService {
   uint64_t NewColliderId() { return ++lastColliderId_; }
   // Fixtures as they are built and before they go, and bodies placed by code: kept track of
   // for the queries that look past people and debris.
-  void FixtureBuilt(b2Fixture* f, int layer) { scenery_.Add(f, layer); }
-  void FixtureGoing(b2Fixture* f) { scenery_.Remove(f); }
-  void BodyPlaced() { scenery_.NoteMoved(); }
+  void FixtureBuilt(b2Fixture* f, int layer) {
+    if (SceneryIndex::Holds(layer)) scenery_.Add(f, layer);
+    else crowd_.Add(f);
+  }
+  void FixtureGoing(b2Fixture* f) {
+    scenery_.Remove(f);
+    crowd_.Remove(f);
+  }
+  void BodyPlaced() { NoteBodiesMoved(); }
   const SceneryIndex& scenery() const { return scenery_; }
   // Contact events raised outside a step (bodies removed, shapes rebuilt) go out at once.
   void DispatchContacts();
@@ -202,6 +209,11 @@ class PhysicsWorld : public SceneService {
   bool dispatching_ = false;
   std::unordered_set<std::string> refusedCalls_;
   SceneryIndex scenery_;
+  CrowdIndex crowd_;
+  void NoteBodiesMoved() {
+    scenery_.NoteMoved();
+    crowd_.NoteMoved();
+  }
 };
 
 }  // namespace ry

@@ -9,7 +9,7 @@ bool SamePlace(const b2Transform& a, const b2Transform& b) {
 }  // namespace
 
 void SceneryIndex::Add(b2Fixture* f, int layer) {
-  if (!f || layer < 0 || layer >= Layers::kCount || (kCrowdLayers & (1u << layer))) return;
+  if (!f || !Holds(layer)) return;
   auto& ids = proxies_[f];
   if (!ids.empty()) return;
   const b2Transform& xf = f->GetBody()->GetTransform();

@@ -21,6 +21,8 @@ class SceneryIndex {
   // The layers left out: a query may use this index only when its mask leaves them out too.
   static constexpr uint32_t kCrowdLayers = (1u << Layers::kCreature) | (1u << Layers::kGarbage);
   static bool Serves(uint32_t queryMask) { return (queryMask & kCrowdLayers) == 0; }
+  // Whether fixtures built on `layer` belong here (the others are the crowd's).
+  static bool Holds(int layer) { return layer >= 0 && layer < Layers::kCount && !(kCrowdLayers & (1u << layer)); }
 
   // A fixture just built on `layer` (the layer its shapes were built on); crowd layers are skipped.
   void Add(b2Fixture* f, int layer);

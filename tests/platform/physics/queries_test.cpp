@@ -115,10 +115,10 @@ TEST_F(PhysicsTest, ShortRaysNeverAbortAndReportOnlyWhatTheyReach) {
   EXPECT_TRUE(world.Raycast({-5, 0.25f}, {1e-7f, 0}, PhysicsWorld::kInfinity)) << "a tiny direction is still a direction";
 }
 
-// A ray that looks past people and debris (a person's balance ray) walks a tree of its own;
-// it must see exactly what a ray through the whole world sees once people and debris are
-// left out, while crates fall and tumble, are moved by code, switched off, deleted, and
-// change layer into and out of the crowd.
+// A ray that looks past people and debris (a person's balance ray) walks a tree of its own,
+// and a short ray that sees them (a foot feeling for the ground) looks in a grid of them; both
+// must see exactly what a ray through the whole world sees, while crates fall and tumble, are
+// moved by code, switched off, deleted, and change layer into and out of the crowd.
 TEST_F(PhysicsTest, RaysPastPeopleAndDebrisSeeWhatTheWholeWorldShows) {
   Ground();
   std::vector<GameObject*> crates;
@@ -130,24 +130,35 @@ TEST_F(PhysicsTest, RaysPastPeopleAndDebrisSeeWhatTheWholeWorldShows) {
     crates.push_back(c);
   }
   const uint32_t pastCrowd = Layers::kDefaultRaycast & ~Layers::Bit(Layers::kCreature) & ~Layers::Bit(Layers::kGarbage);
-  int compared = 0, hitCrates = 0;
+  int compared = 0, hitCrates = 0, shortHitCrowd = 0;
+  auto compareRay = [&](int frame, Vec2 from, Vec2 dir, float length, uint32_t mask) {
+    RaycastHit2D fast = world.Raycast(from, dir, length, mask);
+    RaycastHit2D reference;
+    for (const RaycastHit2D& h : world.RaycastAll(from, dir, length, mask)) {
+      reference = h;
+      break;
+    }
+    EXPECT_EQ(fast.collider, reference.collider) << "frame " << frame << ", ray from " << from.x << ", " << from.y;
+    if (!fast || fast.collider != reference.collider) return fast;
+    EXPECT_NEAR(fast.point.x, reference.point.x, 1e-4f);
+    EXPECT_NEAR(fast.point.y, reference.point.y, 1e-4f);
+    EXPECT_NEAR(fast.normal.y, reference.normal.y, 1e-4f);
+    EXPECT_EQ(fast.rigidbody, reference.rigidbody);
+    return fast;
+  };
   auto compareRays = [&](int frame) {
     for (float x = -7; x <= 7; x += 0.25f) {
-      RaycastHit2D fast = world.Raycast({x, 4}, {0.1f, -1}, 6, pastCrowd);
-      RaycastHit2D reference;
-      for (const RaycastHit2D& h : world.RaycastAll({x, 4}, {0.1f, -1}, 6, pastCrowd)) {
-        reference = h;
-        break;
-      }
-      ASSERT_EQ(fast.collider, reference.collider) << "frame " << frame << ", ray at x " << x;
+      RaycastHit2D fast = compareRay(frame, {x, 4}, {0.1f, -1}, 6, pastCrowd);
       if (!fast) continue;
-      EXPECT_NEAR(fast.point.x, reference.point.x, 1e-4f);
-      EXPECT_NEAR(fast.point.y, reference.point.y, 1e-4f);
-      EXPECT_NEAR(fast.normal.y, reference.normal.y, 1e-4f);
-      EXPECT_EQ(fast.rigidbody, reference.rigidbody);
       ++compared;
       if (fast.collider->gameObject()->name() == "Crate") ++hitCrates;
     }
+    // Short rays through the crowd, some crossing from one cell of the grid into the next.
+    for (float x = -7; x <= 7; x += 0.25f)
+      for (float y : {0.2f, 0.9f, 1.6f, 2.3f, 3.0f}) {
+        RaycastHit2D fast = compareRay(frame, {x, y}, {0.3f, -1}, 0.7f, Layers::kDefaultRaycast);
+        if (fast && (Layers::Bit(fast.collider->gameObject()->layer()) & SceneryIndex::kCrowdLayers)) ++shortHitCrowd;
+      }
   };
   for (int frame = 0; frame < 150; ++frame) {
     if (frame == 20) crates[0]->transform()->SetPosition({3.3f, 1.0f, 0});      // moved by code
@@ -166,4 +177,5 @@ TEST_F(PhysicsTest, RaysPastPeopleAndDebrisSeeWhatTheWholeWorldShows) {
   }
   EXPECT_GT(compared, 150 * 20) << "most rays hit something";
   EXPECT_GT(hitCrates, 150) << "crates were hit, not only the ground";
+  EXPECT_GT(shortHitCrowd, 150) << "short rays met the crowd's crates";
 }
