@@ -25,6 +25,11 @@ class PhysicsWorld::Listener : public b2ContactListener, public b2DestructionLis
   explicit Listener(PhysicsWorld& w) : w_(w) {}
   void BeginContact(b2Contact* c) override { w_.CollectContact(c, true); }
   void EndContact(b2Contact* c) override { w_.CollectContact(c, false); }
+  // The solver's first report of a step comes after every contact was updated and before the
+  // continuous phase: the moment to hand that phase only the contacts it can act on.
+  void PostSolve(b2Contact*, const b2ContactImpulse*) override {
+    if (w_.narrowSweeps && !w_.sweeps_.narrowed()) w_.sweeps_.Narrow(*w_.world_);
+  }
   void SayGoodbye(b2Joint* j) override {
     if (auto* joint = reinterpret_cast<Joint2D*>(j->GetUserData().pointer)) {
       joint->joint_ = nullptr;
@@ -432,6 +437,7 @@ void PhysicsWorld::FixedStep() {
   world_->SetWarmStarting(coldStartEverySteps <= 0 || steps_ % coldStartEverySteps != 0);
   auto box2dStarted = std::chrono::steady_clock::now();
   world_->Step(dt, velocityIterations, positionIterations);
+  sweeps_.Restore(*world_);
   box2dSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - box2dStarted).count();
   stepping_ = false;
   scenery_.NoteMoved();

@@ -19,6 +19,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/scenery_index.h"
+#include "platform/physics/sweep_candidates.h"
 
 namespace ry {
 
@@ -79,6 +80,9 @@ class PhysicsWorld : public SceneService {
   int positionIterations = 3;
   // Every this many steps the solver starts without the last step's impulses (0: never).
   int coldStartEverySteps = 25;
+  // The continuous phase of each step walks only the contacts that can meet a sweep (off:
+  // Box2D walks them all; the outcome is the same, only slower).
+  bool narrowSweeps = true;
   // Queries see trigger colliders unless switched off.
   bool queriesHitTriggers = true;
 
@@ -202,6 +206,7 @@ class PhysicsWorld : public SceneService {
   bool dispatching_ = false;
   std::unordered_set<std::string> refusedCalls_;
   SceneryIndex scenery_;
+  SweepCandidates sweeps_;
 };
 
 }  // namespace ry
