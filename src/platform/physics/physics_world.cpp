@@ -439,6 +439,7 @@ void PhysicsWorld::FixedStep() {
   world_->Step(dt, velocityIterations, positionIterations);
   sweeps_.Restore(*world_);
   box2dSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - box2dStarted).count();
+  continuousSeconds_ += world_->GetProfile().solveTOI / 1000.0;
   stepping_ = false;
   scenery_.NoteMoved();
   WriteTransforms();

@@ -117,7 +117,9 @@ class PhysicsWorld : public SceneService {
   double stepSeconds() const { return stepSeconds_; }
   // Of that, the time inside b2World::Step alone: what the physics itself costs.
   double box2dSeconds() const { return box2dSeconds_; }
-  void ResetStepSeconds() { stepSeconds_ = box2dSeconds_ = 0; }
+  // Of that, Box2D's continuous phase (the sweeps that keep fast bodies out of walls).
+  double continuousSeconds() const { return continuousSeconds_; }
+  void ResetStepSeconds() { stepSeconds_ = box2dSeconds_ = continuousSeconds_ = 0; }
 
   // --- SceneService
   void FixedStep() override;
@@ -201,6 +203,7 @@ class PhysicsWorld : public SceneService {
   bool stepping_ = false;
   double stepSeconds_ = 0;
   double box2dSeconds_ = 0;
+  double continuousSeconds_ = 0;
   std::vector<Rigidbody2D*> drawnBetweenSteps_;
   long steps_ = 0;  // physics steps taken
   bool dispatching_ = false;
