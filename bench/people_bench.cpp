@@ -42,6 +42,8 @@ Figures Run(Layout layout, int people, int frames) {
   Scene scene;
   scene.Service<Renderer>();
   PhysicsWorld& world = PhysicsWorld::Of(scene);
+  // The same run with Box2D's continuous phase walking every contact, for comparison.
+  if (std::getenv("RAGYARD_BENCH_FULL_SWEEPS")) world.narrowSweeps = false;
   GameObject* tmpl = content::MakePersonTemplate(scene);
   if (layout == Layout::Pile) {
     // The same pile at every size: two layers of people side by side, walls close around them.

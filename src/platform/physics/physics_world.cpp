@@ -27,8 +27,16 @@ class PhysicsWorld::Listener : public b2ContactListener, public b2DestructionLis
   void EndContact(b2Contact* c) override { w_.CollectContact(c, false); }
   // The solver's first report of a step comes after every contact was updated and before the
   // continuous phase: the moment to hand that phase only the contacts it can act on.
-  void PostSolve(b2Contact*, const b2ContactImpulse*) override {
-    if (w_.narrowSweeps && !w_.sweeps_.narrowed()) w_.sweeps_.Narrow(*w_.world_);
+  // After that, a contact updated while the walk is narrowed is the continuous phase's first
+  // impact (everything in the walk has been swept once), and a report is an impact that
+  // moved its bodies.
+  void PostSolve(b2Contact* c, const b2ContactImpulse*) override {
+    if (!w_.narrowSweeps) return;
+    if (!w_.sweeps_.narrowed()) w_.sweeps_.Narrow(*w_.world_);
+    else w_.sweeps_.Moved(c, *w_.world_);
+  }
+  void PreSolve(b2Contact*, const b2Manifold*) override {
+    if (w_.narrowSweeps && w_.sweeps_.narrowed()) w_.sweeps_.NarrowToHits(*w_.world_);
   }
   void SayGoodbye(b2Joint* j) override {
     if (auto* joint = reinterpret_cast<Joint2D*>(j->GetUserData().pointer)) {

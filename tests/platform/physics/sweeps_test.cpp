@@ -69,6 +69,12 @@ struct Crowd {
     Box("Paddle", {-2.5f, 3}, {0.8f, 0.1f}, true);
     bodies.back()->SetBodyType(BodyType::Kinematic);
     bodies.back()->SetVelocity({1.5f, 0});
+    // Under a low roof, a bouncy ball thrown at the floor: its first sweep misses the roof,
+    // but the bounce off the floor sends it up into the roof within the same step.
+    Box("Roof", {12, 0.4f}, {3, 0.1f}, false);
+    GameObject* ball = Box("Bouncer", {11, 0.2f}, {0.15f, 0.15f}, true);
+    ball->GetComponent<Collider2D>()->SetBounciness(1);
+    bodies.back()->SetVelocity({0.5f, -18});
   }
 
   void Step() {
