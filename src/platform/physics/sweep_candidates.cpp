@@ -38,7 +38,6 @@ void SweepCandidates::Narrow(b2World& world) {
   order_.clear();
   order_.reserve(static_cast<size_t>(world.GetContactCount()));
   b2Contact* kept = nullptr;  // the last contact left in the list
-  size_t keptCount = 0;
   firstKept_ = nullptr;
   for (b2Contact* c = Head(world); c;) {
     // Ask for the next contact while this one is looked at: the walk is a chain of misses.
@@ -50,13 +49,11 @@ void SweepCandidates::Narrow(b2World& world) {
       if (kept) Next(kept) = c;
       else firstKept_ = c;
       kept = c;
-      ++keptCount;
     }
     c = next;
   }
   if (kept) Next(kept) = nullptr;
   Head(world) = firstKept_;
-  lastLifted_ = order_.size() - keptCount;
 }
 
 void SweepCandidates::NarrowToHits(b2World& world) {

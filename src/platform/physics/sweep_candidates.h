@@ -38,8 +38,6 @@ class SweepCandidates {
   // Must run right after b2World::Step, before anything else reads or changes contacts.
   void Restore(b2World& world);
   bool narrowed() const { return narrowed_; }
-  // Contacts lifted out in the last step (for benchmarks and tests).
-  size_t lastLifted() const { return lastLifted_; }
 
   // Whether the sweep can ever find an impact on this contact: at least one body static,
   // kinematic or a bullet. The contacts that fail this are the ones lifted out.
@@ -58,7 +56,6 @@ class SweepCandidates {
   std::unordered_map<const b2Contact*, Place> places_;
   bool narrowedToHits_ = false;
   size_t outNow_ = 0;
-  size_t lastLifted_ = 0;
 };
 
 }  // namespace ry
