@@ -30,13 +30,14 @@ class PhysicsWorld::Listener : public b2ContactListener, public b2DestructionLis
   // After that, a contact updated while the walk is narrowed is the continuous phase's first
   // impact (everything in the walk has been swept once), and a report is an impact that
   // moved its bodies.
+  // (Only in steps taken by FixedStep, which puts the list back together afterwards.)
   void PostSolve(b2Contact* c, const b2ContactImpulse*) override {
-    if (!w_.narrowSweeps) return;
+    if (!w_.narrowSweeps || !w_.stepping_) return;
     if (!w_.sweeps_.narrowed()) w_.sweeps_.Narrow(*w_.world_);
     else w_.sweeps_.Moved(c, *w_.world_);
   }
   void PreSolve(b2Contact*, const b2Manifold*) override {
-    if (w_.narrowSweeps && w_.sweeps_.narrowed()) w_.sweeps_.NarrowToHits(*w_.world_);
+    if (w_.sweeps_.narrowed()) w_.sweeps_.NarrowToHits(*w_.world_);
   }
   void SayGoodbye(b2Joint* j) override {
     if (auto* joint = reinterpret_cast<Joint2D*>(j->GetUserData().pointer)) {
