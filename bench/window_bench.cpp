@@ -28,21 +28,28 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 struct Figures {
-  double frameMs = 0, p99Ms = 0, cpuMs = 0, renderMs = 0;
+  double frameMs = 0, p99Ms = 0, cpuMs = 0, renderMs = 0, collectMs = 0, physicsMs = 0;
   int drawCalls = 0, uiDrawCalls = 0, sprites = 0, masks = 0, maskLayers = 0;
 };
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-// One frame as the game runs it: the scene's frame with its drawing, finished, presented.
+// One frame as the game runs it: the scene's frame, which first shows the frame before
+// (waiting for the GPU to finish it), then draws this one and sends it off. The frame time
+// is the time from one frame to the next; the CPU time leaves out that wait.
+// RAGYARD_BENCH_PRESENT=now shows each frame as soon as it is drawn instead (to compare).
 double Frame(Scene& scene, Window& window, double* cpuMs) {
+  static const bool presentNow = [] {
+    const char* v = std::getenv("RAGYARD_BENCH_PRESENT");
+    return v && std::string(v) == "now";
+  }();
   auto t0 = Clock::now();
   scene.Tick(1.0f / 60.0f);
-  auto t1 = Clock::now();
-  gl::glFinish();
-  window.Present();
-  if (cpuMs) *cpuMs = Ms(t0, t1);
-  return Ms(t0, Clock::now());
+  if (presentNow) window.Present();
+  else window.PresentBeforeNextDrawing();
+  double ms = Ms(t0, Clock::now());
+  if (cpuMs) *cpuMs = ms - window.lastSwapMs();
+  return ms;
 }
 
 const GameObject* PersonTemplate(Scene& scene) {
@@ -125,24 +132,47 @@ Figures Measure(Window& window, int people, Motion motion, int frames, const cha
     for (int i = 0; i < 10; ++i) Frame(scene, window, nullptr);
   }
   uint32_t seed = 11;
-  std::vector<double> frame, cpu;
+  std::vector<double> frame, cpu, physics;
   Figures out;
+  PhysicsWorld& world = PhysicsWorld::Of(scene);
   for (int i = 0; i < frames; ++i) {
     if (fling && i % 60 == 0) Fling(scene, seed);
     double c = 0;
+    world.ResetStepSeconds();
     frame.push_back(Frame(scene, window, &c));
     cpu.push_back(c);
+    physics.push_back(world.stepSeconds() * 1000.0);
+    out.physicsMs += physics.back() / frames;
     out.drawCalls = std::max(out.drawCalls, renderer.stats().drawCalls);
     out.uiDrawCalls = std::max(out.uiDrawCalls, renderer.stats().imguiDrawCalls);
     out.sprites = std::max(out.sprites, renderer.stats().sprites);
     out.masks = std::max(out.masks, renderer.stats().masks);
     out.maskLayers = std::max(out.maskLayers, renderer.stats().maskLayers);
     out.renderMs += renderer.stats().cpuMs / frames;
+    out.collectMs += renderer.stats().collectMs / frames;
   }
   if (const char* dir = std::getenv("RAGYARD_BENCH_SHOTS")) {
     scene.Tick(1.0f / 60.0f);
     window.SaveScreenshot(std::string(dir) + "/" + shot + ".png");
-    window.Present();
+    window.PresentBeforeNextDrawing();
+  }
+  if (std::getenv("RAGYARD_BENCH_CENSUS")) {
+    size_t noSprite = 0, clear = 0, inScene = 0;
+    for (SpriteRenderer* r : SpriteRenderer::Live()) {
+      if (!r->sprite) ++noSprite;
+      else if (r->color.a <= 0) ++clear;
+      if (&r->gameObject()->scene() == &scene) ++inScene;
+    }
+    std::fprintf(stderr, "  %s census: %zu live sprite renderers (%zu in the scene, %zu without a sprite, %zu clear), %zu masks\n",
+                 shot, SpriteRenderer::Live().size(), inScene, noSprite, clear, SpriteMask::Live().size());
+  }
+  if (std::getenv("RAGYARD_BENCH_TRACE")) {
+    for (int f0 = 0; f0 < frames; f0 += 60) {
+      int n = std::min(frames, f0 + 60) - f0;
+      double c = 0, p = 0;
+      for (int f = f0; f < f0 + n; ++f) c += cpu[static_cast<size_t>(f)], p += physics[static_cast<size_t>(f)];
+      std::fprintf(stderr, "  %s frames %d-%d: cpu %.2f ms (physics %.2f)\n", shot, f0, f0 + n - 1, c / n, p / n);
+    }
   }
   double sum = 0;
   for (double v : frame) sum += v;
@@ -168,6 +198,8 @@ void Print(const std::string& name, const Figures& f, bool calls) {
   std::printf("window.%s.frame_p99_ms %.3f\n", name.c_str(), f.p99Ms);
   std::printf("window.%s.cpu_ms %.3f\n", name.c_str(), f.cpuMs);
   std::printf("window.%s.render_cpu_ms %.3f\n", name.c_str(), f.renderMs);
+  std::printf("window.%s.render_collect_ms %.3f\n", name.c_str(), f.collectMs);
+  std::printf("window.%s.physics_ms %.3f\n", name.c_str(), f.physicsMs);
   if (!calls) return;
   std::printf("window.%s.draw_calls %d\n", name.c_str(), f.drawCalls);
   std::printf("window.%s.sprites_drawn %d\n", name.c_str(), f.sprites);

@@ -428,7 +428,8 @@ void Session::Play() {
           failed_ = true;
         }
       }
-      window_->Present();
+      // Shown when the next frame starts drawing: the GPU finishes this one meanwhile.
+      window_->PresentBeforeNextDrawing();
       PaceFrame(frameStart);
     }
     Prefs::FlushIfDirty();
@@ -441,6 +442,7 @@ void Session::Play() {
     // plays the same frames however fast the server is.
     if (!realTime_) Http::WaitForPending(Http::Settings().totalTimeoutMs);
   }
+  if (window_) Window::ShowWaitingFrame();
   if (recorder_) recorder_->End(static_cast<int>(frame_));
 }
 

@@ -349,6 +349,7 @@ GameObject* ControlPanel::MakePreview(Human* person, const std::string& pose, in
   camera->orthographicSize = kPreviewHalfHeight;
   camera->nearClipPlane = -10;
   camera->farClipPlane = 10;
+  camera->FilmOnly(clone);  // nothing else is near it: the rest of the scene is not looked at
   auto* film = cameraObject->AddComponent<PosePreviewCamera>();
   film->Film(camera, kPreviewTexturePixels);
 

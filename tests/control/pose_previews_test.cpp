@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "control/control_fixture.h"
+#include "platform/render/renderer.h"
 #include "platform/render/render_texture.h"
+#include "platform/render/sprite.h"
 #include "platform/render/sprite_renderer.h"
 
 using namespace ry;
@@ -197,6 +199,25 @@ TEST_F(PosePreviewsTest, CamerasFilmOnlyWhileTheStripShowsAndEachAtLeastEveryThi
   Click("Back Button");  // pressed, and let go the next frame: the click
   for (bool on : filming()) EXPECT_TRUE(on) << "the strip shown again: every preview films at once";
   eachFilms("back in base mode");
+}
+
+// A preview films its own copy of the skeleton and nothing else, even what wanders into
+// its view, so each camera costs what its copy costs, not what the scene costs.
+TEST_F(PosePreviewsTest, EachCameraFilmsOnlyItsOwnCopyOfTheSkeleton) {
+  Select(Standing(0));
+  GameObject* preview = panel->generatedPreviews().at(0).get();
+  GameObject* clone = Clone(preview);
+  OrthoCamera* cam = CameraOf(preview);
+  GameObject* stray = scene.CreateObject("Stray");
+  stray->transform()->SetPosition(clone->transform()->position());
+  stray->AddComponent<SpriteRenderer>(Sprites::Square());
+  std::vector<SpriteRenderer*> filmed = scene.Service<Renderer>().DrawOrder(*cam);
+  EXPECT_FALSE(filmed.empty());
+  for (SpriteRenderer* r : filmed) {
+    bool underClone = false;
+    for (const Transform* t = r->transform(); t && !underClone; t = t->parent()) underClone = t == clone->transform();
+    EXPECT_TRUE(underClone) << r->name() << " is not part of the copy";
+  }
 }
 
 TEST_F(PosePreviewsTest, APersonWithoutAVisibleSkeletonGetsAnEmptyStripThatSaysWhy) {

@@ -13,7 +13,6 @@ namespace ry::gl {
   X(PFNGLGETERRORPROC, glGetError)                                         \
   X(PFNGLCLEARPROC, glClear)                                               \
   X(PFNGLCLEARCOLORPROC, glClearColor)                                     \
-  X(PFNGLCLEARSTENCILPROC, glClearStencil)                                 \
   X(PFNGLVIEWPORTPROC, glViewport)                                         \
   X(PFNGLSCISSORPROC, glScissor)                                           \
   X(PFNGLENABLEPROC, glEnable)                                             \
@@ -21,9 +20,6 @@ namespace ry::gl {
   X(PFNGLBLENDEQUATIONPROC, glBlendEquation)                               \
   X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                       \
   X(PFNGLCOLORMASKPROC, glColorMask)                                       \
-  X(PFNGLSTENCILFUNCPROC, glStencilFunc)                                   \
-  X(PFNGLSTENCILOPPROC, glStencilOp)                                       \
-  X(PFNGLSTENCILMASKPROC, glStencilMask)                                   \
   X(PFNGLREADPIXELSPROC, glReadPixels)                                     \
   X(PFNGLREADBUFFERPROC, glReadBuffer)                                     \
   X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                   \
@@ -73,12 +69,7 @@ namespace ry::gl {
   X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                           \
   X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                 \
   X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, glFramebufferTextureLayer)           \
-  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)           \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)             \
-  X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                         \
-  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                   \
-  X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                         \
-  X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                   \
   X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                 \
   X(PFNGLDRAWELEMENTSBASEVERTEXPROC, glDrawElementsBaseVertex)
 

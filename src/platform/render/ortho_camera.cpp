@@ -37,6 +37,11 @@ OrthoCamera* OrthoCamera::Main() {
   return tagged ? tagged : untargeted;
 }
 
+void OrthoCamera::FilmOnly(GameObject* subject) {
+  subject_ = subject;
+  filmsOnlySubject_ = subject != nullptr;
+}
+
 int OrthoCamera::pixelWidth() const { return targetTexture ? targetTexture->width() : Screen::width(); }
 int OrthoCamera::pixelHeight() const { return targetTexture ? targetTexture->height() : Screen::height(); }
 

@@ -12,6 +12,7 @@
 #include "platform/core/component.h"
 #include "platform/core/layers.h"
 #include "platform/core/math.h"
+#include "platform/core/object.h"
 #include "platform/render/bounds.h"
 #include "platform/render/registry.h"
 
@@ -42,6 +43,14 @@ class OrthoCamera : public Component {
   Vec2 viewOffset{};
 
   // --- interface
+  // Films only `subject` and what lies below it (a preview of one far-away copy), so the
+  // rest of the scene is not even looked at; once the subject is gone it films nothing.
+  // Null films the whole scene again.
+  void FilmOnly(GameObject* subject);
+  // The object filmed alone, or null (also when it is gone: see filmsOnlySubject()).
+  GameObject* subject() const { return subject_.get(); }
+  bool filmsOnlySubject() const { return filmsOnlySubject_; }
+
   // The scene's main camera: the first enabled camera tagged "MainCamera", else the
   // first enabled camera without a target texture; null when there is none.
   static OrthoCamera* Main();
@@ -70,6 +79,8 @@ class OrthoCamera : public Component {
  private:
   render_detail::Serial serial_;
   render_detail::Slot slot_;
+  Ref<GameObject> subject_;
+  bool filmsOnlySubject_ = false;
 };
 
 }  // namespace ry

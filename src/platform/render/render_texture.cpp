@@ -17,13 +17,12 @@ RenderTexture::~RenderTexture() { Release(); }
 void RenderTexture::Release() {
   if (generation_ != 0 && generation_ == Generation() && Available()) {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
     if (color_) {
       ForgetTexture(color_);
       glDeleteTextures(1, &color_);
     }
   }
-  fbo_ = color_ = depthStencil_ = 0;
+  fbo_ = color_ = 0;
   generation_ = 0;
   complete_ = false;
 }
@@ -31,7 +30,7 @@ void RenderTexture::Release() {
 bool RenderTexture::Ensure() {
   if (!Available()) return false;
   if (generation_ == Generation()) return complete_;
-  fbo_ = color_ = depthStencil_ = 0;  // made under a context that is gone
+  fbo_ = color_ = 0;  // made under a context that is gone
   generation_ = Generation();
   glGenTextures(1, &color_);
   glBindTexture(GL_TEXTURE_2D, color_);
@@ -41,13 +40,9 @@ bool RenderTexture::Ensure() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   RememberTextureSize(color_, width_, height_);
-  glGenRenderbuffers(1, &depthStencil_);
-  glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
   complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (!complete_) Log::Error("render texture " + std::to_string(width_) + "x" + std::to_string(height_) +
                              ": framebuffer incomplete");

@@ -1,6 +1,7 @@
 // A picture a camera draws into (pose previews), usable as a texture by the UI.
-// Colour texture plus a depth-stencil buffer; sprite masks work inside it too. Its GPU
-// side is made on first use once a GL context exists; headless it only has a size.
+// A colour texture only: sprite masks work inside it too (they draw into a picture of
+// their own). Its GPU side is made on first use once a GL context exists; headless it
+// only has a size.
 // The first texture row is the top of what the camera sees, as with every other
 // texture here, so the UI shows it with the usual texture coordinates.
 #pragma once
@@ -31,7 +32,7 @@ class RenderTexture {
   void Release();
   int width_, height_;
   uint32_t generation_ = 0;
-  uint32_t fbo_ = 0, color_ = 0, depthStencil_ = 0;
+  uint32_t fbo_ = 0, color_ = 0;
   bool complete_ = false;
 };
 

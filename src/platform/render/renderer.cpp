@@ -20,6 +20,7 @@
 #include "platform/render/sprite.h"
 #include "platform/render/sprite_mask.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/render/window.h"
 
 namespace ry {
 
@@ -487,6 +488,8 @@ struct Renderer::Frame {
   std::vector<MaskEntry> maskEntries;
   std::vector<int> chain;
   std::vector<const GameObject*> path;
+  std::vector<SpriteRenderer*> subjectRenderers;  // what a camera filming one object sees
+  std::vector<SpriteMask*> subjectMasks;
 
   void Reset() {
     nodes.clear();
@@ -623,7 +626,28 @@ void Renderer::Collect(const OrthoCamera& cam, Frame& f) const {
   f.IndexGroups();
   Bounds2D view = cam.viewBounds();
   float camZ = cam.transform()->position().z;
-  for (SpriteMask* m : SpriteMask::Live()) {
+  // A camera filming one object alone looks only below it.
+  const std::vector<SpriteMask*>* liveMasks = &SpriteMask::Live();
+  const std::vector<SpriteRenderer*>* liveRenderers = &SpriteRenderer::Live();
+  if (cam.filmsOnlySubject()) {
+    f.subjectMasks.clear();
+    f.subjectRenderers.clear();
+    if (GameObject* subject = cam.subject(); subject && subject->activeInHierarchy()) {
+      subject->ForEachInHierarchy([&](GameObject* go) {
+        if (!go->activeInHierarchy()) return;
+        for (auto& c : go->components()) {
+          if (!c->enabled()) continue;
+          if (auto* r = dynamic_cast<SpriteRenderer*>(c.get())) f.subjectRenderers.push_back(r);
+          else if (auto* m = dynamic_cast<SpriteMask*>(c.get())) f.subjectMasks.push_back(m);
+        }
+      });
+    }
+    liveMasks = &f.subjectMasks;
+    liveRenderers = &f.subjectRenderers;
+  }
+  for (size_t i = 0; i < liveMasks->size(); ++i) {
+    if (i + 16 < liveMasks->size()) __builtin_prefetch((*liveMasks)[i + 16]);
+    SpriteMask* m = (*liveMasks)[i];
     if (!m->sprite) continue;
     Bounds2D b = m->bounds();
     if (!Films(cam, m->gameObject()) || !InView(cam, view, camZ, m->gameObject(), b)) continue;
@@ -632,7 +656,19 @@ void Renderer::Collect(const OrthoCamera& cam, Frame& f) const {
   std::sort(f.masks.begin(), f.masks.end(),
             [](const Frame::MaskItem& a, const Frame::MaskItem& b) { return a.mask->serial() < b.mask->serial(); });
   f.IndexMasks();
-  for (SpriteRenderer* r : SpriteRenderer::Live()) {
+  const std::vector<SpriteRenderer*>& candidates = *liveRenderers;
+  const size_t count = candidates.size();
+  for (size_t i = 0; i < count; ++i) {
+    // Renderers lie all over memory: ask for the ones a few steps ahead, and for their
+    // objects once those have come in, so the checks below rarely wait for memory.
+    if (i + 32 < count) {
+      const char* ahead = reinterpret_cast<const char*>(candidates[i + 32]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+    }
+    if (i + 16 < count) __builtin_prefetch(candidates[i + 16]->gameObject());
+    SpriteRenderer* r = candidates[i];
     // Nothing to see: no sprite, no particles, or fully transparent (the pose skeleton).
     if (!r->sprite || (r->useWorldQuads && r->worldQuads.empty()) || r->color.a <= 0) continue;
     const GameObject* go = r->gameObject();
@@ -856,6 +892,7 @@ bool Renderer::EnsureGpu() {
 void Renderer::Render() {
   stats_ = {};
   if (!EnsureGpu()) return;
+  Window::ShowWaitingFrame();  // the last frame goes up before this one is drawn
   const auto start = std::chrono::steady_clock::now();
   std::vector<OrthoCamera*> targets, window;
   for (OrthoCamera* c : OrthoCamera::AllCameras()) {
@@ -881,7 +918,9 @@ void Renderer::Render() {
 
 void Renderer::RenderCamera(OrthoCamera& camera) {
   if (!EnsureGpu()) return;
+  const auto start = std::chrono::steady_clock::now();
   Collect(camera, *frame_);
+  stats_.collectMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   Draw(camera, *frame_);
   ++stats_.cameras;
 }
@@ -992,7 +1031,6 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
   glViewport(0, 0, w, h);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glDisable(GL_STENCIL_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(g.vao);
@@ -1287,6 +1325,7 @@ void Renderer::DrawImGui(const ImDrawData* data, RenderTexture* target) {
   if (toTexture) {
     if (!target->Bind()) return;
   } else {
+    Window::ShowWaitingFrame();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   float l = data->DisplayPos.x, r = l + data->DisplaySize.x;
@@ -1304,8 +1343,7 @@ void Renderer::DrawImGui(const ImDrawData* data, RenderTexture* target) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glEnable(GL_SCISSOR_TEST);
+      glEnable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(g.imguiVao);

@@ -39,6 +39,7 @@ struct RenderStats {
   int cameras = 0;
   int imguiDrawCalls = 0;  // draw calls made by DrawImGui
   double cpuMs = 0;        // time Render took to collect, sort and hand the scene to GL
+  double collectMs = 0;    // of which finding, placing and sorting what each camera sees
 };
 
 class Renderer : public SceneService {

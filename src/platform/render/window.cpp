@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/render/gl.h"
@@ -12,6 +14,7 @@ using namespace gl;
 
 namespace {
 bool windowOpen = false;
+Window* openWindow = nullptr;  // the one window, for ShowWaitingFrame
 }
 
 std::unique_ptr<Window> Window::Open(int width, int height, std::string* error) {
@@ -47,7 +50,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);  // masks are drawn into a picture of their own
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
@@ -78,10 +81,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail(why);
   }
-  int stencil = 0;
-  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
-  if (stencil < 8) Log::Warning("window: only " + std::to_string(stencil) + " stencil bits; sprite masks may fail");
   windowOpen = true;
+  openWindow = w.get();
   ContextCreated();
   w->SetVsync(o.vsync);
   w->UpdateScreenSize();
@@ -95,6 +96,7 @@ Window::~Window() {
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   windowOpen = false;
+  if (openWindow == this) openWindow = nullptr;
 }
 
 int Window::drawableWidth() const {
@@ -181,15 +183,36 @@ bool Window::SaveScreenshot(const std::string& path, std::string* error) const {
   return img.SavePng(path, error);
 }
 
-void Window::Present() {
-  if (!pendingScreenshot_.empty()) {
-    std::string err;
-    if (!SaveScreenshot(pendingScreenshot_, &err)) Log::Error("screenshot " + pendingScreenshot_ + ": " + err);
-    else Log::Info("screenshot saved to " + pendingScreenshot_);
-    pendingScreenshot_.clear();
-  }
+void Window::SavePendingScreenshot() {
+  if (pendingScreenshot_.empty()) return;
+  std::string err;
+  if (!SaveScreenshot(pendingScreenshot_, &err)) Log::Error("screenshot " + pendingScreenshot_ + ": " + err);
+  else Log::Info("screenshot saved to " + pendingScreenshot_);
+  pendingScreenshot_.clear();
+}
+
+void Window::Swap() {
+  const auto start = std::chrono::steady_clock::now();
   SDL_GL_SwapWindow(window_);
+  lastSwapMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  frameWaiting_ = false;
   UpdateScreenSize();
+}
+
+void Window::Present() {
+  SavePendingScreenshot();
+  Swap();
+}
+
+void Window::PresentBeforeNextDrawing() {
+  SavePendingScreenshot();
+  if (frameWaiting_) Swap();  // nothing drew into the window since: one frame waits at most
+  glFlush();  // the GPU starts on it now
+  frameWaiting_ = true;
+}
+
+void Window::ShowWaitingFrame() {
+  if (openWindow && openWindow->frameWaiting_) openWindow->Swap();
 }
 
 }  // namespace ry

@@ -1,4 +1,4 @@
-// The game window: SDL2 window with an OpenGL 3.3 core context (8-bit stencil),
+// The game window: SDL2 window with an OpenGL 3.3 core context (colour only),
 // resizable and high-DPI aware. It keeps Screen at the drawable size in pixels
 // (dpiScale = drawable pixels per window point). One window at a time.
 #pragma once
@@ -49,6 +49,17 @@ class Window {
 
   // Shows the frame drawn since the last Present (saving a requested screenshot first).
   void Present();
+  // Sends the frame drawn off to the GPU and shows it just before the next frame starts
+  // drawing into the window, so a software GL finishes it on its own threads while the
+  // game steps the next frame instead of after it. A requested screenshot is saved now.
+  void PresentBeforeNextDrawing();
+  // Shows the frame still waiting from PresentBeforeNextDrawing, if any; the renderer calls
+  // it before it draws into the window.
+  static void ShowWaitingFrame();
+  // A frame is drawn and sent off but not shown yet.
+  bool frameWaiting() const { return frameWaiting_; }
+  // How long the last swap took, most of it waiting for the GPU to finish the frame (ms).
+  double lastSwapMs() const { return lastSwapMs_; }
   // The frame drawn so far (call after rendering, before Present), top row first.
   Image ReadPixels() const;
   // Writes that frame as a PNG (opaque). False with the reason on failure.
@@ -61,7 +72,11 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool fullscreen_ = false;
+  bool frameWaiting_ = false;  // drawn and sent off, not shown yet
+  double lastSwapMs_ = 0;
   std::string pendingScreenshot_;
+  void SavePendingScreenshot();
+  void Swap();
 };
 
 }  // namespace ry

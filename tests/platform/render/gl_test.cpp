@@ -339,6 +339,32 @@ TEST_F(GlRender, TheWindowFrameIsSavedTheRightWayUp) {
   EXPECT_EQ(saved.At(1, 1)[3], 255);  // opaque
 }
 
+// The game shows a frame only when the next one starts drawing; until then the frame is
+// what screenshots and read-backs see.
+TEST_F(GlRender, AFrameShownWhenTheNextStartsDrawingIsTheOneSavedAndReadUntilThen) {
+  camera->targetTexture = nullptr;
+  SpriteRenderer* square = Square("square", kRed, 0);
+  scene->Tick(1.0f / 60);
+  std::string path = ::testing::TempDir() + "ry_render_waiting_frame.png";
+  g_window->RequestScreenshot(path);
+  g_window->PresentBeforeNextDrawing();
+  EXPECT_TRUE(g_window->frameWaiting());
+  EXPECT_TRUE(IsColor(g_window->ReadPixels(), 160, 90, kRed)) << "still the frame drawn";
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(data, nullptr) << "the screenshot is saved with the frame it was asked for";
+  Image saved{w, h, std::vector<uint8_t>(data, data + w * h * 4)};
+  stbi_image_free(data);
+  std::remove(path.c_str());
+  EXPECT_TRUE(IsColor(saved, w / 2, h / 2, kRed));
+
+  square->color = {0, 0, 1, 1};
+  scene->Tick(1.0f / 60);
+  EXPECT_FALSE(g_window->frameWaiting()) << "the waiting frame went up before this one was drawn";
+  EXPECT_TRUE(IsColor(g_window->ReadPixels(), 160, 90, kBlue));
+  g_window->Present();
+}
+
 // --------------------------------------------------------------------------- batching
 
 TEST_F(GlRender, FiveThousandSpritesOfOneTextureDrawInAFewCalls) {

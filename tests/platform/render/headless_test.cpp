@@ -200,6 +200,28 @@ TEST_F(HeadlessRender, CamerasSeeOnlyTheirLayersAndView) {
   EXPECT_EQ(Names(renderer.DrawOrder(*cam)), std::vector<std::string>{"in view"});
 }
 
+TEST_F(HeadlessRender, ACameraFilmingOneObjectSeesOnlyItAndWhatIsBelowIt) {
+  OrthoCamera* cam = MakeCamera({0, 0, -10}, 1);
+  SpriteRenderer* subject = MakeSprite("subject", 0);
+  MakeSprite("child", 1, subject->transform());
+  MakeSprite("hidden child", 2, subject->transform())->gameObject()->SetActive(false);
+  MakeSprite("disabled child", 3, subject->transform())->SetEnabled(false);
+  SpriteRenderer* outside = MakeSprite("child out of view", 4, subject->transform());
+  outside->transform()->SetPosition({100, 0, 0});
+  MakeSprite("neighbour in view", 5);
+  Renderer& renderer = scene.Service<Renderer>();
+  cam->FilmOnly(subject->gameObject());
+  EXPECT_EQ(Names(renderer.DrawOrder(*cam)), (std::vector<std::string>{"subject", "child"}));
+
+  cam->FilmOnly(nullptr);  // the whole scene again
+  EXPECT_EQ(Names(renderer.DrawOrder(*cam)), (std::vector<std::string>{"subject", "child", "neighbour in view"}));
+
+  cam->FilmOnly(subject->gameObject());
+  scene.Destroy(subject->gameObject());
+  scene.Tick(1.0f / 60);
+  EXPECT_TRUE(renderer.DrawOrder(*cam).empty()) << "its subject gone, it films nothing rather than the scene";
+}
+
 TEST_F(HeadlessRender, HeadlessFramesDrawNothing) {
   MakeCamera({0, 0, -10}, 5);
   MakeSprite("s", 0);
