@@ -32,6 +32,10 @@ class Arm : public ry::Component {
  public:
   static constexpr float kAimRadius = 0.25f;       // how near the pointer a body must be to be aimed at
   static constexpr float kTurnRoundDistance = 0.75f;  // goal this far behind the shoulder turns the person
+  // An aim that has come no nearer its goal by this many degrees for this many physics
+  // steps in a row is held short by something, and ends there.
+  static constexpr float kProgressDegrees = 1;
+  static constexpr int kStepsHeldShort = 4;
 
   Arm() = default;
   explicit Arm(ArmDef def) : _def(std::move(def)) {}
@@ -43,6 +47,8 @@ class Arm : public ry::Component {
   void AimAtPoint(ry::Vec2 point);
   void AimAtObject(ry::GameObject* target);
   void StopAiming();
+  // The person has just turned round (`Human::Flip`).
+  void OnTurnedRound();
 
   // --- readings
   const ArmDef& definition() const { return _def; }
@@ -56,8 +62,18 @@ class Arm : public ry::Component {
   void Update() override;
 
  private:
+  void BeginAim();
+  float AimError() const;
   bool IsRotationGoalReached() const;
-  void RotateArmTowards(ry::Vec2 point);
+  void StartCountingProgress() {
+    _closestAimError = 1e9f;
+    _stepsWithoutProgress = 0;
+  }
+  void TrackProgress(float wayLeft);
+  bool IsHeldShort() const;
+  float RotateArmTowards(ry::Vec2 point);  // returns the way still to go, degrees
+  float CarryHeldItem(ry::Rigidbody2D* itemBody, ry::Rigidbody2D* handBody, ry::Vec2 wrist, ry::Vec2 wristNext,
+                      float handTurn) const;
   float GetRotationTowards(ry::Vec2 point) const;
   float HandFrontAngle() const;
   float HandRotationTowards(float theta) const;
@@ -65,6 +81,7 @@ class Arm : public ry::Component {
   void DisableCopycats() { SetCopycats(false); }
   void SetCopycats(bool on);
   void RestoreShoulderLimits();
+  void HaltArm();
   bool isTurnedToLeft() const;
 
   ArmDef _def;
@@ -77,8 +94,12 @@ class Arm : public ry::Component {
   ry::Ref<BodyPart> _hingeJointBreaker;
   std::vector<ry::Ref<BodyPart>> _rotationCopycats;
   ry::Ref<Human> _creature;
-  // The shoulder's limits were switched off while the person faced this way: turning round
-  // mirrors limits only while they are on, so they are mirrored when switched on again.
-  bool _limitsOffWhileTurnedToLeft = false;
-  bool _limitsOff = false;
+  bool _limitsOff = false;  // this aim switched the shoulder's limits off
+  float _closestAimError = 1e9f;  // the least way this aim has had still to go, degrees
+  int _stepsWithoutProgress = 0;
+  bool _wasTurnedToLeft = false;
+  // Which way round the upper arm turns: 0 as it chooses, or +1 / -1 once the way it chose
+  // was held short (`_lastUpperArmWay` is that way).
+  int _upperArmWay = 0;
+  int _lastUpperArmWay = 1;  // the facing the arm's last turning step saw
 };

@@ -138,6 +138,8 @@ void Human::Flip() {
   }
   for (auto& r : ConnectedBodyParts)
     if (BodyPart* p = r.get()) p->Flip();
+  for (auto& r : Arms)
+    if (Arm* a = r.get()) a->OnTurnedRound();
 }
 
 void Human::PlayPose(const std::string& stateName) {

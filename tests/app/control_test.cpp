@@ -143,12 +143,14 @@ TEST_F(ControlRun, AGivenPistolIsAimedAndFiredAtTheCrateTappedBehindThePerson) {
 
   // It turns, aims and fires: a shot, and a bullet striking the crate's near face.
   bool turned = false, fired = false, struck = false;
+  int firstHeard = -1;  // the first look at which the shot is heard
   for (int frame = kFirstLook; frame <= kLastLook; frame += 5) {
     json d = ReadJson(dir / ("shot" + std::to_string(frame) + ".json"));
     turned |= Person(d)["facingLeft"].get<bool>();
     for (auto& s : d["sounds"]) {
       std::string name = s["name"];
       fired |= name == "gunshot_pistol";
+      if (name == "gunshot_pistol" && firstHeard < 0) firstHeard = frame;
       if (name.rfind("bullet_hit_hard", 0) == 0)
         struck |= std::fabs(s["position"][0].get<double>() - (kCrateX + 0.5)) < 0.2 &&
                   std::fabs(s["position"][1].get<double>() - kCrateY) < 0.5;
@@ -156,6 +158,7 @@ TEST_F(ControlRun, AGivenPistolIsAimedAndFiredAtTheCrateTappedBehindThePerson) {
   }
   EXPECT_TRUE(turned) << "the person turned to face the crate";
   EXPECT_TRUE(fired) << "the pistol fired";
+  EXPECT_LE(firstHeard, 330 + 30) << "within half a second of the tap, turning round included";
   EXPECT_TRUE(struck) << "the bullet struck the crate";
 
   // The crate: where it lies after the shot against the same run without the tap. A pistol

@@ -35,6 +35,7 @@ TEST_F(HoldLookTest, PeopleHoldTheCataloguesItemsInTheirHandsAndOneFiresItsPisto
   Steps(2);
   Save("items_in_hand.png");
   EXPECT_EQ(pistol->shotsFired(), 1) << "one aim, one shot";
+  Seconds(0.25f);  // the recoil's jolt on the pistol's hinge has passed
   for (auto [h, item] : {std::pair<Human*, Item*>{a, knife}, {b, axe}, {c, pistol}}) {
     SCOPED_TRACE(item->name());
     EXPECT_LT((GripOf(item) - HoldPointOf(FrontHand(h))).Magnitude(), 0.03f) << "held by its grip";
