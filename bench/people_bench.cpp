@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 struct Figures {
-  double meanFrameMs = 0, p99FrameMs = 0, meanPhysicsMs = 0, meanBox2dMs = 0;
+  double meanFrameMs = 0, p99FrameMs = 0, meanPhysicsMs = 0, meanBox2dMs = 0, meanContinuousMs = 0;
 };
 
 enum class Layout { Pile, Spread };
@@ -42,6 +42,8 @@ Figures Run(Layout layout, int people, int frames) {
   Scene scene;
   scene.Service<Renderer>();
   PhysicsWorld& world = PhysicsWorld::Of(scene);
+  // The same run with Box2D's continuous phase walking every contact, for comparison.
+  if (std::getenv("RAGYARD_BENCH_FULL_SWEEPS")) world.narrowSweeps = false;
   GameObject* tmpl = content::MakePersonTemplate(scene);
   if (layout == Layout::Pile) {
     // The same pile at every size: two layers of people side by side, walls close around them.
@@ -67,7 +69,7 @@ Figures Run(Layout layout, int people, int frames) {
   }
   std::vector<double> frameMs, physicsMs;
   std::vector<b2Profile> profiles;  // Box2D's own account of the frame's last step
-  double physics = 0, box2d = 0;
+  double physics = 0, box2d = 0, continuous = 0;
   for (int f = 0; f < frames; ++f) {
     world.ResetStepSeconds();
     auto t0 = Clock::now();
@@ -75,6 +77,7 @@ Figures Run(Layout layout, int people, int frames) {
     frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     physics += world.stepSeconds() * 1000.0;
     box2d += world.box2dSeconds() * 1000.0;
+    continuous += world.continuousSeconds() * 1000.0;
     physicsMs.push_back(world.stepSeconds() * 1000.0);
     profiles.push_back(world.world().GetProfile());
   }
@@ -116,13 +119,14 @@ Figures Run(Layout layout, int people, int frames) {
   std::sort(sorted.begin(), sorted.end());
   double sum = 0;
   for (double v : frameMs) sum += v;
-  return {sum / frames, sorted[static_cast<size_t>(0.99 * (frames - 1))], physics / frames, box2d / frames};
+  return {sum / frames, sorted[static_cast<size_t>(0.99 * (frames - 1))], physics / frames, box2d / frames, continuous / frames};
 }
 
 void Print(const std::string& name, const Figures& f) {
   std::printf("%s.frame_mean_ms %.3f\n", name.c_str(), f.meanFrameMs);
   std::printf("%s.frame_p99_ms %.3f\n", name.c_str(), f.p99FrameMs);
   std::printf("%s.box2d_mean_ms %.3f\n", name.c_str(), f.meanBox2dMs);
+  std::printf("%s.continuous_mean_ms %.3f\n", name.c_str(), f.meanContinuousMs);
   std::printf("%s.frame_over_box2d %.2f\n", name.c_str(), f.meanBox2dMs > 0 ? f.meanFrameMs / f.meanBox2dMs : 0);
   std::printf("%s.p99_over_mean %.2f\n", name.c_str(), f.meanFrameMs > 0 ? f.p99FrameMs / f.meanFrameMs : 0);
 }

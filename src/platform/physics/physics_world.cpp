@@ -25,6 +25,20 @@ class PhysicsWorld::Listener : public b2ContactListener, public b2DestructionLis
   explicit Listener(PhysicsWorld& w) : w_(w) {}
   void BeginContact(b2Contact* c) override { w_.CollectContact(c, true); }
   void EndContact(b2Contact* c) override { w_.CollectContact(c, false); }
+  // The solver's first report of a step comes after every contact was updated and before the
+  // continuous phase: the moment to hand that phase only the contacts it can act on.
+  // After that, a contact updated while the walk is narrowed is the continuous phase's first
+  // impact (everything in the walk has been swept once), and a report is an impact that
+  // moved its bodies.
+  // (Only in steps taken by FixedStep, which puts the list back together afterwards.)
+  void PostSolve(b2Contact* c, const b2ContactImpulse*) override {
+    if (!w_.narrowSweeps || !w_.stepping_) return;
+    if (!w_.sweeps_.narrowed()) w_.sweeps_.Narrow(*w_.world_);
+    else w_.sweeps_.Moved(c, *w_.world_);
+  }
+  void PreSolve(b2Contact*, const b2Manifold*) override {
+    if (w_.sweeps_.narrowed()) w_.sweeps_.NarrowToHits(*w_.world_);
+  }
   void SayGoodbye(b2Joint* j) override {
     if (auto* joint = reinterpret_cast<Joint2D*>(j->GetUserData().pointer)) {
       joint->joint_ = nullptr;
@@ -434,7 +448,9 @@ void PhysicsWorld::FixedStep() {
   world_->SetWarmStarting(coldStartEverySteps <= 0 || steps_ % coldStartEverySteps != 0);
   auto box2dStarted = std::chrono::steady_clock::now();
   world_->Step(dt, velocityIterations, positionIterations);
+  sweeps_.Restore(*world_);
   box2dSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - box2dStarted).count();
+  continuousSeconds_ += world_->GetProfile().solveTOI / 1000.0;
   stepping_ = false;
   NoteBodiesMoved();
   WriteTransforms();

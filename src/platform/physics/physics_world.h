@@ -20,6 +20,7 @@
 #include "platform/physics/collision.h"
 #include "platform/physics/crowd_index.h"
 #include "platform/physics/scenery_index.h"
+#include "platform/physics/sweep_candidates.h"
 
 namespace ry {
 
@@ -80,6 +81,9 @@ class PhysicsWorld : public SceneService {
   int positionIterations = 3;
   // Every this many steps the solver starts without the last step's impulses (0: never).
   int coldStartEverySteps = 25;
+  // The continuous phase of each step walks only the contacts that can meet a sweep (off:
+  // Box2D walks them all; the outcome is the same, only slower).
+  bool narrowSweeps = true;
   // Queries see trigger colliders unless switched off.
   bool queriesHitTriggers = true;
 
@@ -114,7 +118,9 @@ class PhysicsWorld : public SceneService {
   double stepSeconds() const { return stepSeconds_; }
   // Of that, the time inside b2World::Step alone: what the physics itself costs.
   double box2dSeconds() const { return box2dSeconds_; }
-  void ResetStepSeconds() { stepSeconds_ = box2dSeconds_ = 0; }
+  // Of that, Box2D's continuous phase (the sweeps that keep fast bodies out of walls).
+  double continuousSeconds() const { return continuousSeconds_; }
+  void ResetStepSeconds() { stepSeconds_ = box2dSeconds_ = continuousSeconds_ = 0; }
 
   // --- SceneService
   void FixedStep() override;
@@ -204,6 +210,7 @@ class PhysicsWorld : public SceneService {
   bool stepping_ = false;
   double stepSeconds_ = 0;
   double box2dSeconds_ = 0;
+  double continuousSeconds_ = 0;
   std::vector<Rigidbody2D*> drawnBetweenSteps_;
   long steps_ = 0;  // physics steps taken
   bool dispatching_ = false;
@@ -214,6 +221,7 @@ class PhysicsWorld : public SceneService {
     scenery_.NoteMoved();
     crowd_.NoteMoved();
   }
+  SweepCandidates sweeps_;
 };
 
 }  // namespace ry
