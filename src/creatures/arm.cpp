@@ -119,6 +119,7 @@ void Arm::AimAtObject(GameObject* target) {
 
 void Arm::BeginAim() {
   _isAiming = true;
+  SleepUntil(0);
   StartCountingProgress();
   _upperArmWay = 0;
   _wasTurnedToLeft = isTurnedToLeft();
@@ -163,9 +164,10 @@ float Arm::GetRotationTowards(Vec2 point) const {
 }
 
 void Arm::FixedUpdate() {
+  if (!_isAiming) return;  // nearly always: nothing to look at
   Human* h = _creature.get();
   ::Hand* hand = _hand.get();
-  if (!h || h->IsDead || !hand || !hand->Item() || !_isAiming) return;
+  if (!h || h->IsDead || !hand || !hand->Item()) return;
   if (GameObject* t = _target.get()) _goalPoint = t->transform()->TransformPoint(_inTargetPoint);
   // Just turned round, the body is mirrored but its bodies in the physics world take their
   // new placement only in the coming step: driven from where they were, the hand was flung
@@ -324,6 +326,12 @@ void Arm::TrackProgress(float wayLeft) {
 bool Arm::IsHeldShort() const { return _stepsWithoutProgress >= kStepsHeldShort; }
 
 void Arm::Update() {
+  // Not aiming (nearly always), the arm has nothing to turn towards and nothing to use: it
+  // sleeps until it is told to aim.
+  if (!_isAiming) {
+    SleepUntil(kSleepForever);
+    return;
+  }
   ::Hand* hand = _hand.get();
   if (!hand || !hand->Item()) return;
   Human* h = _creature.get();

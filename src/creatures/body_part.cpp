@@ -24,6 +24,15 @@ void BodyPart::Awake() {
   _tearOffLimit = OptionValues::MinForceNeededToTearOffBodyPart;
   if (HingeJoint2D* j = _hingeJoint.get()) j->SetBreakForce(_tearOffLimit);
   _losingInfluenceTime = _losingInfluenceTimer = OptionValues::BodyPartMovementDurationAfterTearOff;
+  _links.taken = UINT64_MAX;
+}
+
+void BodyPart::TakeLinks() {
+  _links.taken = Object::destructions();
+  _links.body = _rigidBody.get();
+  _links.hinge = _hingeJoint.get();
+  GameObject* bone = _def._reference.get();
+  _links.bone = bone ? bone->transform() : nullptr;
 }
 
 void BodyPart::SetTearOffGroup(std::vector<Ref<BodyPart>> copycats, Ref<BodyPart> together) {
@@ -59,12 +68,13 @@ void BodyPart::FixedUpdate() {
   if (!pose || !pose->activeInHierarchy()) return;
   if (!IsTornOff && h->IsDead) return;
   if (!_def._rotateToEmptyPoseReference && h->HasEmptyPose()) return;
-  GameObject* bone = _def._reference.get();
-  Rigidbody2D* rb = _rigidBody.get();
+  const Links& l = links();
+  Transform* bone = l.bone;
+  Rigidbody2D* rb = l.body;
   if (!bone || !rb) return;
   float f = Influence;
   if (IsBroken) f *= OptionValues::BodyPartMovementWhenJointIsBroken;
-  float target = bone->transform()->rotation();
+  float target = bone->rotation();
   rb->MoveRotation(mathf::LerpAngle(rb->rotation(), target, f));
 }
 
@@ -81,7 +91,7 @@ void BodyPart::Update() {
     const bool pushedOut = h && h->IsBeingPushedOut();  // out of what it was put down in: no break
     if (_secondsAfterFlip > 0) {
       _secondsAfterFlip -= dt;
-    } else if (HingeJoint2D* j = _def.IsBreakable && !pushedOut ? _hingeJoint.get() : nullptr; j && j->useLimits() && j->joint()) {
+    } else if (HingeJoint2D* j = _def.IsBreakable && !pushedOut ? links().hinge : nullptr; j && j->useLimits() && j->joint()) {
       float a = j->jointAngle();
       JointAngleLimits2D l = j->limits();
       if (a < l.min - _def._boneAngleFault) Break();
@@ -116,6 +126,7 @@ void BodyPart::FollowInfluence(Human* h, float dt) {
 float BodyPart::LoseBlood(float amount) {
   float dt = Time::deltaTime();
   float sum = 0;
+  ++bloodWrites_;
   for (auto& r : _connectedBodyParts) {
     BodyPart* p = r.get();
     if (!p) continue;

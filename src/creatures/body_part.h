@@ -38,12 +38,24 @@ struct BodyPartDef {
 
 class BodyPart : public ry::Component {
   RY_COMPONENT(BodyPart)
+  // The part's own body, joint and bone, read every physics step and every frame by
+  // thousands of parts: kept as plain pointers beside the engine's fields, so a step does
+  // not wait on memory for each handle. Taken again from the handles whenever any object
+  // has been destroyed since (a copy starts with none).
+  struct Links {
+    Links() = default;
+    Links(const Links&) {}
+    Links& operator=(const Links&) = delete;
+    uint64_t taken = UINT64_MAX;  // Object::destructions() when they were taken
+    ry::Rigidbody2D* body = nullptr;
+    ry::HingeJoint2D* hinge = nullptr;
+    ry::Transform* bone = nullptr;
+  };
+  Links _links;
+
  public:
   BodyPart() = default;
   explicit BodyPart(BodyPartDef def) : _def(std::move(def)) {}
-
-  // Raised every frame in which the part bleeds and its blood group has no blood left.
-  ry::Callbacks<> OnBloodEnded;
 
   // --- state others read and set
   float Influence = 1;
@@ -51,7 +63,20 @@ class BodyPart : public ry::Component {
   bool IsBroken = false;
   bool IsTornOff = false;
   bool DisconnectedFromHead = false;
+
+ private:
+  // The rest of what the step and the frame read, in the same cache lines.
+  float _secondsAfterFlip = 0;
+  int _openWoundsCount = 0;
+  float _blood = 0;
+  float _initialAmountOfBlood = 0;
+  float _losingInfluenceTime = 5;
+  float _losingInfluenceTimer = 5;
+
+ public:
   ry::Ref<Human> Creature;
+  // Raised every frame in which the part bleeds and its blood group has no blood left.
+  ry::Callbacks<> OnBloodEnded;
 
   // How sounds are played (the sound system installs it): clip name, the object the sound
   // follows, volume, priority, reversed.
@@ -78,9 +103,17 @@ class BodyPart : public ry::Component {
   float blood() const { return _blood; }
   float initialAmountOfBlood() const { return _initialAmountOfBlood; }
   // The person's share of blood for this part (Human, on its creation).
-  void SetInitialBlood(float amount) { _initialAmountOfBlood = _blood = amount; }
+  void SetInitialBlood(float amount) {
+    _initialAmountOfBlood = _blood = amount;
+    ++bloodWrites_;
+  }
   // The blood left, as a saved person had it.
-  void SetBlood(float amount) { _blood = amount; }
+  void SetBlood(float amount) {
+    _blood = amount;
+    ++bloodWrites_;
+  }
+  // Counts every change to any part's blood: while it stands still, no one's blood changed.
+  static uint64_t bloodWrites() { return bloodWrites_; }
   // The part's blood group: every part LoseBlood drains.
   const std::vector<ry::Ref<BodyPart>>& connectedBodyParts() const { return _connectedBodyParts; }
 
@@ -118,20 +151,21 @@ class BodyPart : public ry::Component {
   void SubscribeToDisclosure(bool on);
   void FollowInfluence(Human* h, float dt);
 
+  const Links& links() {
+    if (_links.taken != ry::Object::destructions()) TakeLinks();
+    return _links;
+  }
+  void TakeLinks();
+  static inline uint64_t bloodWrites_ = 0;
+
   BodyPartDef _def;
   ry::Ref<BodyPart> _jointBreakerToTearOffOnTearOff;
   std::vector<ry::Ref<BodyPart>> _rotationCopycatsToDisableOnTearOff;
   std::vector<ry::Ref<ry::GameObject>> _bodyPartsToMoveOutsideOfParentOnPressureDestroy;
-  float _losingInfluenceTime = 5;
-  float _losingInfluenceTimer = 5;
   float _tearOffLimit = 250;
   std::vector<ry::Ref<BodyPart>> _connectedBodyParts;
-  float _initialAmountOfBlood = 0;
-  float _blood = 0;
-  int _openWoundsCount = 0;
   ry::Ref<ry::Rigidbody2D> _rigidBody;
   ry::Ref<ry::HingeJoint2D> _hingeJoint;
-  float _secondsAfterFlip = 0;
   ry::Vec2 _jointAnchorPoint;
   ry::JointAngleLimits2D _initialLimits;
   int _disclosureSubscription = -1;

@@ -73,7 +73,12 @@ void Hand::Subscribe(bool on) {
 // ---------------------------------------------------------------- clinging
 
 void Hand::Update() {
-  if (_grabJoint && ShouldLetGo()) DestroyGrabJoint();
+  // Clutching nothing (nearly always), the hand sleeps until it clings to something.
+  if (!_grabJoint) {
+    SleepUntil(kSleepForever);
+    return;
+  }
+  if (ShouldLetGo()) DestroyGrabJoint();
 }
 
 // A clutch lasts while the person is held: by the grab tool, or by another person's hand
@@ -139,6 +144,7 @@ void Hand::TryCling(const Collision2D& c) {
   joint->SetAutoConfigureConnectedAnchor(false);
   joint->SetConnectedAnchor(c.otherBody->transform()->InverseTransformPoint({at.x, at.y, 0}).xy());
   _grabJoint = joint;
+  SleepUntil(0);  // from this frame on it looks each frame whether to let go
   _grabbedCreature = other;
   if (other) other->AddGrabbedBy(h);
 }

@@ -81,7 +81,7 @@ float Human::DeepestPenetration() const {
   float deepest = 0;
   for (const auto& r : ConnectedBodyParts)
     if (BodyPart* p = r.get())
-      if (Rigidbody2D* rb = p->GetComponent<Rigidbody2D>()) deepest = std::max(deepest, rb->Penetration());
+      if (Rigidbody2D* rb = p->rigidBody()) deepest = std::max(deepest, rb->Penetration());
   return deepest;
 }
 
@@ -102,10 +102,13 @@ void Human::Update() {
   IsBeingPushedOut();  // keeps count of its first moments whichever part asks first
   if (IsDead) return;
   float dt = Time::deltaTime();
-  float sum = 0;
-  for (auto& r : ConnectedBodyParts)
-    if (BodyPart* p = r.get()) sum += p->blood();
-  CurrentBlood = sum;
+  if (!BloodUnchanged()) {
+    float sum = 0;
+    for (auto& r : ConnectedBodyParts)
+      if (BodyPart* p = r.get()) sum += p->blood();
+    CurrentBlood = sum;
+    _bloodSum = {BodyPart::bloodWrites(), Object::destructions(), ConnectedBodyParts.data(), ConnectedBodyParts.size(), sum};
+  }
   if (CurrentBlood <= 0) Die();
   GameObject* torso = GetTorsoTransformThatIsNotTornOff();
   if (!torso) {
@@ -140,6 +143,14 @@ void Human::LayPoseOnTorso(GameObject* torso, float dt) {
   float delta = mathf::DeltaAngle(current, a);
   if (std::fabs(delta) > step) delta = delta > 0 ? step : -step;
   pt->SetRotation(current + delta);
+}
+
+// No part's blood has changed, no part has gone and none was disconnected since the last
+// sum, and nothing else has written the person's blood since.
+bool Human::BloodUnchanged() const {
+  const BloodSum& k = _bloodSum;
+  return k.writes == BodyPart::bloodWrites() && k.destructions == Object::destructions() &&
+         k.parts == ConnectedBodyParts.data() && k.count == ConnectedBodyParts.size() && k.sum == CurrentBlood;
 }
 
 void Human::Disconnect(const BodyPart* part) {

@@ -120,6 +120,17 @@ class Human : public ry::Component {
   float _pushOutLeft = 0;
   int64_t _pushOutFrame = -1;
 
+  // What the last sum of the parts' blood was taken from: while none of it has changed, the
+  // sum is the same and the parts are not read again.
+  struct BloodSum {
+    uint64_t writes = UINT64_MAX, destructions = 0;
+    const void* parts = nullptr;
+    size_t count = 0;
+    float sum = 0;
+  };
+  bool BloodUnchanged() const;
+  BloodSum _bloodSum;
+
   HumanDef _def;
   float _initialAmountOfBlood = 0;
   float _rotationTowardsPoseProgress = 0;

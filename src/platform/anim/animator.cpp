@@ -80,6 +80,7 @@ void Animator::Rebind() {
   bindings_.controller = controller_.get();
   bindings_.version = controller_ ? controller_->version() : 0;
   bindings_.bound = true;
+  bindings_.tracksFound = false;
   if (!controller_ || !gameObject()) return;
 
   // One entry per animated bone, with the channels some clip animates.
@@ -121,14 +122,30 @@ void Animator::Rebind() {
   }
 }
 
+const std::vector<const BoneTrack*>& Animator::TracksOf(const AnimationClip* clip) {
+  Bindings& k = bindings_;
+  const BoneTrack* data = clip ? clip->tracks().data() : nullptr;
+  size_t count = clip ? clip->tracks().size() : 0;
+  if (k.tracksFound && k.tracksClip == clip && k.tracksData == data && k.tracksCount == count) return k.tracks;
+  k.tracks.clear();
+  for (const Binding& b : k.bones) k.tracks.push_back(clip ? clip->FindTrack(b.bone) : nullptr);
+  k.tracksClip = clip;
+  k.tracksData = data;
+  k.tracksCount = count;
+  k.tracksFound = true;
+  return k.tracks;
+}
+
 void Animator::WritePose() {
   const AnimationClip* clip = currentClip();
   float t = clip ? clip->LocalTime(stateTime_) : 0.0f;
-  for (Binding& b : bindings_.bones) {
+  const std::vector<const BoneTrack*>& tracks = TracksOf(clip);
+  for (size_t i = 0; i < bindings_.bones.size(); ++i) {
+    Binding& b = bindings_.bones[i];
     GameObject* go = b.object.get();
     if (!go) continue;  // not found, or destroyed since
     Transform* tr = go->transform();
-    const BoneTrack* track = clip ? clip->FindTrack(b.bone) : nullptr;
+    const BoneTrack* track = tracks[i];
     if (b.animatesRotation) {
       float angle = track && track->rotation ? track->rotation->Evaluate(t) : b.rest.rotation;
       tr->SetLocalRotation(angle);

@@ -91,11 +91,19 @@ class Animator : public Component {
     const AnimatorController* controller = nullptr;  // what `bones` were built for
     uint64_t version = 0;
     bool bound = false;
+    // Each bone's track in the clip last written (none where it has none), found once per
+    // clip rather than by name every frame; found again when the clip gains tracks.
+    std::vector<const BoneTrack*> tracks;
+    const AnimationClip* tracksClip = nullptr;
+    const BoneTrack* tracksData = nullptr;
+    size_t tracksCount = 0;
+    bool tracksFound = false;
   };
 
   void EnsureBound();
   void ResetToDefaultState();
   void WritePose();
+  const std::vector<const BoneTrack*>& TracksOf(const AnimationClip* clip);
 
   std::shared_ptr<const AnimatorController> controller_;
   int stateIndex_ = -1;

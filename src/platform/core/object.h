@@ -2,6 +2,7 @@
 // A Ref reads as none once its object has been destroyed (at the end of the frame),
 // and references inside a cloned hierarchy are remapped to the clone.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,18 +36,26 @@ class Object {
   // Copies (used by cloning) get their own identity.
   Object(const Object&) : anchor_(NewAnchor(this)) {}
   Object& operator=(const Object&) { return *this; }
-  virtual ~Object() { anchor_->object = nullptr; }
+  virtual ~Object() { Invalidate(); }
 
   const std::shared_ptr<Anchor>& anchor() const { return anchor_; }
+  // How many objects have been destroyed so far. A plain pointer read through a Ref stays
+  // good for as long as this count stays the same: hot code keeps the pointer and reads the
+  // Ref again only when the count has moved.
+  static uint64_t destructions() { return destructions_.load(std::memory_order_relaxed); }
   // The object still exists (not yet destroyed at an end of frame).
   bool IsAlive() const { return anchor_->object != nullptr; }
 
  protected:
   // Called by the scene when the object is destroyed; every Ref now reads as none.
-  void Invalidate() { anchor_->object = nullptr; }
+  void Invalidate() {
+    anchor_->object = nullptr;
+    destructions_.fetch_add(1, std::memory_order_relaxed);
+  }
   friend class Scene;
 
  private:
+  static inline std::atomic<uint64_t> destructions_{0};
   std::shared_ptr<Anchor> anchor_;
 };
 

@@ -134,7 +134,7 @@ void Scene::ActivateComponent(Component* c) {
     c->liveOrder_ = c->executionOrder();
     for (int p = 0; p < 3; ++p) {
       c->liveIndex_[p] = bucket.phase[p].size();
-      bucket.phase[p].push_back(c);
+      bucket.phase[p].push_back({c, c->owner_});
     }
     bucket.wakeAt.push_back(c->sleepUntil_);
     c->Awake();
@@ -319,8 +319,8 @@ void Scene::ProcessDestroyQueue() {
       }
       size_t w = lists.firstHole[p];
       for (size_t i = w; i < list.size(); ++i)
-        if (list[i]) {
-          list[i]->liveIndex_[p] = w;
+        if (list[i].c) {
+          list[i].c->liveIndex_[p] = w;
           if (p == kUpdatePhase) lists.wakeAt[w] = lists.wakeAt[i];
           list[w++] = list[i];
         }
@@ -361,8 +361,8 @@ void Scene::ForgetLive(Component* c) {
   for (int p = 0; p < 3; ++p) {
     if (it != live_.end()) {
       auto& list = it->second.phase[p];
-      if (c->liveIndex_[p] < list.size() && list[c->liveIndex_[p]] == c) {
-        list[c->liveIndex_[p]] = nullptr;
+      if (c->liveIndex_[p] < list.size() && list[c->liveIndex_[p]].c == c) {
+        list[c->liveIndex_[p]].c = nullptr;
         it->second.NoteHole(p, c->liveIndex_[p]);
       }
     }
@@ -372,8 +372,9 @@ void Scene::ForgetLive(Component* c) {
 
 // Lower execution orders first; within one, in the order the components were created.
 // The lists hold thousands of components spread over memory: each is asked for a little
-// ahead of its turn (and its object a little less far ahead), so the walk waits on memory
-// less. Asking ahead never changes what runs.
+// ahead of its turn (its first two cache lines: the engine's fields, then the component's
+// own first fields, where busy components keep what they read each time), with its object,
+// so the walk waits on memory less. Asking ahead never changes what runs.
 template <class F> void Scene::ForEachLive(int phase, F&& f) {
   const uint8_t skipFlag = static_cast<uint8_t>(1u << phase);
   constexpr size_t kAhead = 8;
@@ -385,20 +386,23 @@ template <class F> void Scene::ForEachLive(int phase, F&& f) {
     for (size_t i = 0; i < n && i < list.size(); ++i) {
       if (phase == kUpdatePhase && wakeAt[i] > now) continue;  // asleep: not even looked at
       if (i + kAhead < list.size()) {
-        Component* far = list[i + kAhead];
-        if (far && !(phase == kUpdatePhase && wakeAt[i + kAhead] > now)) __builtin_prefetch(far);
-        if (Component* near = list[i + kAhead / 2]) __builtin_prefetch(near->owner_);
+        const LiveEntry& far = list[i + kAhead];
+        if (far.c && !(phase == kUpdatePhase && wakeAt[i + kAhead] > now)) {
+          __builtin_prefetch(far.c);
+          __builtin_prefetch(reinterpret_cast<const char*>(far.c) + 64);
+          __builtin_prefetch(far.g);
+        }
       }
-      Component* c = list[i];
+      Component* c = list[i].c;
       if (!c) continue;
       if (c->skip_ & skipFlag) {  // it does not handle this callback: off the list for good
-        list[i] = nullptr;
+        list[i].c = nullptr;
         it->second.NoteHole(phase, i);
         c->liveIndex_[phase] = SIZE_MAX;
         continue;
       }
       // Component::isActiveAndEnabled, here where the call costs nothing.
-      GameObject* g = c->owner_;
+      GameObject* g = list[i].g;
       if (c->started_ && c->enabled_ && c->awoken_ && !c->destroyed_ && g && g->inPlay_ && g->activeInHierarchy_) f(c);
     }
   }
