@@ -67,7 +67,7 @@ void BodyPart::FixedUpdate() {
   GameObject* pose = h->pose();
   if (!pose || !pose->activeInHierarchy()) return;
   if (!IsTornOff && h->IsDead) return;
-  if (!_def._rotateToEmptyPoseReference && h->HasEmptyPose()) return;
+  if (!_followsEmptyPose && h->HasEmptyPose()) return;
   const Links& l = links();
   Transform* bone = l.bone;
   Rigidbody2D* rb = l.body;
@@ -91,11 +91,11 @@ void BodyPart::Update() {
     const bool pushedOut = h && h->IsBeingPushedOut();  // out of what it was put down in: no break
     if (_secondsAfterFlip > 0) {
       _secondsAfterFlip -= dt;
-    } else if (HingeJoint2D* j = _def.IsBreakable && !pushedOut ? links().hinge : nullptr; j && j->useLimits() && j->joint()) {
+    } else if (HingeJoint2D* j = _breakable && !pushedOut ? links().hinge : nullptr; j && j->useLimits() && j->joint()) {
       float a = j->jointAngle();
       JointAngleLimits2D l = j->limits();
-      if (a < l.min - _def._boneAngleFault) Break();
-      else if (a > l.max + _def._boneAngleFault) Break();
+      if (a < l.min - _boneAngleFault) Break();
+      else if (a > l.max + _boneAngleFault) Break();
     }
   }
   FollowInfluence(Creature.get(), dt);

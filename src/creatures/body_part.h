@@ -38,10 +38,22 @@ struct BodyPartDef {
 
 class BodyPart : public ry::Component {
   RY_COMPONENT(BodyPart)
-  // The part's own body, joint and bone, read every physics step and every frame by
-  // thousands of parts: kept as plain pointers beside the engine's fields, so a step does
-  // not wait on memory for each handle. Taken again from the handles whenever any object
-  // has been destroyed since (a copy starts with none).
+ public:
+  BodyPart() = default;
+  explicit BodyPart(BodyPartDef def)
+      : _breakable(def.IsBreakable),
+        _followsEmptyPose(def._rotateToEmptyPoseReference),
+        _boneAngleFault(def._boneAngleFault),
+        _def(std::move(def)) {}
+
+  // What every physics step and every frame read of thousands of parts comes first, right
+  // after the engine's fields, in as few cache lines as it takes.
+  ry::Ref<Human> Creature;
+
+ private:
+  // The part's own body, joint and bone as plain pointers, so a step does not wait on
+  // memory for each handle. Taken again from the handles whenever any object has been
+  // destroyed since (a copy starts with none).
   struct Links {
     Links() = default;
     Links(const Links&) {}
@@ -54,9 +66,6 @@ class BodyPart : public ry::Component {
   Links _links;
 
  public:
-  BodyPart() = default;
-  explicit BodyPart(BodyPartDef def) : _def(std::move(def)) {}
-
   // --- state others read and set
   float Influence = 1;
   bool CopyPoseReferenceRotation = true;  // the arm switches it off while it aims
@@ -65,7 +74,9 @@ class BodyPart : public ry::Component {
   bool DisconnectedFromHead = false;
 
  private:
-  // The rest of what the step and the frame read, in the same cache lines.
+  bool _breakable = false;         // the template's IsBreakable
+  bool _followsEmptyPose = true;   // the template's _rotateToEmptyPoseReference
+  float _boneAngleFault = 45;      // the template's _boneAngleFault
   float _secondsAfterFlip = 0;
   int _openWoundsCount = 0;
   float _blood = 0;
@@ -74,7 +85,6 @@ class BodyPart : public ry::Component {
   float _losingInfluenceTimer = 5;
 
  public:
-  ry::Ref<Human> Creature;
   // Raised every frame in which the part bleeds and its blood group has no blood left.
   ry::Callbacks<> OnBloodEnded;
 

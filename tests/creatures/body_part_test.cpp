@@ -55,6 +55,41 @@ TEST_F(PersonTest, BleedingOutThroughAWoundKillsOnceAndStopsTheStreams) {
   EXPECT_EQ(died, 1) << "raised once";
 }
 
+// A person's parts remember their body, joint and bone, and the person its blood sum,
+// between frames: whatever goes or changes under them is followed from the next frame on.
+TEST_F(PersonTest, PartsAndBloodFollowWhatIsDestroyedOrSetUnderThem) {
+  Human* h = Spawn(-2);
+  Human* other = Spawn(2);
+  Seconds(0.5f);
+
+  BodyPart* hand = Part(h, "Front Hand");
+  const float handBlood = hand->blood();
+  const float before = h->CurrentBlood;
+  hand->SetBlood(0);  // as a saved person is brought back
+  Step();
+  EXPECT_NEAR(h->CurrentBlood, before - handBlood, 0.01f);
+  h->CurrentBlood = 1;  // written from outside: the sum is taken again
+  Step();
+  EXPECT_NEAR(h->CurrentBlood, before - handBlood, 0.01f);
+
+  BodyPart* otherHand = Part(other, "Back Hand");
+  const float otherBefore = other->CurrentBlood, otherHandBlood = otherHand->blood();
+  scene.Destroy(otherHand->gameObject());
+  Step();
+  Step();
+  EXPECT_NEAR(other->CurrentBlood, otherBefore - otherHandBlood, 0.01f) << "a part gone takes its blood with it";
+
+  // A bone of the pose skeleton and a part's own body destroyed: the parts go on without
+  // them (the sanitizer build sees any use of either after it is gone).
+  BodyPart* forearm = Part(h, "Back Forearm");
+  scene.Destroy(forearm->reference());
+  scene.Destroy(Part(h, "Front Forearm")->rigidBody());
+  Seconds(1);
+  EXPECT_FALSE(h->IsDead);
+  EXPECT_GT(At(Part(h, "Head")).y, At(Part(h, "Hips")).y + 0.4f) << "still standing";
+  EXPECT_GT(At(Part(other, "Head")).y, At(Part(other, "Hips")).y + 0.4f) << "still standing";
+}
+
 namespace {
 // Holds a shin at a chosen bend against its thigh (both bodies kinematic).
 struct BendTest : PersonTest {

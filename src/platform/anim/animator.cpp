@@ -81,6 +81,7 @@ void Animator::Rebind() {
   bindings_.version = controller_ ? controller_->version() : 0;
   bindings_.bound = true;
   bindings_.tracksFound = false;
+  bindings_.transformsTaken = UINT64_MAX;
   if (!controller_ || !gameObject()) return;
 
   // One entry per animated bone, with the channels some clip animates.
@@ -136,15 +137,27 @@ const std::vector<const BoneTrack*>& Animator::TracksOf(const AnimationClip* cli
   return k.tracks;
 }
 
+const std::vector<Transform*>& Animator::BoneTransforms() {
+  Bindings& k = bindings_;
+  if (k.transformsTaken == Object::destructions() && k.transforms.size() == k.bones.size()) return k.transforms;
+  k.transforms.clear();
+  for (const Binding& b : k.bones) {
+    GameObject* go = b.object.get();
+    k.transforms.push_back(go ? go->transform() : nullptr);
+  }
+  k.transformsTaken = Object::destructions();
+  return k.transforms;
+}
+
 void Animator::WritePose() {
   const AnimationClip* clip = currentClip();
   float t = clip ? clip->LocalTime(stateTime_) : 0.0f;
   const std::vector<const BoneTrack*>& tracks = TracksOf(clip);
+  const std::vector<Transform*>& transforms = BoneTransforms();
   for (size_t i = 0; i < bindings_.bones.size(); ++i) {
     Binding& b = bindings_.bones[i];
-    GameObject* go = b.object.get();
-    if (!go) continue;  // not found, or destroyed since
-    Transform* tr = go->transform();
+    Transform* tr = transforms[i];
+    if (!tr) continue;  // not found, or destroyed since
     const BoneTrack* track = tracks[i];
     if (b.animatesRotation) {
       float angle = track && track->rotation ? track->rotation->Evaluate(t) : b.rest.rotation;

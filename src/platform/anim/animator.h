@@ -98,12 +98,17 @@ class Animator : public Component {
     const BoneTrack* tracksData = nullptr;
     size_t tracksCount = 0;
     bool tracksFound = false;
+    // Each bone's transform (none where the bone is missing), taken from the handles again
+    // whenever any object has been destroyed since.
+    std::vector<Transform*> transforms;
+    uint64_t transformsTaken = UINT64_MAX;  // Object::destructions() when they were taken
   };
 
   void EnsureBound();
   void ResetToDefaultState();
   void WritePose();
   const std::vector<const BoneTrack*>& TracksOf(const AnimationClip* clip);
+  const std::vector<Transform*>& BoneTransforms();
 
   std::shared_ptr<const AnimatorController> controller_;
   int stateIndex_ = -1;

@@ -100,6 +100,9 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool destroyed_ = false;      // OnDestroy ran
+  // Its object is in play and active in the hierarchy: a copy of the object's two flags,
+  // kept by the scene wherever they change, so the frame loop need not look at the object.
+  bool ownerLive_ = false;
   static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipFixedUpdate = 4;  // by phase: 1 << phase
   uint8_t skip_ = 0;  // callbacks it does not override
   int liveOrder_ = 0;

@@ -26,6 +26,7 @@ void GameObject::SetActive(bool on) {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  raw->ownerLive_ = inPlay_ && activeInHierarchy_;
   components_.push_back(std::move(c));
   scene_->ComponentAttached(raw);
   return raw;

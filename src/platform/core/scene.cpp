@@ -1,6 +1,7 @@
 #include "platform/core/scene.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -112,6 +113,7 @@ void Scene::PlaceInPlay(GameObject* root, bool inPlay) {
     g->inPlay_ = inPlay;
     Transform* p = g->transform_.parent_;
     g->activeInHierarchy_ = g->activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
+    OwnerFlagsChanged(g);
   });
   if (!inPlay) return;
   root->ForEachInHierarchy([&](GameObject* g) {
@@ -134,7 +136,7 @@ void Scene::ActivateComponent(Component* c) {
     c->liveOrder_ = c->executionOrder();
     for (int p = 0; p < 3; ++p) {
       c->liveIndex_[p] = bucket.phase[p].size();
-      bucket.phase[p].push_back({c, c->owner_});
+      bucket.phase[p].push_back(c);
     }
     bucket.wakeAt.push_back(c->sleepUntil_);
     c->Awake();
@@ -163,6 +165,11 @@ void Scene::ComponentEnabledChanged(Component* c) {
   else DeactivateComponent(c);
 }
 
+void Scene::OwnerFlagsChanged(GameObject* g) {
+  const bool live = g->inPlay_ && g->activeInHierarchy_;
+  for (auto& c : g->components_) c->ownerLive_ = live;
+}
+
 void Scene::RefreshActivation(GameObject* go) {
   // First every object's new state, so callbacks see the whole hierarchy as it now is;
   // then the callbacks, parents before children.
@@ -172,6 +179,7 @@ void Scene::RefreshActivation(GameObject* go) {
     bool now = g->activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
     if (now != g->activeInHierarchy_) {
       g->activeInHierarchy_ = now;
+      OwnerFlagsChanged(g);
       changed.emplace_back(g, now);
     }
   });
@@ -319,8 +327,8 @@ void Scene::ProcessDestroyQueue() {
       }
       size_t w = lists.firstHole[p];
       for (size_t i = w; i < list.size(); ++i)
-        if (list[i].c) {
-          list[i].c->liveIndex_[p] = w;
+        if (list[i]) {
+          list[i]->liveIndex_[p] = w;
           if (p == kUpdatePhase) lists.wakeAt[w] = lists.wakeAt[i];
           list[w++] = list[i];
         }
@@ -361,8 +369,8 @@ void Scene::ForgetLive(Component* c) {
   for (int p = 0; p < 3; ++p) {
     if (it != live_.end()) {
       auto& list = it->second.phase[p];
-      if (c->liveIndex_[p] < list.size() && list[c->liveIndex_[p]].c == c) {
-        list[c->liveIndex_[p]].c = nullptr;
+      if (c->liveIndex_[p] < list.size() && list[c->liveIndex_[p]] == c) {
+        list[c->liveIndex_[p]] = nullptr;
         it->second.NoteHole(p, c->liveIndex_[p]);
       }
     }
@@ -372,9 +380,10 @@ void Scene::ForgetLive(Component* c) {
 
 // Lower execution orders first; within one, in the order the components were created.
 // The lists hold thousands of components spread over memory: each is asked for a little
-// ahead of its turn (its first two cache lines: the engine's fields, then the component's
-// own first fields, where busy components keep what they read each time), with its object,
-// so the walk waits on memory less. Asking ahead never changes what runs.
+// ahead of its turn (its first three cache lines: the engine's fields, then the component's
+// own first fields, where busy components keep what they read each time), so the walk waits
+// on memory less; what it needs of the component's object is copied into the component.
+// Asking ahead never changes what runs.
 template <class F> void Scene::ForEachLive(int phase, F&& f) {
   const uint8_t skipFlag = static_cast<uint8_t>(1u << phase);
   constexpr size_t kAhead = 8;
@@ -386,24 +395,24 @@ template <class F> void Scene::ForEachLive(int phase, F&& f) {
     for (size_t i = 0; i < n && i < list.size(); ++i) {
       if (phase == kUpdatePhase && wakeAt[i] > now) continue;  // asleep: not even looked at
       if (i + kAhead < list.size()) {
-        const LiveEntry& far = list[i + kAhead];
-        if (far.c && !(phase == kUpdatePhase && wakeAt[i + kAhead] > now)) {
-          __builtin_prefetch(far.c);
-          __builtin_prefetch(reinterpret_cast<const char*>(far.c) + 64);
-          __builtin_prefetch(far.g);
+        Component* far = list[i + kAhead];
+        if (far && !(phase == kUpdatePhase && wakeAt[i + kAhead] > now)) {
+          __builtin_prefetch(far);
+          __builtin_prefetch(reinterpret_cast<const char*>(far) + 64);
+          __builtin_prefetch(reinterpret_cast<const char*>(far) + 128);
         }
       }
-      Component* c = list[i].c;
+      Component* c = list[i];
       if (!c) continue;
       if (c->skip_ & skipFlag) {  // it does not handle this callback: off the list for good
-        list[i].c = nullptr;
+        list[i] = nullptr;
         it->second.NoteHole(phase, i);
         c->liveIndex_[phase] = SIZE_MAX;
         continue;
       }
       // Component::isActiveAndEnabled, here where the call costs nothing.
-      GameObject* g = list[i].g;
-      if (c->started_ && c->enabled_ && c->awoken_ && !c->destroyed_ && g && g->inPlay_ && g->activeInHierarchy_) f(c);
+      assert(c->ownerLive_ == (c->owner_->inPlay_ && c->owner_->activeInHierarchy_));
+      if (c->started_ && c->enabled_ && c->awoken_ && !c->destroyed_ && c->ownerLive_) f(c);
     }
   }
 }

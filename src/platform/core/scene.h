@@ -147,6 +147,8 @@ class Scene {
   void DetachRoot(GameObject* go);
   // Activation bookkeeping (cached activeInHierarchy and the callbacks it implies).
   void RefreshActivation(GameObject* go);
+  // The object's in-play and active flags changed: its components' copy follows.
+  static void OwnerFlagsChanged(GameObject* g);
   void ActivateComponent(Component* c);
   void DeactivateComponent(Component* c);
   void ComponentAttached(Component* c);
@@ -168,14 +170,8 @@ class Scene {
   std::vector<GameObject*> templates_;
   // Awoken components by execution order, each list in awake order; holes are compacted.
   enum Phase { kUpdatePhase = 0, kLateUpdatePhase = 1, kFixedUpdatePhase = 2 };
-  // A component in a list, with its object beside it (a component never changes object), so
-  // the walk can ask for the object ahead without first waiting for the component.
-  struct LiveEntry {
-    Component* c = nullptr;
-    GameObject* g = nullptr;
-  };
   struct LiveLists {
-    std::vector<LiveEntry> phase[3];
+    std::vector<Component*> phase[3];
     // The first hole of each list since it was last compacted (SIZE_MAX: none): a frame in
     // which nothing went leaves the lists, and the components in them, untouched.
     size_t firstHole[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};

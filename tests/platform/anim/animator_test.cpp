@@ -163,3 +163,28 @@ TEST_F(Skeleton, RebindPicksUpBonesAddedLater) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the animator keeps between frames (each bone's track, each bone's transform) must
+// follow the clip and the skeleton as they change under it.
+TEST_F(Skeleton, AClipGainingATrackAndABoneDestroyedWhilePlayingAreFollowed) {
+  auto reach = std::make_shared<AnimationClip>("Reach", 1.0f, false);
+  reach->SetRotationCurve("Arm", AnimationCurve::Constant(0, 1, 45));
+  controller->AddClip(reach);
+  animator->Play("Reach");
+  Frames(1, 0.1f);
+  EXPECT_NEAR(head->transform()->localRotation(), 0, 1e-3) << "Reach leaves the head at rest";
+
+  // The same clip, the controller none the wiser, now turns the head too (a bone Wave binds).
+  reach->SetRotationCurve("Head", AnimationCurve::Constant(0, 1, -20));
+  Frames(1, 0.1f);
+  EXPECT_NEAR(head->transform()->localRotation(), 340, 1e-3) << "a track added to the playing clip is written";
+  EXPECT_NEAR(arm->transform()->localRotation(), 45, 1e-3);
+
+  scene.Destroy(head);
+  Frames(3, 0.1f);  // written after the bone is gone: nothing is touched (the sanitizer build sees it)
+  EXPECT_NEAR(arm->transform()->localRotation(), 45, 1e-3) << "the bones still there are still written";
+}
+
+}  // namespace
