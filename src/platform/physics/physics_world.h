@@ -84,6 +84,7 @@ class PhysicsWorld : public SceneService {
   // The continuous phase of each step walks only the contacts that can meet a sweep (off:
   // Box2D walks them all; the outcome is the same, only slower).
   bool narrowSweeps = true;
+  const SweepCandidates& sweeps() const { return sweeps_; }
   // Queries see trigger colliders unless switched off.
   bool queriesHitTriggers = true;
 
