@@ -85,6 +85,8 @@ class PhysicsWorld : public SceneService {
   // Box2D walks them all; the outcome is the same, only slower).
   bool narrowSweeps = true;
   const SweepCandidates& sweeps() const { return sweeps_; }
+  // A body's continuous collision was switched on or off (Rigidbody2D tells the world).
+  void BulletsChanged() { sweeps_.BulletsChanged(); }
   // Queries see trigger colliders unless switched off.
   bool queriesHitTriggers = true;
 

@@ -23,12 +23,15 @@ uint32 Flags(const b2Contact* c) { return c->*Links::kFlags; }
 bool ToiKnown(const b2Contact* c) { return Flags(c) & Links::kToiKnown; }
 float Toi(const b2Contact* c) { return c->*Links::kToi; }
 
-// Box2D keeps its own flags in the low byte of a contact's flags; for the length of a step a
-// contact's place in the walk lives above them (0: no place, made during the step).
+// Box2D keeps its own flags in the low six bits of a contact's flags. Above them lives the
+// note of whether the contact can hit, for its whole life, and for the length of a step the
+// contact's place in the walk (0: no place, made during the step).
+constexpr uint32 kNoted = 1u << 6;
+constexpr uint32 kNotedCanHit = 1u << 7;
 constexpr int kPlaceShift = 8;
 constexpr uint32 kOwnFlags = (1u << kPlaceShift) - 1;
 constexpr uint32 kMostPlaces = (~0u >> kPlaceShift);
-static_assert(Links::kToiKnown <= kOwnFlags, "Box2D's contact flags fit below the place");
+static_assert(Links::kToiKnown < kNoted, "Box2D's contact flags fit below the notes");
 uint32_t PlaceOf(const b2Contact* c) { return Flags(c) >> kPlaceShift; }
 
 // The world's own list head: the contact manager is a plain member of the world, handed out
@@ -56,12 +59,18 @@ void SweepCandidates::Narrow(b2World& world) {
   order_.reserve(static_cast<size_t>(world.GetContactCount()));
   b2Contact* kept = nullptr;  // the last contact left in the list
   firstKept_ = nullptr;
+  const bool notesHold = notedAt_ == bulletChanges_;
+  notedAt_ = bulletChanges_;
   for (b2Contact* c = Head(world); c;) {
     // Ask for the next contact while this one is looked at: the walk is a chain of misses.
     b2Contact* next = c->GetNext();
     if (next) __builtin_prefetch(next);
     order_.push_back(c);
-    if (CanHit(c)) {
+    uint32& flags = Flags(c);
+    if (!notesHold || !(flags & kNoted)) {
+      flags = (flags & ~kNotedCanHit) | kNoted | (CanHit(c) ? kNotedCanHit : 0);
+    }
+    if (flags & kNotedCanHit) {
       Prev(c) = kept;
       if (kept) Next(kept) = c;
       else firstKept_ = c;

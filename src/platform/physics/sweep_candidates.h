@@ -37,7 +37,12 @@ class SweepCandidates {
  public:
   // Lifts the contacts the sweep skips out of the world's list. Called once per step,
   // from inside the step after the contacts were updated (the solver's first report).
+  // Whether a contact can hit is noted in the contact the first time it is asked (a body's
+  // type never changes under its contacts: Box2D makes them anew), so later steps read one
+  // word per contact instead of both bodies.
   void Narrow(b2World& world);
+  // A body became a bullet or stopped being one: every note is asked again at the next step.
+  void BulletsChanged() { ++bulletChanges_; }
   // A contact `updated` was updated by the continuous phase (its first impact or later):
   // every contact in the list whose time is known and which is not needed for the next
   // pick goes out. `updated` itself stays (it may be the pick, whose time Box2D forgets).
@@ -71,6 +76,7 @@ class SweepCandidates {
   std::vector<b2Contact*> order_;  // the whole list as it was when narrowed
   b2Contact* firstKept_ = nullptr;
   bool narrowed_ = false;
+  uint64_t bulletChanges_ = 0, notedAt_ = 0;
   // Second stage: every contact in the list at the first update gets a place (its order
   // there, from 1, kept in the contact's spare flag bits); by place, where it is now.
   bool numbered_ = false;

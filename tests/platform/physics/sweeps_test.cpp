@@ -21,12 +21,15 @@ struct EnterLog : Component {
 // A crowded little world with every kind of contact the continuous phase meets: a walled
 // bin, a heap of chains of hinged boxes falling into it (pairs of dynamic bodies by the
 // hundred), boxes driven to an angle every step while they lie on a slope, a bullet fired
-// through the heap, and a kinematic paddle sweeping across.
+// through the heap, a box in the heap that turns into a bullet and is shot down through it
+// (and turns back), and a kinematic paddle sweeping across.
 struct Crowd {
   Scene scene;
   PhysicsWorld& world = PhysicsWorld::Of(scene);
   std::vector<Rigidbody2D*> bodies;
   std::vector<Rigidbody2D*> driven;
+  Rigidbody2D* late = nullptr;
+  int steps = 0;
   std::vector<std::string> enters;
 
   GameObject* Box(const std::string& name, Vec2 at, Vec2 size, bool dynamic, float angle = 0) {
@@ -67,6 +70,7 @@ struct Crowd {
     Box("Bullet", {-2.8f, 6}, {0.1f, 0.1f}, true);
     bodies.back()->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
     bodies.back()->SetVelocity({40, -60});
+    late = Box("Late Bullet", {-0.3f, 4.5f}, {0.1f, 0.1f}, true)->GetComponent<Rigidbody2D>();
     Box("Paddle", {-2.5f, 3}, {0.8f, 0.1f}, true);
     bodies.back()->SetBodyType(BodyType::Kinematic);
     bodies.back()->SetVelocity({1.5f, 0});
@@ -80,6 +84,11 @@ struct Crowd {
 
   void Step() {
     for (size_t i = 0; i < driven.size(); ++i) driven[i]->MoveRotation(20.0f + 15.0f * static_cast<float>(i));
+    if (++steps == 90) {
+      late->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
+      late->SetVelocity({5, -90});
+    }
+    if (steps == 140) late->SetCollisionDetectionMode(CollisionDetectionMode::Discrete);
     world.FixedStep();  // one step, whatever the shared clock says
   }
 
