@@ -24,8 +24,9 @@ bool ToiKnown(const b2Contact* c) { return Flags(c) & Links::kToiKnown; }
 float Toi(const b2Contact* c) { return c->*Links::kToi; }
 
 // Box2D keeps its own flags in the low six bits of a contact's flags. Above them lives the
-// note of whether the contact can hit, for its whole life, and for the length of a step the
-// contact's place in the walk (0: no place, made during the step).
+// note of whether the contact can hit, for its whole life, and above that a place: between
+// steps the contact's place in the last step's list, during the continuous phase its place
+// in the walk (0: no place; made since, or lifted out before the walk was numbered).
 constexpr uint32 kNoted = 1u << 6;
 constexpr uint32 kNotedCanHit = 1u << 7;
 constexpr int kPlaceShift = 8;
@@ -61,12 +62,20 @@ void SweepCandidates::Narrow(b2World& world) {
   firstKept_ = nullptr;
   const bool notesHold = notedAt_ == bulletChanges_;
   notedAt_ = bulletChanges_;
+  // The walk is a chain of misses, one contact at a time. The list is mostly as it was after
+  // the last step (contacts made since sit in front, a few went), and each contact carries
+  // its place in that order: the contacts a little further on there are asked for ahead.
+  constexpr size_t kAhead = 12;
+  const size_t lastCount = lastOrder_.size();
   for (b2Contact* c = Head(world); c;) {
-    // Ask for the next contact while this one is looked at: the walk is a chain of misses.
     b2Contact* next = c->GetNext();
     if (next) __builtin_prefetch(next);
-    order_.push_back(c);
     uint32& flags = Flags(c);
+    if (const size_t was = flags >> kPlaceShift; was && was - 1 + kAhead < lastCount) {
+      __builtin_prefetch(lastOrder_[was - 1 + kAhead]);
+    }
+    flags &= kOwnFlags;
+    order_.push_back(c);
     if (!notesHold || !(flags & kNoted)) {
       flags = (flags & ~kNotedCanHit) | kNoted | (CanHit(c) ? kNotedCanHit : 0);
     }
@@ -207,21 +216,23 @@ void SweepCandidates::Restore(b2World& world) {
   } else {
     for (b2Contact* c = Head(world); c && c != firstKept_; c = c->GetNext()) last = c;
   }
+  // Each contact leaves with its place in this order (from 1), for the next step's walk.
   b2Contact* prev = last;
+  const bool fits = order_.size() <= kMostPlaces;
+  uint32 place = 0;
   for (b2Contact* c : order_) {
     Prev(c) = prev;
     if (prev) Next(prev) = c;
     else Head(world) = c;
     prev = c;
+    Flags(c) = (Flags(c) & kOwnFlags) | (fits ? ++place << kPlaceShift : 0);
   }
   if (prev) Next(prev) = nullptr;
-  if (numbered_) {
-    for (size_t i = 1; i < byPlace_.size(); ++i) Flags(byPlace_[i]) &= kOwnFlags;
-  }
   numbered_ = false;
   tooMany_ = false;
   queue_.clear();
   next_ = nullptr;
+  lastOrder_.swap(order_);
   order_.clear();
   firstKept_ = nullptr;
 }

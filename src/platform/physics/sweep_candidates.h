@@ -73,7 +73,8 @@ class SweepCandidates {
   void BringBackNext(b2World& world);
   bool NumberTheWalk(b2World& world);
 
-  std::vector<b2Contact*> order_;  // the whole list as it was when narrowed
+  std::vector<b2Contact*> order_;      // the whole list as it was when narrowed
+  std::vector<b2Contact*> lastOrder_;  // the same, the step before (only a guess of this one)
   b2Contact* firstKept_ = nullptr;
   bool narrowed_ = false;
   uint64_t bulletChanges_ = 0, notedAt_ = 0;
