@@ -1,5 +1,6 @@
 // A heap of people between two walls: it comes to rest on the floor, and the shortened
-// walk through the contacts in each physics step leaves it exactly as the full walk does.
+// walk through the contacts in each physics step leaves it exactly as the full walk does;
+// so it does for people standing apart, whose feet give the walk an impact every step.
 #include <cmath>
 
 #include "person_fixture.h"
