@@ -705,7 +705,16 @@ template <class Index> struct IndexProxies {
   }
 };
 using SceneryProxies = IndexProxies<SceneryIndex>;
-using CrowdProxies = IndexProxies<CrowdIndex>;
+// The crowd's grid knows from the box it has just compared whether Box2D holds the fixture,
+// without a look at its body.
+struct CrowdProxies {
+  const CrowdIndex& index;
+  std::pair<b2Fixture*, int32> Of(int32 id) const {
+    const b2FixtureProxy* proxy = index.proxyInBroadPhase(id);
+    if (!proxy) return {nullptr, 0};
+    return {proxy->fixture, proxy->childIndex};
+  }
+};
 }  // namespace
 
 RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32_t mask, QueryTriggers triggers) {
