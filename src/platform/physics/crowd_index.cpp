@@ -62,6 +62,7 @@ void CrowdIndex::Clear() {
   buckets_.clear();
   large_.clear();
   slots_.clear();
+  candidates_.clear();
   mask_ = 0;
 }
 
@@ -120,6 +121,7 @@ void CrowdIndex::Refresh() {
   if (buckets != buckets_.size()) Rebuild(buckets);
   const size_t n = records_.size();
   slots_.resize(n);
+  candidates_.resize(n);
   for (size_t i = 0; i < n; ++i) {
     if (i + 16 < n && slots_[i + 16].proxy) __builtin_prefetch(slots_[i + 16].proxy);
     Record& r = records_[i];
@@ -129,6 +131,8 @@ void CrowdIndex::Refresh() {
       if (!r.fixture || !r.fixture->GetBody()->IsEnabled()) continue;
       // The box is the first member of Box2D's record of the child.
       slot.proxy = reinterpret_cast<const b2FixtureProxy*>(&r.fixture->GetAABB(r.child));
+      candidates_[i] = {r.fixture->GetBody(), r.fixture->GetShape(), r.fixture->GetUserData().pointer, r.child,
+                        r.fixture->GetFilterData().groupIndex, r.fixture->IsSensor()};
     }
     const b2AABB box = slot.proxy->aabb;
     slot.box = box;

@@ -38,12 +38,22 @@ class CrowdIndex {
 
   b2Fixture* fixture(int32 id) const { return records_[static_cast<size_t>(id)].fixture; }
   int32 childIndex(int32 id) const { return records_[static_cast<size_t>(id)].child; }
-  // Box2D's record of the fixture child `id` stands for while its broad phase holds it (the
-  // body is enabled), else none: read beside the box the grid has just compared.
-  const b2FixtureProxy* proxyInBroadPhase(int32 id) const {
-    const b2FixtureProxy* proxy = slots_[static_cast<size_t>(id)].proxy;
-    return proxy && proxy->proxyId != b2BroadPhase::e_nullProxy ? proxy : nullptr;
-  }
+  // What a ray tests of the fixture `id` stands for, copied once when the grid first meets it
+  // (none of it changes while the fixture lives), so that a candidate costs a look at its body
+  // and its shape and not at the fixture too. Valid for the ids the query hands out.
+  struct Candidate {
+    const b2Body* body = nullptr;
+    const b2Shape* shape = nullptr;
+    uintptr_t userData = 0;
+    int32 child = 0;
+    int16 group = 0;  // the filter's group index
+    bool sensor = false;
+    // b2Fixture::RayCast of the fixture child, where its body is now.
+    bool RayCast(b2RayCastOutput* out, const b2RayCastInput& input) const {
+      return shape->RayCast(out, input, body->GetTransform(), child);
+    }
+  };
+  const Candidate& candidate(int32 id) const { return candidates_[static_cast<size_t>(id)]; }
 
   // How many fixtures were filed anew by the queries so far, and how many times every
   // fixture was filed from scratch (when the grid grows or shrinks).
@@ -110,6 +120,7 @@ class CrowdIndex {
     const b2FixtureProxy* proxy = nullptr;
   };
   std::vector<Slot> slots_;
+  std::vector<Candidate> candidates_;  // by id, beside slots_
   uint32_t ray_ = 0;
   long refiled_ = 0, rebuilds_ = 0;
 };

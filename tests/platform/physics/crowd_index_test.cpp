@@ -16,11 +16,11 @@ struct NearestInGrid {
   b2Fixture* hit = nullptr;
   float fraction = 1;
   float RayCastCallback(const b2RayCastInput& input, int32 id) {
-    const b2FixtureProxy* proxy = index->proxyInBroadPhase(id);
-    if (!proxy) return input.maxFraction;
+    const CrowdIndex::Candidate& c = index->candidate(id);
+    if (!c.body->IsEnabled()) return input.maxFraction;
     b2RayCastOutput out;
-    if (!proxy->fixture->RayCast(&out, input, proxy->childIndex)) return input.maxFraction;
-    hit = proxy->fixture;
+    if (!c.RayCast(&out, input)) return input.maxFraction;
+    hit = index->fixture(id);
     fraction = out.fraction;
     return out.fraction;
   }
