@@ -16,6 +16,40 @@ void EraseOne(std::vector<int32>& ids, int32 id) {
 }
 }  // namespace
 
+void CrowdIndex::IdList::Insert(int32 id) {
+  if (n >= kHead) {
+    if (id >= head[kHead - 1]) {  // among the tail
+      InsertSorted(tail, id);
+      ++n;
+      return;
+    }
+    tail.insert(tail.begin(), head[kHead - 1]);  // the head's last makes room
+  }
+  int32 k = std::min(n, kHead - 1);
+  for (; k > 0 && head[k - 1] > id; --k) head[k] = head[k - 1];
+  head[k] = id;
+  ++n;
+}
+
+void CrowdIndex::IdList::EraseOne(int32 id) {
+  const int32 inHead = std::min(n, kHead);
+  int32* at = std::lower_bound(head, head + inHead, id);
+  if (at != head + inHead && *at == id) {
+    std::copy(at + 1, head + inHead, at);
+    if (!tail.empty()) {  // the tail's first moves up
+      head[kHead - 1] = tail.front();
+      tail.erase(tail.begin());
+    }
+    --n;
+    return;
+  }
+  auto it = std::lower_bound(tail.begin(), tail.end(), id);
+  if (it != tail.end() && *it == id) {
+    tail.erase(it);
+    --n;
+  }
+}
+
 void CrowdIndex::Add(b2Fixture* f) {
   if (!f) return;
   auto& ids = ids_[f];
@@ -86,7 +120,7 @@ void CrowdIndex::File(int32 id, const b2AABB& box) {
   r.span = s;
   if (large) InsertSorted(large_, id);
   for (int32 ix = s.x0; ix <= s.x1; ++ix)
-    for (int32 iy = s.y0; iy <= s.y1; ++iy) InsertSorted(buckets_[Bucket(ix, iy)], id);
+    for (int32 iy = s.y0; iy <= s.y1; ++iy) buckets_[Bucket(ix, iy)].Insert(id);
   if (s.x1 >= s.x0) {
     // The cells' edges, for the quick look at whether the box is still in the same cells.
     r.lo[0] = static_cast<float>(s.x0), r.lo[1] = static_cast<float>(s.y0);
@@ -100,7 +134,7 @@ void CrowdIndex::Unfile(int32 id) {
   Record& r = records_[static_cast<size_t>(id)];
   if (r.large) EraseOne(large_, id);
   for (int32 ix = r.span.x0; ix <= r.span.x1; ++ix)
-    for (int32 iy = r.span.y0; iy <= r.span.y1; ++iy) EraseOne(buckets_[Bucket(ix, iy)], id);
+    for (int32 iy = r.span.y0; iy <= r.span.y1; ++iy) buckets_[Bucket(ix, iy)].EraseOne(id);
   r.Unfiled();
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -108,7 +109,17 @@ class CrowdIndex {
   // a box covers; boxes covering many cells are kept aside in large_ (ascending too) and looked
   // at by every ray. A ray compares against the copy of every filed box in slots_.
   uint32_t mask_ = 0;
-  std::vector<std::vector<int32>> buckets_;
+  // The ids of one bucket, ascending: the first few in the bucket itself, so that a ray reads
+  // one cache line for the bucket under a person's feet, the rest after them.
+  struct alignas(64) IdList {
+    static constexpr int32 kHead = 9;
+    int32 n = 0;
+    int32 head[kHead];
+    std::vector<int32> tail;
+    void Insert(int32 id);   // after the ids equal to it
+    void EraseOne(int32 id);
+  };
+  std::vector<IdList> buckets_;
   std::vector<int32> large_;
   // What a ray reads of a fixture, packed by id.
   struct Slot {
@@ -167,8 +178,13 @@ template <class Callback> void CrowdIndex::RayCast(Callback* callback, const b2R
   const int32 y0 = CellOf(seg.lowerBound.y), y1 = CellOf(seg.upperBound.y);
   for (int32 ix = x0; ix <= x1; ++ix)
     for (int32 iy = y0; iy <= y1; ++iy)
-      for (int32 id : buckets_[Bucket(ix, iy)])
+    {
+      const IdList& ids = buckets_[Bucket(ix, iy)];
+      for (int32 k = 0, inHead = std::min(ids.n, IdList::kHead); k < inHead; ++k)
+        if (!test(ids.head[k])) return;
+      for (int32 id : ids.tail)
         if (!test(id)) return;
+    }
 }
 
 }  // namespace ry

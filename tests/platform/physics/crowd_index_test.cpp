@@ -93,12 +93,15 @@ TEST_F(CrowdIndexTest, ShortRaysSeeWhatTheWholeWorldSees) {
     if (step == 30) bodies[5]->SetEnabled(false);
     if (step == 60) bodies[5]->SetEnabled(true);
     if (step == 50) bodies[7]->SetTransform({-2.0f, 0.4f}, 1.0f);  // across cells by code
-    if (step == 70)  // a heap comes: the grid grows
+    if (step == 70) {  // a heap comes: the grid grows, and one cell holds many
       for (int i = 0; i < 60; ++i)
         bodies.push_back(Add(b2_dynamicBody, {-7.0f + 0.23f * static_cast<float>(i), 4.5f + 0.3f * static_cast<float>(i % 2)}, 0.1f));
+      for (int i = 0; i < 25; ++i)
+        bodies.push_back(Add(b2_dynamicBody, {2.1f + 0.19f * static_cast<float>(i % 5), 2.1f + 0.19f * static_cast<float>(i / 5)}, 0.08f, true));
+    }
     if (step == 100) {  // and mostly goes: it shrinks, and the new come in the places of the gone
-      for (int i = 0; i < 70; ++i) Destroy(bodies[bodies.size() - 1 - static_cast<size_t>(i)]);
-      bodies.resize(bodies.size() - 70);
+      for (int i = 0; i < 95; ++i) Destroy(bodies[bodies.size() - 1 - static_cast<size_t>(i)]);
+      bodies.resize(bodies.size() - 95);
       for (int i = 0; i < 5; ++i) bodies.push_back(Add(b2_dynamicBody, {3.0f + 0.6f * static_cast<float>(i), 2.0f}, 0.25f));
     }
     Step();
