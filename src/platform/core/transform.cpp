@@ -11,6 +11,7 @@ namespace {
 uint64_t lastStamp = 0;
 }  // namespace
 
+
 void Transform::Changed() {
   dirty_ = true;
   owner_->scene().NoteMoved(owner_);
@@ -126,10 +127,18 @@ void Transform::SetRotation(float degrees) {
 
 // SetPosition then SetRotation, with the parent's placement worked out once for both (the
 // same numbers: moving this transform leaves its parent where it is).
-void Transform::SetPositionAndRotation(Vec3 p, float degrees) {
+void Transform::SetPositionAndRotation(Vec3 p, float degrees) { Place(p, degrees, true); }
+
+void Transform::Place(Vec3 p, float degrees, bool note) {
   if (!parent_) {
-    SetLocalPosition(p);
-    SetLocalRotation(degrees);
+    if (!(p == localPosition_)) {
+      localPosition_ = p;
+      MarkChanged(note);
+    }
+    if (degrees != localAngle_) {
+      localAngle_ = degrees;
+      MarkChanged(note);
+    }
     return;
   }
   parent_->EnsureMatrix();
@@ -142,7 +151,28 @@ void Transform::SetPositionAndRotation(Vec3 p, float degrees) {
   if (nextPosition == localPosition_ && nextAngle == localAngle_) return;
   localPosition_ = nextPosition;
   localAngle_ = nextAngle;
-  Changed();
+  MarkChanged(note);
+}
+
+void Transform::FollowBody(Vec2 bp, float ba) {
+  Recompute();
+  // The world position is the parent's matrix applied to the local one, exactly as the
+  // matrix would carry it; this transform's own matrix (a sine and a cosine) is left for
+  // whoever reads it after the move.
+  Vec2 p;
+  if (!matrixStale_) {
+    p = {world_.tx, world_.ty};
+  } else if (parent_) {
+    parent_->BuildMatrix();
+    p = parent_->world_.Point(localPosition_.xy());
+  } else {
+    p = localPosition_.xy();
+  }
+  float a = worldAngle_;
+  // Written inside out so a transform that is not a number is put back on its body too.
+  if (std::fabs(p.x - bp.x) <= 1e-6f && std::fabs(p.y - bp.y) <= 1e-6f && std::fabs(mathf::DeltaAngle(a, ba)) <= 1e-5f)
+    return;
+  Place({bp.x, bp.y, std::isfinite(worldZ_) ? worldZ_ : 0.0f}, ba, false);
 }
 
 Transform::Placement Transform::worldPlacement() const {

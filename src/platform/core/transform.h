@@ -44,6 +44,11 @@ class Transform {
     float angle;
   };
   Placement worldPlacement() const;
+  // Where a physics step left this transform's body: moves the transform there (as
+  // SetPositionAndRotation, keeping its depth) unless it already stands within a millionth
+  // of a unit and a hundred-thousandth of a degree of it. The physics world calls it while
+  // it is writing a step's results, when moves are not noted, and notes none itself.
+  void FollowBody(Vec2 bodyPosition, float bodyDegrees);
   // Product of scales up the hierarchy; x carries the sign of a mirror.
   Vec3 lossyScale() const;
   // The world placement as one matrix (position, rotation, lossy scale).
@@ -79,7 +84,6 @@ class Transform {
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
   Vec3 localPosition_{};
   float localAngle_ = 0;
   Vec3 localScale_{1, 1, 1};
@@ -100,8 +104,16 @@ class Transform {
   mutable float worldZ_ = 0;
   mutable Vec3 lossy_{1, 1, 1};
   void Recompute() const;
+  // SetPositionAndRotation; `note` says whether the scene hears of the move.
+  void Place(Vec3 p, float degrees, bool note);
+  void MarkChanged(bool note) {
+    if (note) Changed();
+    else dirty_ = true;
+  }
   void BuildMatrix() const;
   void EnsureMatrix() const;
+  // Last: what working out a placement reads comes first.
+  std::vector<Transform*> children_;
 };
 
 }  // namespace ry

@@ -87,6 +87,7 @@ void PhysicsWorld::Cleared() {
   for (auto& row : layerMatrix_) row = 0xFFFFFFFFu;
   ignoredPairs_.clear();
   bodies_.clear();
+  slotsStale_ = true;
   colliders_.clear();
   dirtyColliders_.clear();
   joints_.clear();
@@ -121,6 +122,45 @@ bool PhysicsWorld::Accept(bool ok, const char* call, const std::string& object) 
 
 // ---------------------------------------------------------------- filtering
 
+size_t IdPairSet::Find(Pair p) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Hash(p) & mask;; i = (i + 1) & mask)
+    if (slots_[i] == p || slots_[i] == kEmpty) return i;
+}
+
+bool IdPairSet::insert(Pair p) {
+  if (count(p)) return false;
+  // At most half the slots in use, so every walk meets an empty one soon.
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  size_t i = Hash(p) & mask;
+  while (slots_[i] != kEmpty && slots_[i] != kErased) i = (i + 1) & mask;
+  if (slots_[i] == kEmpty) ++used_;
+  slots_[i] = p;
+  ++size_;
+  return true;
+}
+
+bool IdPairSet::erase(Pair p) {
+  if (!size_) return false;
+  size_t i = Find(p);
+  if (slots_[i] != p) return false;
+  slots_[i] = kErased;
+  --size_;
+  return true;
+}
+
+void IdPairSet::Grow() {
+  std::vector<Pair> old = std::move(slots_);
+  // Room for twice what is held (erased slots are dropped on the way).
+  size_t capacity = 16;
+  while (capacity < (size_ + 1) * 4) capacity *= 2;
+  slots_.assign(capacity, kEmpty);
+  size_ = used_ = 0;
+  for (const Pair& p : old)
+    if (p != kEmpty && p != kErased) insert(p);
+}
+
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || b < 0 || a >= Layers::kCount || b >= Layers::kCount) return;
   if (ignore) {
@@ -144,7 +184,7 @@ void PhysicsWorld::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore) {
   if (!a->id_) a->id_ = NewColliderId();
   if (!b->id_) b->id_ = NewColliderId();
   auto key = std::minmax(a->id_, b->id_);
-  bool changed = ignore ? ignoredPairs_.insert(key).second : ignoredPairs_.erase(key) > 0;
+  bool changed = ignore ? ignoredPairs_.insert(key) : ignoredPairs_.erase(key);
   if (!changed) return;
   for (b2Fixture* f : a->fixtures_) f->Refilter();
   for (b2Fixture* f : b->fixtures_) f->Refilter();
@@ -174,8 +214,33 @@ bool PhysicsWorld::LayerMaskAccepts(uint32_t mask, const Collider2D* c) const {
 void PhysicsWorld::AddBody(Rigidbody2D* b) {
   if (std::find(bodies_.begin(), bodies_.end(), b) == bodies_.end()) bodies_.push_back(b);
   bodiesSorted_ = false;
+  slotsStale_ = true;
 }
-void PhysicsWorld::RemoveBody(Rigidbody2D* b) { bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end()); }
+void PhysicsWorld::RemoveBody(Rigidbody2D* b) {
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
+  slotsStale_ = true;
+}
+
+// A body's b2Body and object change only as it is added or removed, and both mark the slots.
+const std::vector<PhysicsWorld::BodySlot>& PhysicsWorld::Slots() {
+  if (slotsStale_) {
+    slots_.clear();
+    slots_.reserve(bodies_.size());
+    for (Rigidbody2D* rb : bodies_) slots_.push_back({rb, rb->body_, rb->transform()});
+    slotsStale_ = false;
+  }
+  return slots_;
+}
+
+namespace {
+// The cache lines of a body that each step's passes use.
+inline void PrefetchBody(const Rigidbody2D* rb) {
+  const char* p = reinterpret_cast<const char*>(rb);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + 128);
+}
+}  // namespace
 void PhysicsWorld::MarkColliderDirty(Collider2D* c) {
   colliders_.insert(c);
   dirtyColliders_.insert(c);
@@ -354,31 +419,32 @@ void PhysicsWorld::WriteTransforms() {
       return a->group_ != b->group_ ? a->group_ < b->group_ : a->depth_ < b->depth_;
     });
     bodiesSorted_ = true;
+    slotsStale_ = true;
   }
   scene_.SuspendMoveNotes(true);
-  const size_t n = bodies_.size();
+  const std::vector<BodySlot>& slots = Slots();
+  const size_t n = slots.size();
   for (size_t i = 0; i < n; ++i) {
     // Thousands of bodies spread over memory: ask for the next ones ahead of their turn.
-    if (i + 8 < n) __builtin_prefetch(bodies_[i + 8]);
-    if (i + 4 < n) {
-      __builtin_prefetch(bodies_[i + 4]->body_);
-      __builtin_prefetch(bodies_[i + 4]->gameObject());
+    if (i + 8 < n) {
+      const BodySlot& ahead = slots[i + 8];
+      PrefetchBody(ahead.rb);
+      __builtin_prefetch(ahead.body);
+      __builtin_prefetch(ahead.transform);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 64);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 111);
     }
-    Rigidbody2D* rb = bodies_[i];
+    const BodySlot& slot = slots[i];
+    Rigidbody2D* rb = slot.rb;
     rb->AfterStep();
-    if (!rb->body_ || rb->bodyType_ == BodyType::Static) continue;
-    b2Vec2 bp = rb->body_->GetPosition();
-    float ba = rb->body_->GetAngle() * kRad2Deg;
+    if (!slot.body || rb->bodyType_ == BodyType::Static) continue;
+    b2Vec2 bp = slot.body->GetPosition();
+    float ba = slot.body->GetAngle() * kRad2Deg;
     rb->prevPosition_ = rb->lastPosition_;
     rb->prevAngle_ = rb->lastAngle_;
     rb->lastPosition_ = FromB2(bp);
     rb->lastAngle_ = ba;
-    Transform* t = rb->transform();
-    auto [p, a] = t->worldPlacement();
-    // Written inside out so a transform that is not a number is put back on its body too.
-    if (!(std::fabs(p.x - bp.x) <= 1e-6f && std::fabs(p.y - bp.y) <= 1e-6f &&
-          std::fabs(mathf::DeltaAngle(a, ba)) <= 1e-5f))
-      t->SetPositionAndRotation({bp.x, bp.y, IsFinite(p.z) ? p.z : 0.0f}, ba);
+    slot.transform->FollowBody(FromB2(bp), ba);
   }
   scene_.SuspendMoveNotes(false);
 }
@@ -434,9 +500,15 @@ void PhysicsWorld::FixedStep() {
   } timer{started, stepSeconds_};
   Sync();
   const float dt = Time::fixedDeltaTime();
-  for (size_t i = 0, n = bodies_.size(); i < n; ++i) {
-    if (i + 4 < n) __builtin_prefetch(bodies_[i + 4]->body_);
-    bodies_[i]->BeforeStep(dt);
+  {
+    const std::vector<BodySlot>& slots = Slots();
+    for (size_t i = 0, n = slots.size(); i < n; ++i) {
+      if (i + 8 < n) {
+        PrefetchBody(slots[i + 8].rb);
+        __builtin_prefetch(slots[i + 8].body);
+      }
+      slots[i].rb->BeforeStep(dt);
+    }
   }
   stepping_ = true;
   // The solver starts each step from the last step's impulses. In a heap, where contacts
@@ -465,8 +537,20 @@ void PhysicsWorld::BreakJoints() {
   // asked for ahead of their turn, as the bodies are.
   const auto first = joints_.begin(), last = joints_.end();
   for (auto it = first; it != last; ++it) {
-    if (last - it > 8) __builtin_prefetch(it[8]);
-    if (last - it > 4) __builtin_prefetch(it[4]->joint_);
+    if (last - it > 12) {
+      // What is read of a joint lies in its second and third cache lines.
+      const char* p = reinterpret_cast<const char*>(it[12]);
+      __builtin_prefetch(p + 64);
+      __builtin_prefetch(p + 128);
+    }
+    if (last - it > 6) {
+      // The built joint: its type (the call) and, further in, the impulses it carried.
+      if (const char* b = reinterpret_cast<const char*>(it[6]->joint_)) {
+        __builtin_prefetch(b);
+        __builtin_prefetch(b + 144);
+        __builtin_prefetch(b + 164);
+      }
+    }
     Joint2D* j = *it;
     if (!j->joint_ || j->broken_) continue;
     bool finite = std::isfinite(j->breakForce_) || std::isfinite(j->breakTorque_);
@@ -510,17 +594,21 @@ void PhysicsWorld::CollectContact(b2Contact* c, bool begin) {
   if (!pc.trigger) {
     b2WorldManifold wm;
     c->GetWorldManifold(&wm);
-    int n = c->GetManifold()->pointCount;
-    for (int i = 0; i < n; ++i) pc.points.push_back({FromB2(wm.points[i]), FromB2(wm.normal), wm.separations[i]});
+    int n = std::min(c->GetManifold()->pointCount, b2_maxManifoldPoints);
+    for (int i = 0; i < n; ++i) pc.points[i] = {FromB2(wm.points[i]), FromB2(wm.normal), wm.separations[i]};
+    pc.pointCount = n;
   }
   pending_.push_back(std::move(pc));
 }
 
+// Called only from DispatchContacts, which never runs inside itself: the collision and the
+// receivers' list kept by the world are free for each call.
 void PhysicsWorld::Deliver(Collider2D* self, Collider2D* other, const PendingContact& pc, bool selfIsA) {
   GameObject* targets[2] = {self->gameObject(), nullptr};
   Rigidbody2D* selfBody = self->attachedRigidbody();
   if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
-  Collision2D col;
+  Collision2D& col = collision_;
+  col.contacts.clear();
   if (!pc.trigger) {
     col.self = self;
     col.selfBody = selfBody;
@@ -528,7 +616,8 @@ void PhysicsWorld::Deliver(Collider2D* self, Collider2D* other, const PendingCon
     col.otherBody = other->attachedRigidbody();
     col.otherObject = other->gameObject();
     col.relativeVelocity = selfIsA ? pc.relVelAB : -pc.relVelAB;
-    for (ContactPoint2D p : pc.points) {
+    for (int i = 0; i < pc.pointCount; ++i) {
+      ContactPoint2D p = pc.points[i];
       // Box2D's normal points from A to B; ours from the other collider toward the receiver.
       p.normal = selfIsA ? -p.normal : p.normal;
       col.contacts.push_back(p);
@@ -537,7 +626,8 @@ void PhysicsWorld::Deliver(Collider2D* self, Collider2D* other, const PendingCon
   Ref<Collider2D> rself(self), rother(other);
   for (GameObject* go : targets) {
     if (!go) continue;
-    std::vector<Ref<Component>> receivers;
+    std::vector<Ref<Component>>& receivers = receivers_;
+    receivers.clear();
     for (auto& c : go->components()) receivers.emplace_back(c.get());
     for (auto& rc : receivers) {
       Component* c = rc.get();
@@ -551,14 +641,16 @@ void PhysicsWorld::Deliver(Collider2D* self, Collider2D* other, const PendingCon
       }
     }
   }
+  receivers_.clear();
 }
 
 void PhysicsWorld::DispatchContacts() {
   if (dispatching_ || stepping_) return;
   dispatching_ = true;
   while (!pending_.empty()) {
-    auto batch = std::move(pending_);
-    pending_.clear();
+    std::vector<PendingContact>& batch = delivering_;
+    batch.clear();
+    std::swap(batch, pending_);
     for (auto& pc : batch) {
       Collider2D* a = pc.a.get();
       Collider2D* b = pc.b.get();
@@ -566,6 +658,7 @@ void PhysicsWorld::DispatchContacts() {
       Deliver(a, b, pc, true);
       if ((a = pc.a.get()) && (b = pc.b.get())) Deliver(b, a, pc, false);
     }
+    batch.clear();  // lets go of the colliders it still refers to
   }
   dispatching_ = false;
 }

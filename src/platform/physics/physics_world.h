@@ -62,6 +62,39 @@ template <class T> class OrderedSet {
   std::vector<T*> order_;
 };
 
+// Pairs of collider ids (both non-zero, the smaller first) in one flat table: asked about
+// for every pair of shapes that come near each other, so a lookup is a short walk along
+// neighbouring slots rather than a chase through list nodes.
+class IdPairSet {
+ public:
+  using Pair = std::pair<uint64_t, uint64_t>;
+  bool insert(Pair p);
+  bool erase(Pair p);
+  bool count(Pair p) const { return size_ && slots_[Find(p)] == p; }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  void clear() {
+    slots_.assign(slots_.size(), Pair{});
+    size_ = used_ = 0;
+  }
+
+ private:
+  // An empty slot holds {0, 0}; one whose pair was erased holds {0, 1} and is walked past.
+  static constexpr Pair kEmpty{0, 0}, kErased{0, 1};
+  static size_t Hash(Pair p) {
+    uint64_t h = p.first * 0x9E3779B97F4A7C15ull ^ p.second;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+  // The slot holding `p`, or the empty slot that ends its walk.
+  size_t Find(Pair p) const;
+  void Grow();
+  std::vector<Pair> slots_;
+  size_t size_ = 0;  // pairs held
+  size_t used_ = 0;  // slots not empty (held or erased)
+};
+
 class PhysicsWorld : public SceneService {
  public:
   static constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -173,7 +206,8 @@ class PhysicsWorld : public SceneService {
     bool begin = true;
     bool trigger = false;
     Vec2 relVelAB;  // velocity of A relative to B
-    std::vector<ContactPoint2D> points;  // normals from A toward B
+    int pointCount = 0;
+    ContactPoint2D points[b2_maxManifoldPoints];  // normals from A toward B
   };
   void CollectContact(b2Contact* c, bool begin);
   void SyncTransforms();
@@ -194,18 +228,30 @@ class PhysicsWorld : public SceneService {
   std::unique_ptr<Listener> listener_;
   std::unique_ptr<Filter> filter_;
   uint32_t layerMatrix_[Layers::kCount];
-  struct PairHash {
-    size_t operator()(const std::pair<uint64_t, uint64_t>& p) const { return std::hash<uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second); }
-  };
-  std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> ignoredPairs_;
+  IdPairSet ignoredPairs_;
   std::vector<Rigidbody2D*> bodies_;  // sorted by hierarchy depth when `bodiesSorted_`
   bool bodiesSorted_ = false;
+  // The bodies in the same order with what each step's passes reach for, side by side, so
+  // the next ones can be fetched ahead of their turn without reading them first.
+  struct BodySlot {
+    Rigidbody2D* rb;
+    b2Body* body;
+    Transform* transform;
+  };
+  std::vector<BodySlot> slots_;
+  bool slotsStale_ = true;
+  const std::vector<BodySlot>& Slots();
   OrderedSet<Collider2D> dirtyColliders_;
   std::unordered_set<Collider2D*> colliders_;
   OrderedSet<Joint2D> dirtyJoints_;
   OrderedSet<Joint2D> joints_;
   std::unordered_set<Rigidbody2D*> reattachBodies_;  // bodies whose joints need rebuilding
   std::vector<PendingContact> pending_;
+  // Kept between steps so dispatching allocates nothing once they have grown: the batch
+  // being delivered, the collision handed to receivers and the receivers of one object.
+  std::vector<PendingContact> delivering_;
+  Collision2D collision_;
+  std::vector<Ref<Component>> receivers_;
   uint64_t lastColliderId_ = 0;
   bool stepping_ = false;
   double stepSeconds_ = 0;

@@ -26,18 +26,19 @@ b2BodyType ToB2(BodyType t) {
 Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
     : Component(o),
       bodyType_(o.bodyType_),
-      gravityScale_(o.gravityScale_),
+      constraints_(o.constraints_),
+      interpolation_(o.interpolation_),
       linearDrag_(o.linearDrag_),
       angularDrag_(o.angularDrag_),
+      gravityScale_(o.gravityScale_),
       mass_(o.mass_),
       useAutoMass_(o.useAutoMass_),
-      constraints_(o.constraints_),
       cdm_(o.cdm_),
-      interpolation_(o.interpolation_),
       customCenterOfMass_(o.customCenterOfMass_),
       centerOfMass_(o.centerOfMass_) {}
 
 Rigidbody2D::~Rigidbody2D() { DestroyBody(); }
+
 
 PhysicsWorld* Rigidbody2D::world() const { return world_ ? world_ : &PhysicsWorld::Of(scene()); }
 bool Rigidbody2D::Accepts(bool ok, const char* call) const { return ok || world()->Accept(ok, call, name()); }
@@ -258,6 +259,8 @@ float Rigidbody2D::interpolatedRotation() const {
 // Drives move-rotation and move-position for the coming step, and holds frozen axes.
 void Rigidbody2D::BeforeStep(float dt) {
   injectedVelocity_ = {};
+  // Nothing to drive or hold (most bodies, most steps): the body itself is not looked at.
+  if (!hasMoveRotation_ && !hasMovePosition_ && !(constraints_ & RigidbodyConstraints::FreezePosition)) return;
   if (!body_ || !body_->IsEnabled()) {
     hasMoveRotation_ = hasMovePosition_ = false;
     return;

@@ -120,30 +120,33 @@ class Rigidbody2D : public Component {
   // False (and logged once by the world) when a value for `call` cannot go to Box2D.
   bool Accepts(bool ok, const char* call) const;
 
-  // settings (copied by cloning)
-  BodyType bodyType_ = BodyType::Dynamic;
-  float gravityScale_ = 1;
-  float linearDrag_ = 0;
-  float angularDrag_ = 0.05f;
-  float mass_ = 1;
-  bool useAutoMass_ = false;
-  int constraints_ = 0;
-  CollisionDetectionMode cdm_ = CollisionDetectionMode::Discrete;
-  RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
-  bool customCenterOfMass_ = false;
-  Vec2 centerOfMass_;
-
-  // runtime (not copied)
+  // What every step reads and writes of each body, together at the front so the world's
+  // passes over thousands of bodies fetch two cache lines of each.
   b2Body* body_ = nullptr;
-  PhysicsWorld* world_ = nullptr;
+  BodyType bodyType_ = BodyType::Dynamic;
+  int constraints_ = 0;
   bool hasMoveRotation_ = false;
-  float moveRotationTarget_ = 0;
   bool hasMovePosition_ = false;
+  RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
+  float moveRotationTarget_ = 0;
   Vec2 movePositionTarget_;
   Vec2 injectedVelocity_;
   Vec2 frozenPosition_;
   Vec2 prevPosition_, lastPosition_;
   float prevAngle_ = 0, lastAngle_ = 0;
+  float linearDrag_ = 0;
+  float angularDrag_ = 0.05f;
+
+  // settings (copied by cloning; the type, constraints, interpolation and drags above too)
+  float gravityScale_ = 1;
+  float mass_ = 1;
+  bool useAutoMass_ = false;
+  CollisionDetectionMode cdm_ = CollisionDetectionMode::Discrete;
+  bool customCenterOfMass_ = false;
+  Vec2 centerOfMass_;
+
+  // runtime (not copied)
+  PhysicsWorld* world_ = nullptr;
   // Its depth in the hierarchy and which hierarchy (its top): the order bodies are written in.
   int depth_ = 0;
   int group_ = 0;

@@ -143,3 +143,38 @@ TEST_F(PhysicsTest, ClonedBodyStartsInPlaceAtRest) {
   EXPECT_LT(b->transform()->position().y, 1.0f);
   EXPECT_EQ(world.OverlapPoint({0, 5}), nullptr) << "the template is not in the world";
 }
+
+// Nested bodies tumbling down a hinge chain, one of them under a mirrored parent, each with a
+// plain child hung off to the side: after every frame each object stands where its body is
+// and the plain children ride along, read before and after their parents are.
+TEST_F(PhysicsTest, NestedBodiesAndWhatHangsBelowThemFollowEveryStep) {
+  Ground();
+  GameObject* root = scene.CreateObject("Person");
+  root->transform()->SetLocalScale({-1, 1, 1});  // faces left
+  GameObject* a = Box("A", {0, 3}, {0.4f, 1}, true, root->transform());
+  GameObject* b = Box("B", {0.3f, 4}, {0.4f, 1}, true, a->transform());
+  GameObject* c = Box("C", {0.6f, 5}, {0.4f, 1}, true, b->transform());
+  a->GetComponent<Rigidbody2D>()->SetAngularVelocity(200);
+  c->GetComponent<Rigidbody2D>()->SetAngularVelocity(-300);
+  std::vector<GameObject*> parts{a, b, c}, hung;
+  for (GameObject* p : parts) {
+    hung.push_back(scene.CreateObject("Hung", p->transform()));
+    hung.back()->transform()->SetLocalPosition({0.5f, 0.25f, 0});
+  }
+  for (int frame = 0; frame < 90; ++frame) {
+    scene.Tick(1.0f / 60);
+    for (int k : {2, 0, 1}) {  // a child read before its parent, too
+      auto i = static_cast<size_t>(k);
+      Rigidbody2D* rb = parts[i]->GetComponent<Rigidbody2D>();
+      Vec3 p = parts[i]->transform()->position();
+      EXPECT_NEAR(p.x, rb->position().x, 1e-5f) << parts[i]->name() << " frame " << frame;
+      EXPECT_NEAR(p.y, rb->position().y, 1e-5f) << parts[i]->name() << " frame " << frame;
+      EXPECT_NEAR(mathf::DeltaAngle(parts[i]->transform()->rotation(), rb->rotation()), 0, 1e-3f);
+      Vec3 h = hung[i]->transform()->position();
+      Vec2 expected = rb->GetRelativePoint({-0.5f, 0.25f});  // mirrored under the root
+      EXPECT_NEAR(h.x, expected.x, 1e-4f) << frame;
+      EXPECT_NEAR(h.y, expected.y, 1e-4f) << frame;
+    }
+  }
+  EXPECT_LT(c->transform()->position().y, 4.5f) << "it fell";
+}

@@ -1,4 +1,6 @@
 // Collision and trigger events after the step, with what they report; filtered pairs.
+#include <set>
+
 #include "physics_fixture.h"
 
 using namespace ry;
@@ -108,4 +110,35 @@ TEST_F(PhysicsTest, LayerMatrixFiltersCollisions) {
   EXPECT_TRUE(world.GetIgnoreLayerCollision(Layers::kEnvironment, 12));
   Run(1.5f);
   EXPECT_LT(debris->transform()->position().y, -1);
+}
+
+// The ignored pairs' table against a plain set: thousands of pairs in, many taken out and put
+// back while it grows, every answer the same.
+TEST(IdPairSetTest, AgreesWithASetThroughGrowthAndRemoval) {
+  IdPairSet set;
+  std::set<IdPairSet::Pair> model;
+  uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return seed >> 33;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    IdPairSet::Pair p{1 + next() % 300, 1 + next() % 300};
+    if (p.first > p.second) std::swap(p.first, p.second);
+    bool in = model.count(p) > 0;
+    if (next() % 3 == 0) {
+      EXPECT_EQ(set.erase(p), in);
+      model.erase(p);
+    } else {
+      EXPECT_EQ(set.insert(p), !in);
+      model.insert(p);
+    }
+    ASSERT_EQ(set.size(), model.size());
+  }
+  for (uint64_t a = 1; a <= 300; ++a)
+    for (uint64_t b = a; b <= 300; ++b) ASSERT_EQ(set.count({a, b}), model.count({a, b}) > 0) << a << "," << b;
+  set.clear();
+  EXPECT_TRUE(set.empty());
+  EXPECT_FALSE(set.count({1, 2}));
+  EXPECT_TRUE(set.insert({1, 2}));
 }
