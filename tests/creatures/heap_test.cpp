@@ -1,5 +1,6 @@
 // A heap of people between two walls: it comes to rest on the floor, and the shortened
-// walk through the contacts in each physics step leaves it exactly as the full walk does.
+// walk through the contacts in each physics step leaves it exactly as the full walk does;
+// so it does for people standing apart, whose feet give the walk an impact every step.
 #include <cmath>
 
 #include "person_fixture.h"
@@ -14,8 +15,14 @@ struct Heap : PersonTest {
   std::vector<Human*> people;
   std::vector<Rigidbody2D*> bodies;
 
-  explicit Heap(bool narrowSweeps) {
+  // A heap between two walls, or (apart) people standing side by side along the floor.
+  explicit Heap(bool narrowSweeps, bool apart = false) {
     PhysicsWorld::Of(scene).narrowSweeps = narrowSweeps;
+    if (apart) {
+      for (int i = 0; i < 6; ++i) people.push_back(Spawn(-4.0f + 1.5f * static_cast<float>(i)));
+      Collect();
+      return;
+    }
     for (float x : {-1.6f, 1.6f}) {
       GameObject* wall = scene.CreateObject("Wall");
       wall->SetLayer(Layers::kEnvironment);
@@ -26,6 +33,9 @@ struct Heap : PersonTest {
     for (int i = 0; i < 8; ++i)
       people.push_back(Spawn(-0.5f + static_cast<float>(i % 2) + 0.1f * static_cast<float>(i / 2),
                              1.0f + 1.6f * static_cast<float>(i / 2)));
+    Collect();
+  }
+  void Collect() {
     for (Human* h : people)
       for (Rigidbody2D* rb : h->GetComponentsInChildren<Rigidbody2D>()) bodies.push_back(rb);
   }
@@ -64,4 +74,20 @@ TEST(HeapOfPeople, ComesToRestOnTheFloorAndTheShortenedWalkChangesNothing) {
     EXPECT_LT(std::fabs(p.x), 1.4f) << rb->name() << " stays between the walls";
   }
   for (Human* h : heap.people) EXPECT_FALSE(h->IsDead);
+}
+
+// People standing apart press their feet into the floor every step, and the continuous phase
+// takes those impacts from a short list in the same order as from the whole one.
+TEST(PeopleStandingApart, TheShortenedWalkChangesNothing) {
+  std::vector<float> full;
+  {
+    Heap row(false, true);
+    row.Seconds(2);
+    full = row.Placements();
+  }
+  Heap row(true, true);
+  row.Seconds(2);
+  EXPECT_EQ(row.Placements(), full) << "every body part in the same place, bit for bit";
+  EXPECT_GT(PhysicsWorld::Of(row.scene).sweeps().broughtBack(), 100u) << "the feet's impacts came from the short list";
+  for (Human* h : row.people) EXPECT_FALSE(h->IsDead);
 }

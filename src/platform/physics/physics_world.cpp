@@ -23,21 +23,28 @@ Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->G
 class PhysicsWorld::Listener : public b2ContactListener, public b2DestructionListener {
  public:
   explicit Listener(PhysicsWorld& w) : w_(w) {}
-  void BeginContact(b2Contact* c) override { w_.CollectContact(c, true); }
-  void EndContact(b2Contact* c) override { w_.CollectContact(c, false); }
+  void BeginContact(b2Contact* c) override {
+    w_.CollectContact(c, true);
+    Updated(c);
+  }
+  void EndContact(b2Contact* c) override {
+    w_.CollectContact(c, false);
+    Updated(c);
+  }
   // The solver's first report of a step comes after every contact was updated and before the
   // continuous phase: the moment to hand that phase only the contacts it can act on.
-  // After that, a contact updated while the walk is narrowed is the continuous phase's first
-  // impact (everything in the walk has been swept once), and a report is an impact that
-  // moved its bodies.
+  // After that, a contact updated while the walk is narrowed belongs to one of the continuous
+  // phase's impacts (everything in the walk has been swept by then), and a report is an
+  // impact that moved its bodies.
   // (Only in steps taken by FixedStep, which puts the list back together afterwards.)
   void PostSolve(b2Contact* c, const b2ContactImpulse*) override {
     if (!w_.narrowSweeps || !w_.stepping_) return;
     if (!w_.sweeps_.narrowed()) w_.sweeps_.Narrow(*w_.world_);
     else w_.sweeps_.Moved(c, *w_.world_);
   }
-  void PreSolve(b2Contact*, const b2Manifold*) override {
-    if (w_.sweeps_.narrowed()) w_.sweeps_.NarrowToHits(*w_.world_);
+  void PreSolve(b2Contact* c, const b2Manifold*) override { Updated(c); }
+  void Updated(b2Contact* c) {
+    if (w_.sweeps_.narrowed()) w_.sweeps_.NarrowToHits(c, *w_.world_);
   }
   void SayGoodbye(b2Joint* j) override {
     if (auto* joint = reinterpret_cast<Joint2D*>(j->GetUserData().pointer)) {

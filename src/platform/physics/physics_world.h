@@ -117,6 +117,9 @@ class PhysicsWorld : public SceneService {
   // The continuous phase of each step walks only the contacts that can meet a sweep (off:
   // Box2D walks them all; the outcome is the same, only slower).
   bool narrowSweeps = true;
+  const SweepCandidates& sweeps() const { return sweeps_; }
+  // A body's continuous collision was switched on or off (Rigidbody2D tells the world).
+  void BulletsChanged() { sweeps_.BulletsChanged(); }
   // Queries see trigger colliders unless switched off.
   bool queriesHitTriggers = true;
 

@@ -185,7 +185,10 @@ void Rigidbody2D::SetConstraints(int bits) {
 
 void Rigidbody2D::SetCollisionDetectionMode(CollisionDetectionMode m) {
   cdm_ = m;
-  if (body_) body_->SetBullet(m == CollisionDetectionMode::Continuous);
+  if (body_ && body_->IsBullet() != (m == CollisionDetectionMode::Continuous)) {
+    body_->SetBullet(m == CollisionDetectionMode::Continuous);
+    world_->BulletsChanged();
+  }
 }
 
 Vec2 Rigidbody2D::centerOfMass() const {

@@ -1,5 +1,7 @@
 #include "platform/physics/sweep_candidates.h"
 
+#include <algorithm>
+
 namespace ry {
 
 namespace {
@@ -16,15 +18,34 @@ struct Links : b2Contact {
 
 b2Contact*& Prev(b2Contact* c) { return c->*Links::kPrev; }
 b2Contact*& Next(b2Contact* c) { return c->*Links::kNext; }
-// Swept already in this step, and nothing in the way: the sweep reuses that answer until an
-// impact moves one of the bodies.
-bool SweptClear(const b2Contact* c) { return (c->*Links::kFlags & Links::kToiKnown) && c->*Links::kToi >= 1.0f; }
+uint32& Flags(b2Contact* c) { return c->*Links::kFlags; }
+uint32 Flags(const b2Contact* c) { return c->*Links::kFlags; }
+bool ToiKnown(const b2Contact* c) { return Flags(c) & Links::kToiKnown; }
+float Toi(const b2Contact* c) { return c->*Links::kToi; }
+
+// Box2D keeps its own flags in the low six bits of a contact's flags. Above them lives the
+// note of whether the contact can hit, for its whole life, and above that a place: between
+// steps the contact's place in the last step's list, during the continuous phase its place
+// in the walk (0: no place; made since, or lifted out before the walk was numbered).
+constexpr uint32 kNoted = 1u << 6;
+constexpr uint32 kNotedCanHit = 1u << 7;
+constexpr int kPlaceShift = 8;
+constexpr uint32 kOwnFlags = (1u << kPlaceShift) - 1;
+constexpr uint32 kMostPlaces = (~0u >> kPlaceShift);
+static_assert(Links::kToiKnown < kNoted, "Box2D's contact flags fit below the notes");
+uint32_t PlaceOf(const b2Contact* c) { return Flags(c) >> kPlaceShift; }
 
 // The world's own list head: the contact manager is a plain member of the world, handed out
 // read-only, so changing it through that reference changes no object declared constant.
 b2Contact*& Head(b2World& world) { return const_cast<b2ContactManager&>(world.GetContactManager()).m_contactList; }
 
 }  // namespace
+
+// The queue's order: smaller time first, then the earlier place (the walk keeps the first of
+// equal times). std::push_heap keeps the largest on top, so "larger" means later here.
+bool SweepCandidates::Later(const Waiting& a, const Waiting& b) {
+  return a.toi > b.toi || (a.toi == b.toi && a.place > b.place);
+}
 
 bool SweepCandidates::CanHit(const b2Contact* c) {
   const b2Body* a = c->GetFixtureA()->GetBody();
@@ -39,12 +60,26 @@ void SweepCandidates::Narrow(b2World& world) {
   order_.reserve(static_cast<size_t>(world.GetContactCount()));
   b2Contact* kept = nullptr;  // the last contact left in the list
   firstKept_ = nullptr;
+  const bool notesHold = notedAt_ == bulletChanges_;
+  notedAt_ = bulletChanges_;
+  // The walk is a chain of misses, one contact at a time. The list is mostly as it was after
+  // the last step (contacts made since sit in front, a few went), and each contact carries
+  // its place in that order: the contacts a little further on there are asked for ahead.
+  constexpr size_t kAhead = 12;
+  const size_t lastCount = lastOrder_.size();
   for (b2Contact* c = Head(world); c;) {
-    // Ask for the next contact while this one is looked at: the walk is a chain of misses.
     b2Contact* next = c->GetNext();
     if (next) __builtin_prefetch(next);
+    uint32& flags = Flags(c);
+    if (const size_t was = flags >> kPlaceShift; was && was - 1 + kAhead < lastCount) {
+      __builtin_prefetch(lastOrder_[was - 1 + kAhead]);
+    }
+    flags &= kOwnFlags;
     order_.push_back(c);
-    if (CanHit(c)) {
+    if (!notesHold || !(flags & kNoted)) {
+      flags = (flags & ~kNotedCanHit) | kNoted | (CanHit(c) ? kNotedCanHit : 0);
+    }
+    if (flags & kNotedCanHit) {
       Prev(c) = kept;
       if (kept) Next(kept) = c;
       else firstKept_ = c;
@@ -56,55 +91,109 @@ void SweepCandidates::Narrow(b2World& world) {
   Head(world) = firstKept_;
 }
 
-void SweepCandidates::NarrowToHits(b2World& world) {
-  if (!narrowed_ || narrowedToHits_) return;
-  narrowedToHits_ = true;
-  places_.clear();
-  // Contacts made since the list was narrowed sit in front, before the first one kept; they
-  // stay. From there on every contact gets its place, and the clear ones go out.
+// Contacts made since the list was narrowed sit in front, before the first one kept; they
+// get no place and never leave. From there on every contact gets its place.
+bool SweepCandidates::NumberTheWalk(b2World& world) {
   b2Contact* c = Head(world);
-  b2Contact* kept = nullptr;
-  for (; c && c != firstKept_; c = c->GetNext()) kept = c;
-  uint32_t seq = 0;
-  while (c) {
+  while (c && c != firstKept_) c = c->GetNext();
+  byPlace_.assign(1, nullptr);
+  where_.assign(1, Where::kInWalk);
+  queue_.clear();
+  next_ = nullptr;
+  for (; c; c = c->GetNext()) {
+    if (byPlace_.size() > kMostPlaces) {
+      // More contacts than places (not in any world a person plays): undo, stay at stage one.
+      for (size_t i = 1; i < byPlace_.size(); ++i) Flags(byPlace_[i]) &= kOwnFlags;
+      return false;
+    }
+    Flags(c) = (Flags(c) & kOwnFlags) | (static_cast<uint32>(byPlace_.size()) << kPlaceShift);
+    byPlace_.push_back(c);
+  }
+  where_.assign(byPlace_.size(), Where::kInWalk);
+  numbered_ = true;
+  return true;
+}
+
+void SweepCandidates::NarrowToHits(b2Contact* updated, b2World& world) {
+  if (!narrowed_ || tooMany_) return;
+  if (!numbered_ && !NumberTheWalk(world)) {
+    tooMany_ = true;
+    return;
+  }
+  for (b2Contact* c = Head(world); c;) {
     b2Contact* next = c->GetNext();
-    bool out = SweptClear(c);
-    places_.emplace(c, Place{seq++, out});
-    if (out) {
-      ++outNow_;
-    } else {
-      Prev(c) = kept;
-      if (kept) Next(kept) = c;
-      else Head(world) = c;
-      kept = c;
+    const uint32_t place = PlaceOf(c);
+    if (place && c != updated && ToiKnown(c)) {
+      const float toi = Toi(c);
+      if (!(toi < 1.0f)) {
+        where_[place] = Where::kClear;
+        Lift(c, world);
+      } else if (c->IsTouching()) {
+        where_[place] = Where::kQueued;
+        queue_.push_back({toi, place});
+        std::push_heap(queue_.begin(), queue_.end(), Later);
+        Lift(c, world);
+      }
     }
     c = next;
   }
-  if (kept) Next(kept) = nullptr;
-  else Head(world) = nullptr;
+  next_ = nullptr;
+  BringBackNext(world);
+}
+
+void SweepCandidates::Lift(b2Contact* c, b2World& world) {
+  b2Contact* before = Prev(c);
+  b2Contact* after = Next(c);
+  if (before) Next(before) = after;
+  else Head(world) = after;
+  if (after) Prev(after) = before;
+}
+
+// The best waiting contact goes back into the list. Entries whose contact went back or
+// waits again under another time are left behind on the way.
+void SweepCandidates::BringBackNext(b2World& world) {
+  while (!queue_.empty()) {
+    std::pop_heap(queue_.begin(), queue_.end(), Later);
+    const Waiting w = queue_.back();
+    queue_.pop_back();
+    b2Contact* c = byPlace_[w.place];
+    if (where_[w.place] != Where::kQueued || Toi(c) != w.toi) continue;
+    where_[w.place] = Where::kInWalk;
+    Reinsert(c, w.place, world);
+    next_ = c;
+    ++broughtBack_;
+    return;
+  }
 }
 
 void SweepCandidates::Moved(const b2Contact* moved, b2World& world) {
-  if (!outNow_) return;
+  if (!numbered_) return;
+  bool lostNext = false;
   for (const b2Body* b : {moved->GetFixtureA()->GetBody(), moved->GetFixtureB()->GetBody()}) {
     if (b->GetType() != b2_dynamicBody) continue;
     for (const b2ContactEdge* e = b->GetContactList(); e; e = e->next) {
-      auto it = places_.find(e->contact);
-      if (it == places_.end() || !it->second.out) continue;
-      it->second.out = false;
-      --outNow_;
-      Reinsert(e->contact, it->second.seq, world);
+      b2Contact* c = e->contact;
+      if (c == next_) lostNext = true;
+      const uint32_t place = PlaceOf(c);
+      if (!place || where_[place] == Where::kInWalk) continue;
+      where_[place] = Where::kInWalk;
+      Reinsert(c, place, world);
     }
+  }
+  // Box2D forgets the next one's time: the best of the rest takes its place. (If that one
+  // is on a body a later report moves, it comes up there and is replaced in turn.)
+  if (lostNext) {
+    next_ = nullptr;
+    BringBackNext(world);
   }
 }
 
 // Back between the contacts that came before and after it (contacts made during the step,
 // which have no place, stay in front of all).
-void SweepCandidates::Reinsert(b2Contact* c, uint32_t seq, b2World& world) {
+void SweepCandidates::Reinsert(b2Contact* c, uint32_t place, b2World& world) {
   b2Contact* before = nullptr;
   for (b2Contact* at = Head(world); at; at = at->GetNext()) {
-    auto it = places_.find(at);
-    if (it != places_.end() && it->second.seq > seq) break;
+    if (PlaceOf(at) > place) break;
     before = at;
   }
   b2Contact* after = before ? before->GetNext() : Head(world);
@@ -119,25 +208,31 @@ void SweepCandidates::Restore(b2World& world) {
   if (!narrowed_) return;
   narrowed_ = false;
   // The step only ever adds contacts, at the front; they stay there, then the old list whole.
-  // They are the ones in front of the first kept contact, or (once the clear ones went out,
-  // perhaps that one too) of the first contact with a place.
+  // They are the ones in front of the first kept contact, or (once contacts have places) of
+  // the first contact with a place.
   b2Contact* last = nullptr;
-  if (narrowedToHits_) {
-    for (b2Contact* c = Head(world); c && !places_.count(c); c = c->GetNext()) last = c;
+  if (numbered_) {
+    for (b2Contact* c = Head(world); c && !PlaceOf(c); c = c->GetNext()) last = c;
   } else {
     for (b2Contact* c = Head(world); c && c != firstKept_; c = c->GetNext()) last = c;
   }
-  narrowedToHits_ = false;
-  places_.clear();
-  outNow_ = 0;
+  // Each contact leaves with its place in this order (from 1), for the next step's walk.
   b2Contact* prev = last;
+  const bool fits = order_.size() <= kMostPlaces;
+  uint32 place = 0;
   for (b2Contact* c : order_) {
     Prev(c) = prev;
     if (prev) Next(prev) = c;
     else Head(world) = c;
     prev = c;
+    Flags(c) = (Flags(c) & kOwnFlags) | (fits ? ++place << kPlaceShift : 0);
   }
   if (prev) Next(prev) = nullptr;
+  numbered_ = false;
+  tooMany_ = false;
+  queue_.clear();
+  next_ = nullptr;
+  lastOrder_.swap(order_);
   order_.clear();
   firstKept_ = nullptr;
 }

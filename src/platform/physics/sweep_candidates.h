@@ -10,16 +10,25 @@
 // as before, while each walk costs only the contacts that can hit.
 //
 // People standing on the floor give the phase one impact per foot per step (a foot pressed
-// into the floor by its person's weight), and each impact walks every contact with the
-// floor again. After the first walk every remaining contact knows its time of impact, and
-// one whose sweep came out clear stays clear until an impact moves one of its bodies: those
-// are lifted out as well, and each goes back into its place in the list as soon as an impact
-// moves one of its bodies (Box2D then sweeps it again, exactly as it would have).
+// into the floor by its person's weight), and each impact walked every contact with the
+// floor again. After the first walk every contact in the list knows its time of impact, and
+// a known time only changes when an impact moves one of the contact's bodies. The walk picks
+// the first contact in list order with the smallest time, so it picks the same one from a
+// shorter list that holds
+//  - every contact whose time is not known (their sweeps must run, in the same order),
+//  - the contacts made during the step (always in front),
+//  - known times below 1 of contacts that are not touching, and
+//  - of the touching ones with known times below 1, only the first in order with the
+//    smallest time (the "next"); the others wait in a queue ordered by (time, place).
+// Contacts that swept clear (time 1) wait aside. When an impact moves a body, its contacts
+// come back into the list (Box2D forgets their times); when the next leaves the list's
+// known times, the best in the queue takes its place. Touching contacts alone are queued
+// because the walk's pick announces itself: updating a touching contact always calls the
+// listener (PreSolve, or EndContact when it parts), and there the list is narrowed again.
 #pragma once
 #include <box2d/box2d.h>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace ry {
@@ -28,34 +37,56 @@ class SweepCandidates {
  public:
   // Lifts the contacts the sweep skips out of the world's list. Called once per step,
   // from inside the step after the contacts were updated (the solver's first report).
+  // Whether a contact can hit is noted in the contact the first time it is asked (a body's
+  // type never changes under its contacts: Box2D makes them anew), so later steps read one
+  // word per contact instead of both bodies.
   void Narrow(b2World& world);
-  // At the first impact of the continuous phase (every contact left in the list has been
-  // swept once): lifts out the contacts whose sweep came out clear.
-  void NarrowToHits(b2World& world);
+  // A body became a bullet or stopped being one: every note is asked again at the next step.
+  void BulletsChanged() { ++bulletChanges_; }
+  // A contact `updated` was updated by the continuous phase (its first impact or later):
+  // every contact in the list whose time is known and which is not needed for the next
+  // pick goes out. `updated` itself stays (it may be the pick, whose time Box2D forgets).
+  void NarrowToHits(b2Contact* updated, b2World& world);
   // An impact moved the bodies of `c`: their contacts go back into the walk.
   void Moved(const b2Contact* c, b2World& world);
   // Puts every lifted contact back where it was; contacts the step created stay in front.
   // Must run right after b2World::Step, before anything else reads or changes contacts.
   void Restore(b2World& world);
   bool narrowed() const { return narrowed_; }
+  // How many times, since this object was made, a waiting contact was brought back into the
+  // walk as the next pick's stand-in (for tests that want to be sure they reach the queue).
+  uint64_t broughtBack() const { return broughtBack_; }
 
   // Whether the sweep can ever find an impact on this contact: at least one body static,
   // kinematic or a bullet. The contacts that fail this are the ones lifted out.
   static bool CanHit(const b2Contact* c);
 
  private:
-  void Reinsert(b2Contact* c, uint32_t seq, b2World& world);
-  std::vector<b2Contact*> order_;  // the whole list as it was when narrowed
+  enum class Where : uint8_t { kInWalk, kClear, kQueued };
+  struct Waiting {
+    float toi;
+    uint32_t place;
+  };
+  static bool Later(const Waiting& a, const Waiting& b);
+  void Lift(b2Contact* c, b2World& world);
+  void Reinsert(b2Contact* c, uint32_t place, b2World& world);
+  void BringBackNext(b2World& world);
+  bool NumberTheWalk(b2World& world);
+
+  std::vector<b2Contact*> order_;      // the whole list as it was when narrowed
+  std::vector<b2Contact*> lastOrder_;  // the same, the step before (only a guess of this one)
   b2Contact* firstKept_ = nullptr;
   bool narrowed_ = false;
-  // Second stage: the place of every contact left in the list then, and whether it is out.
-  struct Place {
-    uint32_t seq;
-    bool out;
-  };
-  std::unordered_map<const b2Contact*, Place> places_;
-  bool narrowedToHits_ = false;
-  size_t outNow_ = 0;
+  uint64_t bulletChanges_ = 0, notedAt_ = 0;
+  // Second stage: every contact in the list at the first update gets a place (its order
+  // there, from 1, kept in the contact's spare flag bits); by place, where it is now.
+  bool numbered_ = false;
+  bool tooMany_ = false;
+  std::vector<b2Contact*> byPlace_;
+  std::vector<Where> where_;
+  std::vector<Waiting> queue_;  // a heap, smallest (time, place) on top; stale entries skipped
+  b2Contact* next_ = nullptr;   // the queue's best, kept in the list
+  uint64_t broughtBack_ = 0;
 };
 
 }  // namespace ry

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "physics_fixture.h"
+#include "platform/physics/sweep_candidates.h"
 
 using namespace ry;
 using ry::testing::PhysicsTest;
@@ -20,12 +21,15 @@ struct EnterLog : Component {
 // A crowded little world with every kind of contact the continuous phase meets: a walled
 // bin, a heap of chains of hinged boxes falling into it (pairs of dynamic bodies by the
 // hundred), boxes driven to an angle every step while they lie on a slope, a bullet fired
-// through the heap, and a kinematic paddle sweeping across.
+// through the heap, a box in the heap that turns into a bullet and is shot down through it
+// (and turns back), and a kinematic paddle sweeping across.
 struct Crowd {
   Scene scene;
   PhysicsWorld& world = PhysicsWorld::Of(scene);
   std::vector<Rigidbody2D*> bodies;
   std::vector<Rigidbody2D*> driven;
+  Rigidbody2D* late = nullptr;
+  int steps = 0;
   std::vector<std::string> enters;
 
   GameObject* Box(const std::string& name, Vec2 at, Vec2 size, bool dynamic, float angle = 0) {
@@ -66,6 +70,7 @@ struct Crowd {
     Box("Bullet", {-2.8f, 6}, {0.1f, 0.1f}, true);
     bodies.back()->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
     bodies.back()->SetVelocity({40, -60});
+    late = Box("Late Bullet", {-0.3f, 4.5f}, {0.1f, 0.1f}, true)->GetComponent<Rigidbody2D>();
     Box("Paddle", {-2.5f, 3}, {0.8f, 0.1f}, true);
     bodies.back()->SetBodyType(BodyType::Kinematic);
     bodies.back()->SetVelocity({1.5f, 0});
@@ -79,6 +84,11 @@ struct Crowd {
 
   void Step() {
     for (size_t i = 0; i < driven.size(); ++i) driven[i]->MoveRotation(20.0f + 15.0f * static_cast<float>(i));
+    if (++steps == 90) {
+      late->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
+      late->SetVelocity({5, -90});
+    }
+    if (steps == 140) late->SetCollisionDetectionMode(CollisionDetectionMode::Discrete);
     world.FixedStep();  // one step, whatever the shared clock says
   }
 
@@ -146,5 +156,165 @@ TEST_F(PhysicsTest, ABodyThrownHardStopsAtTheFloorAndAtAThinWall) {
     }
     EXPECT_GT(lowest, 0.0f) << "it never passes the floor's top";
     EXPECT_LT(farthest, 3.0f) << "it never passes the wall";
+  }
+}
+
+namespace {
+
+// A bare Box2D world whose listener drives the shortened walk the way the game's world
+// does, and writes down every call the step makes to it: which contact, in which order.
+// Two of them built alike, one walking the whole list, must write the same log.
+struct BareWorld : b2ContactListener {
+  b2World world{{0, -10}};
+  SweepCandidates sweeps;
+  bool narrow;
+  std::vector<b2Body*> bodies;
+  std::vector<std::string> log;
+
+  explicit BareWorld(bool narrowWalk) : narrow(narrowWalk) {
+    world.SetContactListener(this);
+    world.SetAllowSleeping(false);
+  }
+
+  std::string Pair(b2Contact* c) const {
+    return std::to_string(c->GetFixtureA()->GetBody()->GetUserData().pointer) + "-" +
+           std::to_string(c->GetFixtureB()->GetBody()->GetUserData().pointer);
+  }
+  void Updated(b2Contact* c) {
+    if (narrow && sweeps.narrowed()) sweeps.NarrowToHits(c, world);
+  }
+  void BeginContact(b2Contact* c) override {
+    log.push_back("begin " + Pair(c));
+    Updated(c);
+  }
+  void EndContact(b2Contact* c) override {
+    log.push_back("end " + Pair(c));
+    Updated(c);
+  }
+  void PreSolve(b2Contact* c, const b2Manifold*) override {
+    log.push_back("pre " + Pair(c));
+    Updated(c);
+  }
+  void PostSolve(b2Contact* c, const b2ContactImpulse*) override {
+    log.push_back("post " + Pair(c));
+    if (!narrow) return;
+    if (!sweeps.narrowed()) sweeps.Narrow(world);
+    else sweeps.Moved(c, world);
+  }
+
+  b2Body* Add(b2BodyType type, b2Vec2 at, b2Vec2 half, float restitution = 0, bool circle = false, float density = 1) {
+    b2BodyDef def;
+    def.type = type;
+    def.position = at;
+    def.userData.pointer = bodies.size() + 1;
+    b2Body* b = world.CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(half.x, half.y);
+    b2CircleShape ball;
+    ball.m_radius = half.x;
+    b2FixtureDef fd;
+    fd.shape = circle ? static_cast<const b2Shape*>(&ball) : &box;
+    fd.density = density;
+    fd.restitution = restitution;
+    b->CreateFixture(&fd);
+    bodies.push_back(b);
+    return b;
+  }
+  void Step() {
+    log.push_back("step");
+    world.Step(1.0f / 60.0f, 8, 3);
+    if (narrow) sweeps.Restore(world);
+  }
+  int ListLength() {
+    int n = 0;
+    for (b2Contact* c = world.GetContactList(); c && n <= world.GetContactCount(); c = c->GetNext()) ++n;
+    return n;
+  }
+};
+
+using Build = void (*)(BareWorld&);
+
+// A floor of tiles with a row of identical boxes on it side by side, each astride two tiles
+// and under a far heavier box, as a person's weight presses its feet: while they touch the
+// floor every one of them gives the continuous phase two impacts each step, many at exactly
+// the same time (the boxes stand where the same rounding applies to each of them). Beside
+// them a box falls through a stack of one-sided ledges from their open side: the sweep finds
+// each ledge in its way, but it makes no contact and tells no one.
+void RowOnTheFloor(BareWorld& w) {
+  b2Body* floor = w.Add(b2_staticBody, {24, -0.5f}, {24, 0.5f});
+  for (int i = 0; i < 64; ++i) {
+    b2PolygonShape tile;
+    tile.SetAsBox(0.375f, 0.05f, {-24 + 0.375f + 0.75f * i, 0.45f}, 0);
+    floor->CreateFixture(&tile, 0);
+  }
+  for (int i = 0; i < 20; ++i) {
+    w.Add(b2_dynamicBody, {16.5f + 0.75f * i, 0.3f}, {0.3f, 0.3f});
+    w.Add(b2_dynamicBody, {16.5f + 0.75f * i, 0.9f}, {0.3f, 0.3f}, 0, false, 1000);
+  }
+  b2Body* ledges = w.Add(b2_staticBody, {10, 0}, {0.01f, 0.01f});
+  for (int i = 0; i < 12; ++i) {
+    b2EdgeShape ledge;
+    float y = 2.0f + 0.7f * i;
+    ledge.SetOneSided({-3, y}, {-1, y}, {1, y}, {3, y});  // solid from below only
+    ledges->CreateFixture(&ledge, 0);
+  }
+  w.Add(b2_dynamicBody, {10, 11}, {0.2f, 0.2f})->SetLinearVelocity({0, -25});
+}
+
+// A bouncy ball between two plates barely wider apart than the ball: dozens of impacts on the
+// same two contacts within a step, past the number Box2D allows one contact.
+void BallBetweenPlates(BareWorld& w) {
+  RowOnTheFloor(w);
+  w.Add(b2_staticBody, {50, 10}, {3, 0.05f});
+  w.Add(b2_staticBody, {50, 10.2f}, {3, 0.05f});
+  b2Body* ball = w.Add(b2_dynamicBody, {50, 10.1f}, {0.04f, 0.04f}, 1.0f, true);
+  ball->SetLinearVelocity({3, 120});
+  ball->SetGravityScale(0);
+}
+
+// A bullet fired along a field of posts and loose boxes: every impact moves it into the
+// reach of posts it had no contact with, so contacts are made in the middle of the phase.
+void BulletThroughPosts(BareWorld& w) {
+  RowOnTheFloor(w);
+  for (int i = 0; i < 30; ++i) w.Add(i % 3 ? b2_staticBody : b2_dynamicBody, {5.0f + 1.0f * i, 3.0f + 0.2f * (i % 4)}, {0.05f, 0.6f});
+  b2Body* bullet = w.Add(b2_dynamicBody, {3, 3.4f}, {0.05f, 0.05f}, 0.6f);
+  bullet->SetBullet(true);
+  bullet->SetLinearVelocity({110, 4});
+  b2Body* kicked = w.Add(b2_kinematicBody, {10, 1.2f}, {0.6f, 0.08f});
+  kicked->SetLinearVelocity({8, -1});
+}
+
+}  // namespace
+
+// Box2D's own record of each step, call by call, is the same when the continuous phase picks
+// its impacts from the shortened list: the same impacts, in the same order, on the same
+// contacts; and every body ends the same, bit for bit.
+TEST(Sweeps, ImpactsComeInTheSameOrderAsFromTheWholeList) {
+  struct Case {
+    const char* what;
+    Build build;
+  } cases[] = {{"equal times on a row of boxes", RowOnTheFloor},
+               {"a contact past its impacts' limit", BallBetweenPlates},
+               {"contacts made during the phase", BulletThroughPosts}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BareWorld full(false), narrow(true);
+    c.build(full);
+    c.build(narrow);
+    for (int step = 0; step < 150; ++step) {
+      full.Step();
+      narrow.Step();
+      ASSERT_EQ(narrow.ListLength(), narrow.world.GetContactCount()) << "step " << step;
+      for (size_t i = 0; i < full.bodies.size(); ++i) {
+        const b2Body* a = full.bodies[i];
+        const b2Body* b = narrow.bodies[i];
+        ASSERT_TRUE(a->GetPosition() == b->GetPosition() && a->GetAngle() == b->GetAngle() &&
+                    a->GetLinearVelocity() == b->GetLinearVelocity())
+            << "body " << i + 1 << " at step " << step;
+      }
+    }
+    ASSERT_EQ(full.log.size(), narrow.log.size());
+    for (size_t i = 0; i < full.log.size(); ++i) ASSERT_EQ(full.log[i], narrow.log[i]) << "call " << i;
+    EXPECT_GT(narrow.sweeps.broughtBack(), 100u) << "the walk ran on a short list";
   }
 }
