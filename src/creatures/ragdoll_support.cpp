@@ -37,6 +37,11 @@ void RotateToSurface::OnCollisionExit2D(const Collision2D& c) {
 }
 
 void RotateToSurface::FixedUpdate() {
+  // Touching nothing (a hand in the air): nothing to lay flat on, whatever state the person is in.
+  if (_surfacesColliders.empty()) {
+    IsTouchingSomething = false;
+    return;
+  }
   Human* creature = _creature.get();
   ::BodyPart* part = BodyPart.get();
   if ((creature && creature->IsDead) || (part && (part->DisconnectedFromHead || part->IsTornOff))) {

@@ -681,9 +681,12 @@ struct QueryFilter {
   bool triggers;
   Collider2D* Accept(b2Fixture* f) const {
     Collider2D* c = ColliderOf(f);
+    return Accepts(c, f->GetFilterData().groupIndex, f->IsSensor()) ? c : nullptr;
+  }
+  // The same of what a fixture holds: its collider, the group its filter carries, whether a sensor.
+  bool Accepts(const Collider2D* c, int group, bool sensor) const {
     // The layer a fixture was built on is its object's layer: queries sync first.
-    if (!c || !(mask & Layers::Bit(f->GetFilterData().groupIndex)) || (!triggers && f->IsSensor())) return nullptr;
-    return c;
+    return c && (mask & Layers::Bit(group)) && (triggers || !sensor);
   }
 };
 
@@ -764,6 +767,17 @@ namespace {
 // itself so that fixtures the filter refuses (a person's own limbs under its balance ray)
 // are dropped before their shapes are tested, not after. `Proxies` says which fixture (and
 // which child of its shape) a proxy of that broad phase stands for.
+// The hit `out` of `c` becomes the nearest so far; the ray is clipped to it.
+float Nearest(RaycastHit2D& hit, Collider2D* c, const b2RayCastInput& input, const b2RayCastOutput& out, float length) {
+  float fraction = out.fraction;
+  hit.collider = c;
+  hit.point = FromB2((1.0f - fraction) * input.p1 + fraction * input.p2);
+  hit.normal = FromB2(out.normal);
+  hit.fraction = fraction;
+  hit.distance = fraction * length;
+  return fraction;
+}
+
 template <class Proxies> class NearestRay : public QueryFilter {
  public:
   NearestRay(const QueryFilter& q, Proxies p, float len) : QueryFilter(q), proxies(p), length(len) {}
@@ -776,13 +790,7 @@ template <class Proxies> class NearestRay : public QueryFilter {
     if (!c) return input.maxFraction;
     b2RayCastOutput out;
     if (!f->RayCast(&out, input, child)) return input.maxFraction;
-    float fraction = out.fraction;
-    hit.collider = c;
-    hit.point = FromB2((1.0f - fraction) * input.p1 + fraction * input.p2);
-    hit.normal = FromB2(out.normal);
-    hit.fraction = fraction;
-    hit.distance = fraction * length;
-    return fraction;
+    return Nearest(hit, c, input, out, length);
   }
 };
 
@@ -805,7 +813,25 @@ template <class Index> struct IndexProxies {
   }
 };
 using SceneryProxies = IndexProxies<SceneryIndex>;
-using CrowdProxies = IndexProxies<CrowdIndex>;
+// NearestRay for the crowd's grid, which keeps what the filter and the shape test read of each
+// fixture beside its box: the same checks and the same test, without a look at the fixture.
+class NearestInCrowd : public QueryFilter {
+ public:
+  NearestInCrowd(const QueryFilter& q, const CrowdIndex& i, float len) : QueryFilter(q), index(i), length(len) {}
+  const CrowdIndex& index;
+  RaycastHit2D hit;
+  float length;
+  float RayCastCallback(const b2RayCastInput& input, int32 id) {
+    const CrowdIndex::Candidate& f = index.candidate(id);
+    // Box2D's broad phase holds only the fixtures of enabled bodies.
+    if (!f.body->IsEnabled()) return input.maxFraction;
+    auto* c = reinterpret_cast<Collider2D*>(f.userData);
+    if (!Accepts(c, f.group, f.sensor)) return input.maxFraction;
+    b2RayCastOutput out;
+    if (!f.RayCast(&out, input)) return input.maxFraction;
+    return Nearest(hit, c, input, out, length);
+  }
+};
 }  // namespace
 
 RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32_t mask, QueryTriggers triggers) {
@@ -838,7 +864,7 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 dir, float distance, uint32
     scenery_.tree().RayCast(&scenery, input);
     b2RayCastInput rest = input;
     if (scenery.hit.collider) rest.maxFraction = scenery.hit.fraction;
-    NearestRay<CrowdProxies> crowd(filter, CrowdProxies{crowd_}, len);
+    NearestInCrowd crowd(filter, crowd_, len);
     if (rest.maxFraction > 0) crowd_.RayCast(&crowd, rest);
     hit = crowd.hit.collider ? crowd.hit : scenery.hit;
   } else {

@@ -118,10 +118,11 @@ TEST_F(PhysicsTest, ShortRaysNeverAbortAndReportOnlyWhatTheyReach) {
 // A ray that looks past people and debris (a person's balance ray) walks a tree of its own,
 // and a short ray that sees them (a foot feeling for the ground) looks in a grid of them; both
 // must see exactly what a ray through the whole world sees, while crates fall and tumble, are
-// moved by code, switched off, deleted, and change layer into and out of the crowd.
+// moved by code, switched off, deleted, and change layer into and out of the crowd, and while
+// a heap of debris comes and goes (the grid grows, shrinks and hands out the places of the gone).
 TEST_F(PhysicsTest, RaysPastPeopleAndDebrisSeeWhatTheWholeWorldShows) {
   Ground();
-  std::vector<GameObject*> crates;
+  std::vector<GameObject*> crates, debris;
   for (int i = 0; i < 12; ++i) {
     GameObject* c = Box("Crate", {-6.0f + i, 2.0f + 0.7f * static_cast<float>(i % 3)}, {0.6f, 0.6f});
     c->transform()->SetRotation(17.0f * static_cast<float>(i));
@@ -130,7 +131,7 @@ TEST_F(PhysicsTest, RaysPastPeopleAndDebrisSeeWhatTheWholeWorldShows) {
     crates.push_back(c);
   }
   const uint32_t pastCrowd = Layers::kDefaultRaycast & ~Layers::Bit(Layers::kCreature) & ~Layers::Bit(Layers::kGarbage);
-  int compared = 0, hitCrates = 0, shortHitCrowd = 0;
+  int compared = 0, hitCrates = 0, shortHitCrowd = 0, shortHitDebris = 0;
   auto compareRay = [&](int frame, Vec2 from, Vec2 dir, float length, uint32_t mask) {
     RaycastHit2D fast = world.Raycast(from, dir, length, mask);
     RaycastHit2D reference;
@@ -158,6 +159,7 @@ TEST_F(PhysicsTest, RaysPastPeopleAndDebrisSeeWhatTheWholeWorldShows) {
       for (float y : {0.2f, 0.9f, 1.6f, 2.3f, 3.0f}) {
         RaycastHit2D fast = compareRay(frame, {x, y}, {0.3f, -1}, 0.7f, Layers::kDefaultRaycast);
         if (fast && (Layers::Bit(fast.collider->gameObject()->layer()) & SceneryIndex::kCrowdLayers)) ++shortHitCrowd;
+        if (fast && fast.collider->gameObject()->name() == "Debris") ++shortHitDebris;
       }
   };
   for (int frame = 0; frame < 150; ++frame) {
@@ -171,6 +173,19 @@ TEST_F(PhysicsTest, RaysPastPeopleAndDebrisSeeWhatTheWholeWorldShows) {
     if (frame == 60) crates[5]->SetLayer(Layers::kDefault);                      // out of the crowd
     if (frame == 60) crates[7]->SetLayer(Layers::kGarbage);                      // into it
     if (frame == 90) crates[11]->GetComponent<BoxCollider2D>()->SetSize({1.5f, 0.3f});
+    if (frame == 95)
+      for (int i = 0; i < 40; ++i) {
+        GameObject* d = Box("Debris", {-5.0f + 0.25f * static_cast<float>(i), 3.5f + 0.4f * static_cast<float>(i % 3)}, {0.2f, 0.2f});
+        d->SetLayer(i % 2 ? Layers::kGarbage : Layers::kCreature);
+        debris.push_back(d);
+      }
+    if (frame == 115)
+      for (size_t i = 0; i < debris.size(); ++i)
+        if (i % 8 != 0) scene.Destroy(debris[i]);
+    if (frame == 120)
+      for (int i = 0; i < 6; ++i) Box("Debris", {1.0f + 0.5f * static_cast<float>(i), 2.5f}, {0.3f, 0.15f})->SetLayer(Layers::kGarbage);
+    if (frame == 125) debris[0]->transform()->SetPosition({2.6f, 0.6f, 0});  // a jump across many cells
+    if (frame == 130) debris[8]->GetComponent<Rigidbody2D>()->SetEnabled(false);  // off for good
     scene.Tick(1.0f / 60.0f);
     compareRays(frame);
     if (HasFatalFailure()) return;
@@ -178,4 +193,5 @@ TEST_F(PhysicsTest, RaysPastPeopleAndDebrisSeeWhatTheWholeWorldShows) {
   EXPECT_GT(compared, 150 * 20) << "most rays hit something";
   EXPECT_GT(hitCrates, 150) << "crates were hit, not only the ground";
   EXPECT_GT(shortHitCrowd, 150) << "short rays met the crowd's crates";
+  EXPECT_GT(shortHitDebris, 50) << "short rays met the debris";
 }
