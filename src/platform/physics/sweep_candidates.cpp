@@ -99,6 +99,8 @@ bool SweepCandidates::NumberTheWalk(b2World& world) {
   byPlace_.assign(1, nullptr);
   where_.assign(1, Where::kInWalk);
   queue_.clear();
+  recheck_.clear();
+  moved_ = false;
   next_ = nullptr;
   for (; c; c = c->GetNext()) {
     if (byPlace_.size() > kMostPlaces) {
@@ -110,35 +112,60 @@ bool SweepCandidates::NumberTheWalk(b2World& world) {
     byPlace_.push_back(c);
   }
   where_.assign(byPlace_.size(), Where::kInWalk);
+  inWalk_.assign((byPlace_.size() + 63) / 64, ~uint64_t{0});
   numbered_ = true;
   return true;
 }
 
 void SweepCandidates::NarrowToHits(b2Contact* updated, b2World& world) {
   if (!narrowed_ || tooMany_) return;
-  if (!numbered_ && !NumberTheWalk(world)) {
-    tooMany_ = true;
+  if (!numbered_) {
+    if (!NumberTheWalk(world)) {
+      tooMany_ = true;
+      return;
+    }
+    for (b2Contact* c = Head(world); c;) {
+      b2Contact* next = c->GetNext();
+      LiftIfKnown(c, updated, world);
+      c = next;
+    }
+  } else if (moved_) {
+    // Since the last report an impact moved bodies, and Box2D forgot the times of all their
+    // contacts; the walk before this report learnt them again. No other time became known:
+    // only those contacts can leave now (and the stand-in, to wait again in its turn).
+    for (b2Contact* c : recheck_) LiftIfKnown(c, updated, world);
+    if (next_) LiftIfKnown(next_, updated, world);
+  } else {
+    // An impact updates its own contact and then the contacts around it, each a report
+    // here, before anything moves: the first of them did the lifting. A new stand-in is
+    // needed only when the pick was the stand-in.
+    if (updated == next_) {
+      next_ = nullptr;
+      BringBackNext(world);
+    }
     return;
   }
-  for (b2Contact* c = Head(world); c;) {
-    b2Contact* next = c->GetNext();
-    const uint32_t place = PlaceOf(c);
-    if (place && c != updated && ToiKnown(c)) {
-      const float toi = Toi(c);
-      if (!(toi < 1.0f)) {
-        where_[place] = Where::kClear;
-        Lift(c, world);
-      } else if (c->IsTouching()) {
-        where_[place] = Where::kQueued;
-        queue_.push_back({toi, place});
-        std::push_heap(queue_.begin(), queue_.end(), Later);
-        Lift(c, world);
-      }
-    }
-    c = next;
-  }
+  moved_ = false;
+  recheck_.clear();
   next_ = nullptr;
   BringBackNext(world);
+}
+
+// A contact in the walk whose time is known leaves it: aside when it swept clear, into the
+// queue when it touches (unless it is the one being updated, whose time Box2D may forget).
+void SweepCandidates::LiftIfKnown(b2Contact* c, const b2Contact* updated, b2World& world) {
+  const uint32_t place = PlaceOf(c);
+  if (!place || c == updated || where_[place] != Where::kInWalk || !ToiKnown(c)) return;
+  const float toi = Toi(c);
+  if (!(toi < 1.0f)) {
+    Put(place, Where::kClear);
+    Lift(c, world);
+  } else if (c->IsTouching()) {
+    Put(place, Where::kQueued);
+    queue_.push_back({toi, place});
+    std::push_heap(queue_.begin(), queue_.end(), Later);
+    Lift(c, world);
+  }
 }
 
 void SweepCandidates::Lift(b2Contact* c, b2World& world) {
@@ -158,7 +185,7 @@ void SweepCandidates::BringBackNext(b2World& world) {
     queue_.pop_back();
     b2Contact* c = byPlace_[w.place];
     if (where_[w.place] != Where::kQueued || Toi(c) != w.toi) continue;
-    where_[w.place] = Where::kInWalk;
+    Put(w.place, Where::kInWalk);
     Reinsert(c, w.place, world);
     next_ = c;
     ++broughtBack_;
@@ -168,6 +195,9 @@ void SweepCandidates::BringBackNext(b2World& world) {
 
 void SweepCandidates::Moved(const b2Contact* moved, b2World& world) {
   if (!numbered_) return;
+  // Box2D forgets the times of every contact on the bodies it moved, those still in the list
+  // too: the next walk learns them again, and the report after it looks at them once more.
+  moved_ = true;
   bool lostNext = false;
   for (const b2Body* b : {moved->GetFixtureA()->GetBody(), moved->GetFixtureB()->GetBody()}) {
     if (b->GetType() != b2_dynamicBody) continue;
@@ -175,8 +205,10 @@ void SweepCandidates::Moved(const b2Contact* moved, b2World& world) {
       b2Contact* c = e->contact;
       if (c == next_) lostNext = true;
       const uint32_t place = PlaceOf(c);
-      if (!place || where_[place] == Where::kInWalk) continue;
-      where_[place] = Where::kInWalk;
+      if (!place) continue;
+      recheck_.push_back(c);
+      if (where_[place] == Where::kInWalk) continue;
+      Put(place, Where::kInWalk);
       Reinsert(c, place, world);
     }
   }
@@ -188,13 +220,34 @@ void SweepCandidates::Moved(const b2Contact* moved, b2World& world) {
   }
 }
 
+void SweepCandidates::Put(uint32_t place, Where where) {
+  where_[place] = where;
+  const uint64_t bit = uint64_t{1} << (place % 64);
+  if (where == Where::kInWalk) inWalk_[place / 64] |= bit;
+  else inWalk_[place / 64] &= ~bit;
+}
+
+// The place nearest below `place` whose contact is in the list (0: none).
+uint32_t SweepCandidates::InWalkBefore(uint32_t place) const {
+  size_t word = place / 64;
+  uint64_t bits = inWalk_[word] & ((uint64_t{1} << (place % 64)) - 1);
+  while (!bits) {
+    if (word == 0) return 0;
+    bits = inWalk_[--word];
+  }
+  // Place 0 is nobody's and its bit stays set: finding it means finding none.
+  return static_cast<uint32_t>(word * 64 + 63 - static_cast<unsigned>(__builtin_clzll(bits)));
+}
+
 // Back between the contacts that came before and after it (contacts made during the step,
-// which have no place, stay in front of all).
+// which have no place, stay in front of all). The one before is the nearest earlier place
+// still in the list, found in the bits of who is in the list rather than by walking it.
 void SweepCandidates::Reinsert(b2Contact* c, uint32_t place, b2World& world) {
   b2Contact* before = nullptr;
-  for (b2Contact* at = Head(world); at; at = at->GetNext()) {
-    if (PlaceOf(at) > place) break;
-    before = at;
+  if (const uint32_t p = InWalkBefore(place)) {
+    before = byPlace_[p];
+  } else {
+    for (b2Contact* at = Head(world); at && !PlaceOf(at); at = at->GetNext()) before = at;
   }
   b2Contact* after = before ? before->GetNext() : Head(world);
   Prev(c) = before;
@@ -202,6 +255,17 @@ void SweepCandidates::Reinsert(b2Contact* c, uint32_t place, b2World& world) {
   if (before) Next(before) = c;
   else Head(world) = c;
   if (after) Prev(after) = c;
+}
+
+bool SweepCandidates::InOrder(b2World& world) const {
+  if (!numbered_) return true;
+  uint32_t last = 0;
+  for (const b2Contact* c = Head(world); c; c = c->GetNext()) {
+    const uint32_t place = PlaceOf(c);
+    if (place ? place <= last : last != 0) return false;
+    last = place;
+  }
+  return true;
 }
 
 void SweepCandidates::Restore(b2World& world) {
@@ -231,6 +295,8 @@ void SweepCandidates::Restore(b2World& world) {
   numbered_ = false;
   tooMany_ = false;
   queue_.clear();
+  recheck_.clear();
+  moved_ = false;
   next_ = nullptr;
   lastOrder_.swap(order_);
   order_.clear();

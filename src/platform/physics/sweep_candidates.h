@@ -56,6 +56,9 @@ class SweepCandidates {
   // How many times, since this object was made, a waiting contact was brought back into the
   // walk as the next pick's stand-in (for tests that want to be sure they reach the queue).
   uint64_t broughtBack() const { return broughtBack_; }
+  // Whether the list is in the order the walk must see: contacts made during the step in
+  // front, then the rest in their places (ties between equal times go to the earlier place).
+  bool InOrder(b2World& world) const;
 
   // Whether the sweep can ever find an impact on this contact: at least one body static,
   // kinematic or a bullet. The contacts that fail this are the ones lifted out.
@@ -69,7 +72,10 @@ class SweepCandidates {
   };
   static bool Later(const Waiting& a, const Waiting& b);
   void Lift(b2Contact* c, b2World& world);
+  void LiftIfKnown(b2Contact* c, const b2Contact* updated, b2World& world);
   void Reinsert(b2Contact* c, uint32_t place, b2World& world);
+  void Put(uint32_t place, Where where);
+  uint32_t InWalkBefore(uint32_t place) const;
   void BringBackNext(b2World& world);
   bool NumberTheWalk(b2World& world);
 
@@ -84,8 +90,11 @@ class SweepCandidates {
   bool tooMany_ = false;
   std::vector<b2Contact*> byPlace_;
   std::vector<Where> where_;
+  std::vector<uint64_t> inWalk_;  // a bit per place: its contact is in the list
   std::vector<Waiting> queue_;  // a heap, smallest (time, place) on top; stale entries skipped
   b2Contact* next_ = nullptr;   // the queue's best, kept in the list
+  bool moved_ = false;                // an impact moved bodies since the last lifting
+  std::vector<b2Contact*> recheck_;  // their contacts (with places), to look at then
   uint64_t broughtBack_ = 0;
 };
 

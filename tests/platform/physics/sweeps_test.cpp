@@ -180,8 +180,11 @@ struct BareWorld : b2ContactListener {
     return std::to_string(c->GetFixtureA()->GetBody()->GetUserData().pointer) + "-" +
            std::to_string(c->GetFixtureB()->GetBody()->GetUserData().pointer);
   }
+  int outOfOrder = 0;  // reports after which the walk would have met its contacts out of order
   void Updated(b2Contact* c) {
-    if (narrow && sweeps.narrowed()) sweeps.NarrowToHits(c, world);
+    if (!narrow || !sweeps.narrowed()) return;
+    sweeps.NarrowToHits(c, world);
+    outOfOrder += !sweeps.InOrder(world);
   }
   void BeginContact(b2Contact* c) override {
     log.push_back("begin " + Pair(c));
@@ -200,6 +203,7 @@ struct BareWorld : b2ContactListener {
     if (!narrow) return;
     if (!sweeps.narrowed()) sweeps.Narrow(world);
     else sweeps.Moved(c, world);
+    outOfOrder += !sweeps.InOrder(world);
   }
 
   b2Body* Add(b2BodyType type, b2Vec2 at, b2Vec2 half, float restitution = 0, bool circle = false, float density = 1) {
@@ -315,6 +319,7 @@ TEST(Sweeps, ImpactsComeInTheSameOrderAsFromTheWholeList) {
     }
     ASSERT_EQ(full.log.size(), narrow.log.size());
     for (size_t i = 0; i < full.log.size(); ++i) ASSERT_EQ(full.log[i], narrow.log[i]) << "call " << i;
+    EXPECT_EQ(narrow.outOfOrder, 0) << "equal times would go to the wrong contact";
     EXPECT_GT(narrow.sweeps.broughtBack(), 100u) << "the walk ran on a short list";
   }
 }
