@@ -11,7 +11,6 @@ namespace {
 uint64_t lastStamp = 0;
 }  // namespace
 
-
 void Transform::Changed() {
   dirty_ = true;
   owner_->scene().NoteMoved(owner_);

@@ -39,7 +39,6 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
 
 Rigidbody2D::~Rigidbody2D() { DestroyBody(); }
 
-
 PhysicsWorld* Rigidbody2D::world() const { return world_ ? world_ : &PhysicsWorld::Of(scene()); }
 bool Rigidbody2D::Accepts(bool ok, const char* call) const { return ok || world()->Accept(ok, call, name()); }
 
