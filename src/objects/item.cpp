@@ -16,6 +16,12 @@ using namespace ry;
 namespace {
 constexpr float kTurnMargin = 0.75f;  // units beside the item within which the holder keeps its facing
 constexpr float kHeldDrawOffset = -10;  // a held item draws just behind the hand that holds it
+// The stab looks at the pointer from this far behind the scene (world units), as a camera set
+// back from it would: the pointer r units from the item gives r / sqrt(r² + depth²) of the
+// stab's speed, so a pointer close beside the item stabs softly (half speed at 0.58 units)
+// and one a few units away nearly fully. The game's camera sits in the scene's own plane, so
+// the depth is the stab's own, not the camera's.
+constexpr float kStabDepth = 1;
 }  // namespace
 
 Item::Item(const Item& o)
@@ -82,7 +88,13 @@ void Item::Use() {
       holder->Flip();
   }
   StopAllSequences();
-  StartSequence(Stab());
+  StartSequence(Stab(!_usesWhereItPoints || _creature));
+}
+
+void Item::UseWhereItPoints() {
+  _usesWhereItPoints = true;
+  Use();
+  _usesWhereItPoints = false;
 }
 
 void Item::FaceStabAngle(float stabAngle) {
@@ -90,23 +102,24 @@ void Item::FaceStabAngle(float stabAngle) {
   transform()->SetRotation(stabAngle + (holder && holder->IsTurnedToLeft ? 180.0f : 0.0f));
 }
 
-Sequence Item::Stab() {
+Sequence Item::Stab(bool towardPointer) {
   co_await EndOfFrame();
   Vec3 pointer = Input::WorldPosition(), at = transform()->position();
-  float stabAngle = std::atan2(pointer.y - at.y, pointer.x - at.x) * kRad2Deg;
+  const float stabAngle = std::atan2(pointer.y - at.y, pointer.x - at.x) * kRad2Deg;
   if (BodyPart* part = _bodyPart.get()) part->PreventBreakingForASecond();
-  FaceStabAngle(stabAngle);
-  // Toward the pointer through the camera's depth: a pointer close beside the item gives
-  // a weaker stab.
-  auto towardPointer = [this] {
-    Vec3 d = Input::WorldPosition() - transform()->position();
-    float m = d.Magnitude();
-    return m > 1e-5f ? Vec2{d.x / m, d.y / m} : Vec2{};
+  if (towardPointer) FaceStabAngle(stabAngle);
+  // Toward the pointer, weaker close beside the item; or straight along the item, the way a
+  // firearm fires (the other way when it is mirrored).
+  auto direction = [this, towardPointer] {
+    if (!towardPointer) return transform()->lossyScale().x > 0 ? transform()->right() : -transform()->right();
+    Vec2 d = (Input::WorldPosition() - transform()->position()).xy();
+    float r = d.Magnitude();
+    return r > 1e-5f ? d / std::sqrt(r * r + kStabDepth * kStabDepth) : Vec2{};
   };
-  if (Rigidbody2D* rb = _rigidBody.get()) rb->SetVelocity(rb->velocity() - towardPointer() * _def._stabStartForce);
+  if (Rigidbody2D* rb = _rigidBody.get()) rb->SetVelocity(rb->velocity() - direction() * _def._stabStartForce);
   co_await WaitSeconds(_def._timeToStab);
-  FaceStabAngle(stabAngle);
-  if (Rigidbody2D* rb = _rigidBody.get()) rb->SetVelocity(rb->velocity() + towardPointer() * _def._stabForce);
+  if (towardPointer) FaceStabAngle(stabAngle);
+  if (Rigidbody2D* rb = _rigidBody.get()) rb->SetVelocity(rb->velocity() + direction() * _def._stabForce);
 }
 
 void Item::OnCollisionEnter2D(const Collision2D& collision) {

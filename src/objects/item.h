@@ -55,6 +55,10 @@ class Item : public Usable {
   virtual void Drop();
   // Stabs toward the pointer (the holder first turns to face it); a firearm also fires.
   void Use() override;
+  // Use (through the virtual slot) from the possess panel's ring, whose use button sits
+  // under the pointer: an item nobody holds is used the way it points, its stab along its
+  // own length, without turning toward the pointer. A held item is used as by Use.
+  void UseWhereItPoints();
 
   // --- engine callbacks
   void Awake() override;
@@ -69,11 +73,13 @@ class Item : public Usable {
   ry::Ref<ry::Collider2D> _collider;    // the first on the object or its children: the one that cuts
 
  private:
-  ry::Sequence Stab();
+  // Toward the pointer, or along the item's own length (see UseWhereItPoints).
+  ry::Sequence Stab(bool towardPointer);
   // The item's rotation toward the stab angle, turned half round for a holder facing left.
   void FaceStabAngle(float stabAngle);
 
   bool _isTaken = false;
+  bool _usesWhereItPoints = false;  // inside UseWhereItPoints
   ry::Ref<ry::SortingGroup> _sortingGroup;
   int _initialSortingOrder = 0;
   bool _hasInitialSortingOrder = false;

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "interaction/camera.h"
 #include "interaction/deletion.h"
+#include "interaction/frames_counter.h"
 #include "interaction/grabber.h"
 #include "interaction/input.h"
 #include "objects/audio.h"
+#include "objects/item.h"
 #include "objects/usable.h"
+#include "panels/left_panel.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "platform/render/ortho_camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_transform.h"
@@ -52,6 +57,101 @@ float Scaled(float value, float amount) {
   return sign * next;
 }
 
+constexpr float kScreenMargin = 8;  // pixels the ring keeps from the screen's edges, the toolbar and the panel
+constexpr float kButtonGap = 4;     // pixels between two neighbouring buttons pushed together
+
+// How far a button reaches from its pivot on screen, in pixels, with what it holds (the freeze
+// button's caption above it); and its own size. Worked out from its layout, so it holds on the
+// frame the ring appears, before the interface has laid it out.
+struct Reach {
+  float left = 0, right = 0, up = 0, down = 0;
+  float width = 0;
+};
+
+Reach ReachOf(const Ref<GameObject>& button, float pixelsPerUnit) {
+  Reach r;
+  GameObject* go = button.get();
+  RectTransform* rt = go && go->activeSelf() ? go->GetComponent<RectTransform>() : nullptr;
+  Transform* parent = go ? go->transform()->parent() : nullptr;
+  if (!rt || !parent) return r;
+  const float k = std::fabs(parent->lossyScale().x) * pixelsPerUnit;  // screen pixels per reference pixel
+  // `at`: the pivot of `e` from the button's pivot, in reference pixels.
+  auto add = [&](Vec2 at, const RectTransform& e) {
+    r.left = std::max(r.left, (e.pivot.x * e.sizeDelta.x - at.x) * k);
+    r.right = std::max(r.right, ((1 - e.pivot.x) * e.sizeDelta.x + at.x) * k);
+    r.down = std::max(r.down, (e.pivot.y * e.sizeDelta.y - at.y) * k);
+    r.up = std::max(r.up, ((1 - e.pivot.y) * e.sizeDelta.y + at.y) * k);
+  };
+  add({0, 0}, *rt);
+  r.width = std::max(rt->sizeDelta.x, rt->sizeDelta.y) * k;
+  for (Transform* child : go->transform()->children()) {
+    RectTransform* c = child->gameObject()->activeSelf() ? child->gameObject()->GetComponent<RectTransform>() : nullptr;
+    if (!c) continue;
+    Vec2 anchor{(c->anchorMin.x - rt->pivot.x) * rt->sizeDelta.x, (c->anchorMin.y - rt->pivot.y) * rt->sizeDelta.y};
+    add(anchor + c->anchoredPosition, *c);
+  }
+  return r;
+}
+
+// The ring's grid on screen, in pixels with y running down: where its columns and rows would
+// go round the thing (`want`), where they go, how far each reaches, and the span of the
+// screen the ring may use.
+struct ScreenGrid {
+  struct Axis {
+    float want[3]{}, at[3]{};
+    float low[3]{}, high[3]{};  // reach toward smaller and larger pixels
+    float lo = 0, hi = 0;       // the pixels the buttons may cover
+
+    // Each centre as near its place as the span lets it be; one pushed in pushes its
+    // neighbours on, no closer to it than they were nor than `spacing`. Where the span is
+    // too small for the ring, its low side wins (the toolbar's, the top's).
+    void Fit(float spacing) {
+      const float gap01 = std::min(spacing, want[1] - want[0]), gap12 = std::min(spacing, want[2] - want[1]);
+      at[2] = std::min(want[2], hi - high[2]);
+      at[1] = std::min({want[1], at[2] - gap12, hi - high[1]});
+      at[0] = std::min({want[0], at[1] - gap01, hi - high[0]});
+      at[0] = std::max(at[0], lo + low[0]);
+      at[1] = std::max({at[1], at[0] + gap01, lo + low[1]});
+      at[2] = std::max({at[2], at[1] + gap12, lo + low[2]});
+    }
+    bool Fits() const {
+      for (int i = 0; i < 3; ++i)
+        if (at[i] - low[i] < lo - 0.5f || at[i] + high[i] > hi + 0.5f) return false;
+      return true;
+    }
+    float Moved() const { return std::fabs(at[0] - want[0]) + std::fabs(at[1] - want[1]) + std::fabs(at[2] - want[2]); }
+    float First() const { return at[0] - low[0]; }
+    float Last() const { return at[2] + high[2]; }
+  };
+  Axis x, y;
+  float spacing = 0;
+
+  void Fit() {
+    x.Fit(spacing);
+    y.Fit(spacing);
+  }
+  bool Overlaps(const UiRect& k) const { return x.First() < k.right() && x.Last() > k.x && y.First() < k.bottom() && y.Last() > k.y; }
+
+  // Out of `k` (grown by `margin`) the shortest way that keeps the ring on screen; left as
+  // it is when no way does.
+  void MoveOutOf(UiRect k, float margin) {
+    k = {k.x - margin, k.y - margin, k.w + 2 * margin, k.h + 2 * margin};
+    if (!Overlaps(k)) return;
+    ScreenGrid ways[4] = {*this, *this, *this, *this};
+    ways[0].x.lo = std::max(x.lo, k.right());  // to its right
+    ways[1].x.hi = std::min(x.hi, k.x);        // to its left
+    ways[2].y.lo = std::max(y.lo, k.bottom()); // below it
+    ways[3].y.hi = std::min(y.hi, k.y);        // above it
+    const ScreenGrid* best = nullptr;
+    for (ScreenGrid& way : ways) {
+      way.Fit();
+      if (!way.x.Fits() || !way.y.Fits() || way.Overlaps(k)) continue;
+      if (!best || way.x.Moved() + way.y.Moved() < best->x.Moved() + best->y.Moved()) best = &way;
+    }
+    if (best) *this = *best;
+  }
+};
+
 // Gravity back, and awake: a body that hung still long enough has gone to sleep, and a
 // sleeping body would stay in the air.
 void LetFall(Rigidbody2D* rb) {
@@ -69,6 +169,7 @@ void PlaySound(const std::vector<Audio::Clip>& clips, Vec2 at, GameObject* leade
 void PossessPanel::OnEnable() { Show(Message, true); }
 
 void PossessPanel::OnDisable() {
+  _isPossessing = false;
   PossessedObject.Reset();
   if (Rigidbody2D* rb = PossessedRigidBody.get()) LetFall(rb);
   PossessedRigidBody.Reset();
@@ -105,7 +206,19 @@ void PossessPanel::LateUpdate() {
   if (!Input::IsInputOverUI() && Input::Down())
     if (GameObject* grabbed = Grabber::GrabbedObject(); grabbed && !grabbed->isDestroying() && grabbed->tag() != "Creature")
       Possess(grabbed);
-  if (PossessedObject) PlaceButtons();
+  if (!_isPossessing) return;
+  if (!Body()) EndPossession();  // gone, or on its way out at the end of this frame
+  else PlaceButtons();
+}
+
+void PossessPanel::EndPossession() {
+  _isPossessing = false;
+  PossessedObject.Reset();
+  PossessedRigidBody.Reset();
+  PossessedSpriteRenderers.clear();
+  UseFixedAngle = false;
+  Show(WorldCanvas, false);
+  Show(Message, true);
 }
 
 void PossessPanel::Possess(GameObject* grabbed) {
@@ -116,6 +229,7 @@ void PossessPanel::Possess(GameObject* grabbed) {
   Show(Message, false);
   Show(WorldCanvas, true);
   PossessedObject = grabbed;
+  _isPossessing = true;
   Rigidbody2D* rb = grabbed->GetComponentInChildren<Rigidbody2D>();
   PossessedRigidBody = rb;
   if (rb) {
@@ -137,6 +251,9 @@ void PossessPanel::Possess(GameObject* grabbed) {
 // Around the box of all its sprites. (Taking the bottom from the leftmost sprite and the top
 // from the rightmost one, as a single sprite would allow, turns the ring inside out on a
 // thing whose left part sits higher than its right: the use button below the mirror one.)
+// The ring is a grid of three columns (left of the box, over its middle, right of it) and
+// three rows (above, level, below), kept in view; a button that is being held stays where
+// the finger pressed it while the thing turns or grows under it.
 void PossessPanel::PlaceButtons() {
   bool any = false;
   Bounds2D box;
@@ -152,14 +269,74 @@ void PossessPanel::PlaceButtons() {
   if (!any) return;  // no sprite left to place the buttons by
   const float L = box.min.x, B = box.min.y, R = box.max.x, T = box.max.y;
   const float mx = (L + R) * 0.5f, my = (B + T) * 0.5f, o = ButtonsOffset, z = WorldCanvasZOffset;
-  PlaceInWorld(LeftButton, {L - o, my, z});
-  PlaceInWorld(RightButton, {R + o, my, z});
-  PlaceInWorld(FlipButton, {mx, B - o, z});
-  PlaceInWorld(UseButton, {mx, T + o, z});
-  PlaceInWorld(FreezeButton, {L - o, T + o, z});
-  PlaceInWorld(ScaleUpButton, {R + o, B - o, z});
-  PlaceInWorld(ScaleDownButton, {L - o, B - o, z});
-  PlaceInWorld(CopyButton, {R + o, T + o, z});
+  RingGrid grid{{L - o, mx, R + o}, {T + o, my, B - o}};
+  KeepInView(grid);
+  for (const RingPlace& p : RingPlaces())
+    if (!IsHeld(p.button)) PlaceInWorld(p.button, {grid.x[p.column], grid.y[p.row], z});
+}
+
+std::array<PossessPanel::RingPlace, 8> PossessPanel::RingPlaces() const {
+  return {{{LeftButton, 0, 1},
+           {RightButton, 2, 1},
+           {FlipButton, 1, 2},
+           {UseButton, 1, 0},
+           {FreezeButton, 0, 0},
+           {ScaleUpButton, 2, 2},
+           {ScaleDownButton, 0, 2},
+           {CopyButton, 2, 0}}};
+}
+
+bool PossessPanel::IsHeld(const Ref<GameObject>& button) {
+  GameObject* go = button.get();
+  UIButtonPress* press = go ? go->GetComponent<UIButtonPress>() : nullptr;
+  return press && press->Pressed && go->activeInHierarchy();
+}
+
+// Moves the grid's columns and rows, as little as it takes, so that every button (with what
+// it holds, such as the freeze button's caption) lies on screen, clear of the toolbar and of
+// whatever this panel shows. A column or row pushed in pushes its neighbours on, so the
+// buttons keep their order and never come to overlap. Worked out in screen pixels.
+void PossessPanel::KeepInView(RingGrid& grid) const {
+  OrthoCamera* cam = ::Camera::SceneCamera();
+  if (!cam) cam = OrthoCamera::Main();
+  if (!cam || cam->orthographicSize <= 0) return;
+  const float ppu = static_cast<float>(cam->pixelHeight()) / (2 * cam->orthographicSize);
+  const float width = static_cast<float>(cam->pixelWidth()), height = static_cast<float>(cam->pixelHeight());
+
+  ScreenGrid g;
+  for (int i = 0; i < 3; ++i) {
+    g.x.want[i] = cam->WorldToScreenPoint({grid.x[i], 0, 0}).x;
+    g.y.want[i] = cam->WorldToScreenPoint({0, grid.y[i], 0}).y;
+  }
+  // How far each column reaches left and right and each row up and down, and the spacing
+  // that keeps neighbours apart (never more than the ring has already).
+  for (const RingPlace& p : RingPlaces()) {
+    Reach r = ReachOf(p.button, ppu);
+    g.x.low[p.column] = std::max(g.x.low[p.column], r.left);
+    g.x.high[p.column] = std::max(g.x.high[p.column], r.right);
+    g.y.low[p.row] = std::max(g.y.low[p.row], r.up);
+    g.y.high[p.row] = std::max(g.y.high[p.row], r.down);
+    g.spacing = std::max(g.spacing, r.width + kButtonGap);
+  }
+  g.x.lo = g.y.lo = kScreenMargin;
+  g.x.hi = width - kScreenMargin;
+  g.y.hi = height - kScreenMargin;
+  g.Fit();
+
+  std::vector<UiRect> keepOut;
+  auto avoid = [&keepOut](GameObject* go) {
+    RectTransform* rt = go && go->activeInHierarchy() ? go->GetComponent<RectTransform>() : nullptr;
+    if (rt && rt->laidOut() && !rt->screenRect().empty()) keepOut.push_back(rt->screenRect());
+  };
+  if (LeftPanel* toolbar = LeftPanel::Instance()) avoid(toolbar->gameObject());
+  for (Transform* child : transform()->children()) avoid(child->gameObject());
+  for (int pass = 0; pass < 2; ++pass)
+    for (const UiRect& k : keepOut) g.MoveOutOf(k, kScreenMargin);
+
+  for (int i = 0; i < 3; ++i) {
+    grid.x[i] = cam->ScreenToWorldPoint({g.x.at[i], 0, 0}).x;
+    grid.y[i] = cam->ScreenToWorldPoint({0, g.y.at[i], 0}).y;
+  }
 }
 
 // ---------------------------------------------------------------- the buttons
@@ -228,8 +405,12 @@ void PossessPanel::SetFreezeCaption() {
   if (Label* text = FreezeButtonText.get()) text->text = IsFrozen ? "Thaw" : "Freeze";
 }
 
+// The use button sits above the thing, under the pointer: an item is used the way it points
+// (a firearm fires along its barrel), not turned toward the button.
 void PossessPanel::Use() {
-  if (Usable* usable = FirstUsable()) usable->Use();
+  Usable* usable = FirstUsable();
+  if (Item* item = dynamic_cast<Item*>(usable)) item->UseWhereItPoints();
+  else if (usable) usable->Use();
 }
 
 void PossessPanel::Flip() {

@@ -2,9 +2,12 @@
 // panel is open, the object that the grab tool picks up is possessed: it hangs still in the
 // air, and a ring of eight buttons in the world follows it every frame: rotate left and
 // right and scale up and down (held), copy, freeze or thaw, use (things usable without a
-// person, such as a firearm) and mirror. Closing the panel lets it fall again; a frozen
-// object stays frozen.
+// person, such as a firearm: used where it points) and mirror. The ring stays whole on
+// screen, clear of the toolbar, and the button being held stays under the finger. When the
+// possessed object is gone (blown up, deleted, cleaned away) the possession ends with it.
+// Closing the panel lets it fall again; a frozen object stays frozen.
 #pragma once
+#include <array>
 #include <vector>
 
 #include "objects/audio.h"
@@ -75,4 +78,21 @@ class PossessPanel : public ry::Component {
   void ChangeScale(float amount);
   void PlaceButtons();
   void SetFreezeCaption();
+  // Nothing is possessed any more: the ring goes and the hint asks for another object.
+  void EndPossession();
+
+  // The ring's columns (world x: left of the sprites, over their middle, right of them) and
+  // rows (world y: above, level, below).
+  struct RingGrid {
+    float x[3], y[3];
+  };
+  struct RingPlace {
+    const ry::Ref<ry::GameObject>& button;
+    int column, row;
+  };
+  std::array<RingPlace, 8> RingPlaces() const;
+  static bool IsHeld(const ry::Ref<ry::GameObject>& button);
+  void KeepInView(RingGrid& grid) const;
+
+  bool _isPossessing = false;  // an object was possessed and the ring shows for it
 };

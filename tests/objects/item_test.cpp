@@ -10,6 +10,10 @@ namespace {
 
 // A collision as the physics world reports it to the blade: its own collider against a
 // body part's, at a chosen relative velocity.
+// How much of its speed a stab keeps with the pointer `r` units from the item: it looks at
+// the pointer from a unit behind the scene, so it is soft close beside the item.
+float StabShare(float r) { return r / std::sqrt(r * r + 1); }
+
 Collision2D Strike(Item* blade, BodyPart* part, Vec2 relativeVelocity) {
   Collision2D c;
   c.self = blade->GetComponent<Collider2D>();
@@ -140,8 +144,7 @@ TEST_F(ItemTest, AFreeItemStabsItselfTowardThePointerBackFirstThenForward) {
   knife->Use();
   Step();  // the back-swing comes at the end of the frame
   Vec2 toPointer = (Input::WorldPosition() - knife->transform()->position()).xy();
-  Vec3 d3 = Input::WorldPosition() - knife->transform()->position();
-  float planar = toPointer.Magnitude() / d3.Magnitude();  // weaker through the camera's depth
+  const float planar = StabShare(toPointer.Magnitude());
   Vec2 v = Velocity(knife);
   EXPECT_NEAR(knife->transform()->rotation(), 45, 1);
   EXPECT_LT(Vec2::Dot(v, toPointer), 0) << "swung back, away from the pointer";
@@ -150,6 +153,25 @@ TEST_F(ItemTest, AFreeItemStabsItselfTowardThePointerBackFirstThenForward) {
   v = Velocity(knife);
   EXPECT_GT(Vec2::Dot(v, toPointer), 0) << "thrust toward it";
   EXPECT_NEAR(v.Magnitude(), (d._stabForce - d._stabStartForce) * planar, 0.3f);
+}
+
+TEST_F(ItemTest, AStabIsSoftWithThePointerCloseBesideTheItemAndNearlyFullFarOffWhereverTheCameraStands) {
+  // The game's camera sits in the scene's plane; a camera set back from it changes nothing.
+  for (float cameraZ : {0.0f, -10.0f}) {
+    camera->transform()->SetPosition({0, 0, cameraZ});
+    for (float r : {0.3f, 1.0f, 4.0f}) {
+      Item* knife = Place(&content::MakeKnifeTemplate, {0, 3});
+      Float(knife);
+      PointAt({r, 3});
+      knife->Use();
+      Step();  // the back-swing
+      const float at = (Input::WorldPosition() - knife->transform()->position()).xy().Magnitude();
+      EXPECT_NEAR(Velocity(knife).Magnitude(), knife->definition()._stabStartForce * StabShare(at), 0.02f)
+          << "the pointer " << r << " units away, the camera at depth " << cameraZ;
+      scene.Destroy(knife->gameObject());
+      Step();
+    }
+  }
 }
 
 TEST_F(ItemTest, ASecondUseBeforeTheThrustCancelsTheFirstThrust) {
@@ -163,8 +185,7 @@ TEST_F(ItemTest, ASecondUseBeforeTheThrustCancelsTheFirstThrust) {
   const ItemDef& d = knife->definition();
   Seconds(d._timeToStab + 0.05f);
   // Two back-swings made, one thrust: the last one's.
-  Vec3 d3 = Input::WorldPosition() - knife->transform()->position();
-  float planar = std::fabs(d3.x) / d3.Magnitude();
+  const float planar = StabShare((Input::WorldPosition() - knife->transform()->position()).xy().Magnitude());
   EXPECT_NEAR(Velocity(knife).x, (d._stabForce - 2 * d._stabStartForce) * planar, 0.3f);
 }
 

@@ -1,5 +1,10 @@
 // The possess panel: what the grab tool picks up hangs still inside a ring of eight buttons
 // that follows it; the buttons turn, grow, shrink, copy, freeze, use and mirror it.
+#include <functional>
+
+#include "content/catalogue.h"
+#include "content/explosives.h"
+#include "content/game_ui.h"
 #include "content/items.h"
 #include "content/manipulate_ui.h"
 #include "content/sounds.h"
@@ -38,8 +43,8 @@ struct PossessPanelTest : ManipulateTest {
   }
   Vec3 At(const Ref<GameObject>& button) const { return button.get()->transform()->position(); }
 
-  // Every button sits where the sprites' box puts it.
-  void ExpectRingAround(GameObject* go, const char* when) {
+  // Every button sits where the sprites' box puts it (but for one being held).
+  void ExpectRingAround(GameObject* go, const char* when, const Ref<GameObject>* held = nullptr) {
     Bounds2D b = go->GetComponentInChildren<SpriteRenderer>()->bounds();
     const float o = possess->ButtonsOffset, mx = b.center().x, my = b.center().y;
     struct {
@@ -55,6 +60,7 @@ struct PossessPanelTest : ManipulateTest {
         {"copy", possess->CopyButton, {b.max.x + o, b.max.y + o}},
     };
     for (auto& r : ring) {
+      if (held && &r.button == held) continue;
       Vec3 p = At(r.button);
       EXPECT_NEAR(p.x, r.expected.x, 1e-3) << r.name << " button, " << when;
       EXPECT_NEAR(p.y, r.expected.y, 1e-3) << r.name << " button, " << when;
@@ -70,12 +76,12 @@ struct PossessPanelTest : ManipulateTest {
 }  // namespace
 
 TEST_F(PossessPanelTest, TheGrabbedObjectHangsStillInsideTheRingWhichFollowsItAsItMovesAndTurns) {
-  GameObject* crate = Box({0, 4});
+  GameObject* crate = Box({0, 2.5f});
   EXPECT_TRUE(possess->Message.get()->activeSelf()) << "the hint asks for an object";
   EXPECT_FALSE(possess->WorldCanvas.get()->activeSelf());
 
   // Held by the grab tool and dragged down: it follows the finger, and the ring follows it.
-  Mouse(MA::Down, {0, 4});
+  Mouse(MA::Down, {0, 2.5f});
   Step();
   EXPECT_EQ(possess->PossessedObject.get(), crate);
   EXPECT_TRUE(possess->WorldCanvas.get()->activeSelf());
@@ -83,14 +89,14 @@ TEST_F(PossessPanelTest, TheGrabbedObjectHangsStillInsideTheRingWhichFollowsItAs
   EXPECT_FALSE(possess->UseButton.get()->activeSelf()) << "a crate has nothing to use";
   EXPECT_EQ(crate->GetComponent<Rigidbody2D>()->gravityScale(), 0);
   for (int i = 1; i <= 30; ++i) {
-    Mouse(MA::Move, {0.05f * i, 4 - 0.05f * i});
+    Mouse(MA::Move, {0.05f * i, 2.5f - 0.05f * i});
     Step();
     ExpectRingAround(crate, ("dragged, frame " + std::to_string(i)).c_str());
   }
-  Mouse(MA::Up, {1.5f, 2.5f});
+  Mouse(MA::Up, {1.5f, 1});
   Step();
   const Vec2 letGo = crate->transform()->position().xy();
-  EXPECT_LT(letGo.y, 3.6f) << "it was dragged down";
+  EXPECT_LT(letGo.y, 2.1f) << "it was dragged down";
 
   // Let go, it stays in the air: no fall, no drift.
   Steps(60);
@@ -98,17 +104,21 @@ TEST_F(PossessPanelTest, TheGrabbedObjectHangsStillInsideTheRingWhichFollowsItAs
   EXPECT_NEAR(crate->transform()->position().y, letGo.y, 1e-3);
   EXPECT_EQ(crate->GetComponent<Rigidbody2D>()->velocity(), Vec2(0, 0));
 
-  // Turned by the rotate button: the ring widens round the turned box, frame by frame.
+  // Turned by the rotate button: the ring widens round the turned box, frame by frame, but
+  // the button held stays under the finger; let go, it takes its place again.
   std::optional<Vec2> left = UiQuery::FindElementCenter("Rotate Left Button", &scene);
   ASSERT_TRUE(left);
+  const Vec3 pressed = At(possess->LeftButton);
   MouseScreen(MA::Down, *left);
   for (int i = 0; i < 20; ++i) {
     Step();
-    ExpectRingAround(crate, ("turning, frame " + std::to_string(i)).c_str());
+    ExpectRingAround(crate, ("turning, frame " + std::to_string(i)).c_str(), &possess->LeftButton);
+    EXPECT_EQ(At(possess->LeftButton), pressed) << "the held button, frame " << i;
   }
   MouseScreen(MA::Up, *left);
   Step();
   EXPECT_GT(crate->GetComponent<Rigidbody2D>()->rotation(), 10);
+  ExpectRingAround(crate, "let go");
 }
 
 TEST_F(PossessPanelTest, RotateAndScaleRunWhileHeldAtTheirRatesAndStopWhenReleased) {
@@ -278,19 +288,44 @@ TEST_F(PossessPanelTest, PeopleAreNeverPossessedAndTheLastObjectFallsWhenAnother
   Steps(60);
   EXPECT_LT(a->transform()->position().y, 1);
 
-  // Deleted while possessed: the buttons stay where they were and do nothing.
-  Vec3 copyAt = At(possess->CopyButton);
-  Deletion::Delete(b);
-  possess->ScaleUp();
-  EXPECT_EQ(possess->Copy(), nullptr) << "nothing is copied from what is being deleted";
-  Steps(2);
-  possess->FreezeUnfreeze();
-  possess->Use();
-  possess->IncreaseAngle();
-  EXPECT_EQ(possess->Copy(), nullptr);
-  EXPECT_EQ(At(possess->CopyButton), copyAt);
-  panel->SetActive(false);
-  EXPECT_FALSE(possess->WorldCanvas.get()->activeSelf());
+}
+
+TEST_F(PossessPanelTest, WhenThePossessedThingIsGoneThePossessionEndsAndTheRingGoesWithIt) {
+  struct Case {
+    const char* how;
+    std::function<void(GameObject*)> end;
+  } cases[] = {
+      {"blown up by its own use button", [this](GameObject*) { Click("Use Button"); Seconds(1); }},
+      {"deleted", [](GameObject* go) { Deletion::Delete(go); }},
+      {"cleaned away", [this](GameObject* go) { scene.Destroy(go); }},
+  };
+  for (const Case& c : cases) {
+    GameObject* block = scene.Instantiate(content::MakeExplosiveBlockTemplate(scene), {0, 3, 0}, 0);
+    Step();
+    Possess(block);
+    ASSERT_EQ(possess->PossessedObject.get(), block) << c.how;
+    ASSERT_TRUE(possess->WorldCanvas.get()->activeSelf()) << c.how;
+    Ref<GameObject> gone = block;
+    c.end(block);
+    EXPECT_EQ(possess->Copy(), nullptr) << "nothing is copied from what is going, " << c.how;
+    Steps(2);
+    ASSERT_FALSE(gone) << c.how;
+    EXPECT_FALSE(possess->WorldCanvas.get()->activeSelf()) << "no ring of dead buttons left floating, " << c.how;
+    EXPECT_EQ(possess->PossessedObject.get(), nullptr) << c.how;
+    EXPECT_TRUE(possess->Message.get()->activeSelf()) << "the hint asks for another object, " << c.how;
+    possess->FreezeUnfreeze();
+    possess->Use();
+    possess->IncreaseAngle();
+    EXPECT_FALSE(possess->WorldCanvas.get()->activeSelf()) << c.how;
+
+    // The next thing grabbed is possessed as ever.
+    GameObject* crate = Box({0, 3});
+    Possess(crate);
+    EXPECT_EQ(possess->PossessedObject.get(), crate) << c.how;
+    EXPECT_TRUE(possess->WorldCanvas.get()->activeSelf()) << c.how;
+    scene.Destroy(crate);
+    Steps(2);
+  }
 }
 
 TEST_F(PossessPanelTest, ACopyKeepsTheJointsInsideItButNotThoseThatTieTheOriginalToSomethingElse) {
@@ -365,8 +400,9 @@ TEST_F(PossessPanelTest, ClosingThePanelWhileAButtonIsHeldStopsIt) {
   EXPECT_FLOAT_EQ(crate->transform()->localScale().x, size) << "the button was let go with the panel";
 }
 
-TEST_F(PossessPanelTest, APossessedPistolFiresOncePerPressAndMirroredTheOtherWay) {
-  GameObject* pistol = scene.Instantiate(content::MakePistolTemplate(scene), {0, 3, 0}, 0);
+TEST_F(PossessPanelTest, APossessedPistolFiresAlongItsBarrelOncePerPressAndMirroredTheOtherWay) {
+  constexpr float kTurned = 328;  // pointing down and to the right
+  GameObject* pistol = scene.Instantiate(content::MakePistolTemplate(scene), {0, 3, 0}, kTurned);
   pistol->GetComponent<Rigidbody2D>()->SetGravityScale(0);
   Step();
   Possess(pistol, 1);
@@ -374,28 +410,130 @@ TEST_F(PossessPanelTest, APossessedPistolFiresOncePerPressAndMirroredTheOtherWay
   ASSERT_TRUE(possess->UseButton.get()->activeSelf()) << "a firearm is used without a person";
   auto shots = [this] {
     std::vector<Rigidbody2D*> out;
-    for (Projectile* p : scene.FindAll<Projectile>()) out.push_back(p->GetComponent<Rigidbody2D>());
+    for (Projectile* p : scene.FindAll<Projectile>())
+      if (!p->gameObject()->isDestroying()) out.push_back(p->GetComponent<Rigidbody2D>());
     return out;
   };
-  // The pointer level with the pistol, far out in the way it fires: a free item's use turns
-  // it toward the pointer, and this keeps it level.
-  const float y = pistol->transform()->position().y;
-  Mouse(MA::Move, {8, y});
-  Step();
-  possess->Use();
-  Steps(2);
-  std::vector<Rigidbody2D*> first = shots();
-  ASSERT_EQ(first.size(), 1u) << "one press, one shot";
-  EXPECT_GT(first[0]->velocity().x, 0) << "fired the way it faces";
-  Steps(60);  // past the fire rate
+  auto heading = [](Rigidbody2D* rb) { return mathf::NormalizeAngle360(std::atan2(rb->velocity().y, rb->velocity().x) * kRad2Deg); };
+  // Pressed with the pointer on the button above it: it keeps pointing where it did, and
+  // every shot goes along the barrel, however often it is pressed.
+  for (int press = 1; press <= 3; ++press) {
+    const size_t before = shots().size();
+    Click("Use Button");
+    Steps(2);
+    std::vector<Rigidbody2D*> now = shots();
+    ASSERT_EQ(now.size(), before + 1) << "one press, one shot: press " << press;
+    EXPECT_NEAR(heading(now.back()), kTurned, 2) << "along the barrel, press " << press;
+    EXPECT_NEAR(pistol->transform()->rotation(), kTurned, 1) << "not turned toward the button, press " << press;
+    Steps(30);  // past the fire rate
+  }
 
   Click("Mirror Button");
   EXPECT_LT(pistol->transform()->localScale().x, 0);
-  Mouse(MA::Move, {-8, y});
-  Step();
-  possess->Use();
+  Steps(30);
+  Click("Use Button");
   Steps(2);
   std::vector<Rigidbody2D*> now = shots();
   ASSERT_FALSE(now.empty());
-  EXPECT_LT(now.back()->velocity().x, 0) << "mirrored, it fires the other way";
+  EXPECT_NEAR(heading(now.back()), kTurned - 180, 2) << "mirrored, it fires the other way";
+  EXPECT_NEAR(pistol->transform()->rotation(), kTurned, 1);
+}
+
+namespace {
+
+// The possess panel in the game's own interface, beside the toolbar.
+struct PossessInTheGameTest : ManipulateTest {
+  content::Catalogue catalogue;
+  PossessPanel* possess = nullptr;
+
+  PossessInTheGameTest() {
+    content::AddCatalogueEntry(catalogue, "Rifle", content::MakeRifleTemplate(scene), "rifle");
+    content::BuildGameUi(scene, catalogue);
+    Step();
+    Click("Possess Button");
+    possess = scene.FindAll<PossessPanel>().front();
+  }
+  UiRect ScreenRect(GameObject* go) const { return go->GetComponent<RectTransform>()->screenRect(); }
+
+  // Every button of the ring is whole on screen, clear of the toolbar and of the others, and
+  // a press at its centre lands on it.
+  void ExpectRingPressable(const std::string& when) {
+    UiSystem& ui = scene.Service<UiSystem>();
+    ui.Layout();
+    const UiRect toolbar = ScreenRect(scene.Find("Left Panel"));
+    const Ref<GameObject>* ring[] = {&possess->UseButton,     &possess->FlipButton,      &possess->LeftButton,
+                                     &possess->RightButton,   &possess->ScaleUpButton,   &possess->ScaleDownButton,
+                                     &possess->CopyButton,    &possess->FreezeButton};
+    std::vector<std::pair<std::string, UiRect>> shown;
+    for (const Ref<GameObject>* b : ring)
+      if (b->get()->activeInHierarchy()) shown.emplace_back(b->get()->name(), ScreenRect(b->get()));
+    shown.emplace_back("Freeze caption", ScreenRect(possess->FreezeButtonText.get()->gameObject()));
+    for (const auto& [name, r] : shown) {
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.right() <= 1280 && r.bottom() <= 720)
+          << name << " leaves the screen " << when << ": " << r.x << ", " << r.y;
+      EXPECT_TRUE(r.Intersect(toolbar).empty()) << name << " goes under the toolbar " << when;
+      if (name == "Freeze caption") continue;
+      EXPECT_EQ(ui.Raycast(r.center()), scene.Find(name)) << name << " cannot be pressed " << when;
+      for (const auto& [other, o] : shown)
+        if (other != name && other != "Freeze caption") EXPECT_TRUE(r.Intersect(o).empty()) << name << " over " << other << " " << when;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(PossessInTheGameTest, ARifleGrowingAtTheLeftEdgeKeepsItsRingBesideTheToolbarAndTheHeldButtonUnderTheFinger) {
+  // Its ring just clear of the toolbar: growing would push the left column under it.
+  GameObject* rifle = scene.Instantiate(catalogue.Template("Rifle"), {-5.6f, 1, 0}, 0);
+  rifle->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  Step();
+  Mouse(MA::Down, {-5.6f, 1});
+  Step();
+  Mouse(MA::Up, {-5.6f, 1});
+  Step();
+  ASSERT_EQ(possess->PossessedObject.get(), rifle);
+  ExpectRingPressable("when possessed");
+
+  std::optional<Vec2> grow = UiQuery::FindElementCenter("Scale Up Button", &scene);
+  ASSERT_TRUE(grow);
+  MouseScreen(MA::Down, *grow);
+  for (int i = 1; i <= 90; ++i) {
+    Step();
+    ExpectRingPressable("growing, frame " + std::to_string(i));
+    EXPECT_EQ(scene.Service<UiSystem>().Raycast(*grow), possess->ScaleUpButton.get()) << "it left the finger, frame " << i;
+    if (HasFailure()) break;
+  }
+  MouseScreen(MA::Up, *grow);
+  Steps(2);
+  EXPECT_GT(rifle->transform()->localScale().x, 2) << "it grew";
+  ExpectRingPressable("grown");
+  // Let go, the button goes back to its corner of the grown rifle.
+  Bounds2D b = rifle->GetComponentInChildren<SpriteRenderer>()->bounds();
+  EXPECT_NEAR(possess->ScaleUpButton.get()->transform()->position().x, b.max.x + possess->ButtonsOffset, 1e-3);
+  EXPECT_NEAR(possess->ScaleUpButton.get()->transform()->position().y, b.min.y - possess->ButtonsOffset, 1e-3);
+}
+
+TEST_F(PossessInTheGameTest, TheRingStaysWholeOnScreenWhereverTheViewLeavesItsThing) {
+  GameObject* crate = Box({0, 1});
+  crate->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  Step();
+  Mouse(MA::Down, {0, 1});
+  Step();
+  Mouse(MA::Up, {0, 1});
+  Step();
+  ASSERT_EQ(possess->PossessedObject.get(), crate);
+  // The view moved so that the crate sits (screen 1280 x 720, 72 pixels a unit) ...
+  struct Case {
+    const char* where;
+    Vec2 camera;
+  } cases[] = {
+      {"under the toolbar", {8.2f, 1}},     {"in the top-left corner", {7.2f, -3.8f}},
+      {"at the top edge", {0, -3.9f}},      {"in the bottom-right corner", {-8.5f, 5.6f}},
+      {"beyond the right edge", {-11, 1}},  {"below the screen", {0, 8}},
+  };
+  for (const Case& c : cases) {
+    camera->transform()->SetPosition({c.camera.x, c.camera.y, camera->transform()->position().z});
+    Steps(2);
+    ExpectRingPressable(c.where);
+  }
 }
