@@ -180,3 +180,31 @@ TEST(Manipulate, APossessedPistolFrozenInTheAirShootsAPersonThenThawedFallsAndOn
   EXPECT_EQ(crates, 0) << "the two crates on the left are gone";
   EXPECT_EQ(Named(end, "Crate").size(), 1u) << "the one on the right stays";
 }
+
+TEST(Manipulate, AnExplosiveBlockUsedFromItsRingGoesOffAndTakesTheRingWithIt) {
+  constexpr double kX = 0, kY = 3;
+  TempDir dir;
+  {
+    std::ofstream s(dir / "play.jsonl");
+    s << Click(5, "Spawn Button") << Click(10, "Explosive Block Preview") << Tap(15, kX, kY)
+      << Click(20, "Possess Button") << Mouse(25, "down", kX, kY - 0.05) << Mouse(27, "up", kX, kY - 0.05)
+      << Dump(30, dir / "possessed.json") << Click(40, "Use Button") << Quit(160);
+  }
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "play.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
+                        (dir / "end.json"),
+                    dir / "log"),
+            0)
+      << ReadText(dir / "log");
+
+  json possessed = ReadJson(dir / "possessed.json");
+  ASSERT_EQ(Named(possessed, "Explosive Block").size(), 1u) << possessed["objects"].dump();
+  ASSERT_TRUE(Shows(possessed, "Use Button")) << "an explosive block is used without a person";
+  EXPECT_FALSE(Shows(possessed, "Possess Message"));
+
+  json end = ReadJson(dir / "end.json");
+  EXPECT_TRUE(Named(end, "Explosive Block").empty()) << "it went off";
+  for (const char* button : {"Use Button", "Mirror Button", "Rotate Left Button", "Rotate Right Button", "Scale Up Button",
+                             "Scale Down Button", "Copy Button", "Freeze Button"})
+    EXPECT_FALSE(Shows(end, button)) << button << " floats on after the blast";
+  EXPECT_TRUE(Shows(end, "Possess Message")) << "the panel asks for another object";
+}
