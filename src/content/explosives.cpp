@@ -197,7 +197,7 @@ GameObject* MakeGrenadeTemplate(Scene& scene) {
   d._throwAfterSeconds = 0.22f;
   ExplosionDef& e = d._explosion;
   e._radius = 3.5f;
-  e._force = 1.6f;
+  e._force = 6.2f;
   e._woundRadius = 1.1f;
   e._tearOffRadius = 0.55f;
   e._shake = 0.3f;
@@ -243,7 +243,7 @@ GameObject* MakeExplosiveBlockTemplate(Scene& scene) {
   d._litMark = light;
   ExplosionDef& e = d._explosion;
   e._radius = 5;
-  e._force = 2.6f;
+  e._force = 10;
   e._woundRadius = 1.6f;
   e._tearOffRadius = 0.8f;
   e._shake = 0.5f;

@@ -84,6 +84,33 @@ std::vector<Reached> BodiesWithin(Scene& scene, Vec2 at, float radius, GameObjec
   return out;
 }
 
+// The mass of the whole thing a body belongs to: every dynamic body under its top-level
+// object (a person's parts, a car and its wheels, planks welded into a construction). A blast
+// throws a thing as a whole, so a person's sixteen light parts fly as one person, not as
+// sixteen feathers, and a crate is thrown as hard as its own weight allows.
+class ThingMasses {
+ public:
+  explicit ThingMasses(GameObject* source) : source_(source) {}
+  float Of(Rigidbody2D* body) {
+    const Transform* top = body->transform()->root();
+    auto it = std::find_if(known_.begin(), known_.end(), [top](const auto& k) { return k.first == top; });
+    if (it != known_.end()) return it->second;
+    float mass = 0;
+    for (Rigidbody2D* rb : top->gameObject()->GetComponentsInChildren<Rigidbody2D>())
+      if (rb->bodyType() == BodyType::Dynamic && !rb->gameObject()->isDestroying() &&
+          !(source_ && Deletion::IsInside(rb->gameObject(), source_)))
+        mass += std::max(0.0f, rb->mass());
+    // The body itself always counts, whatever the lookup missed.
+    mass = std::max(mass, body->mass());
+    known_.emplace_back(top, mass);
+    return mass;
+  }
+
+ private:
+  GameObject* source_;
+  std::vector<std::pair<const Transform*, float>> known_;
+};
+
 // A limb here: a part on a working joint to the rest of the body whose bone can break
 // (arms and legs; not the torso nor the head).
 bool IsLimbToTearOff(BodyPart* part) {
@@ -199,7 +226,9 @@ BlastReport Explosion::Blast(Scene& scene, Vec2 at, const ExplosionDef& def, Gam
     }
   }
 
-  // Away from the centre, falling off with distance.
+  // Away from the centre, falling off with distance; each body changes speed by what its
+  // whole thing weighs, and pays for it with its own mass.
+  ThingMasses things(source);
   for (const Reached& r : reached) {
     float share = Falloff(r.distance, radius);
     if (share <= 0) continue;
@@ -208,7 +237,7 @@ BlastReport Explosion::Blast(Scene& scene, Vec2 at, const ExplosionDef& def, Gam
     Vec2 dir = (away + Vec2{0, def._lift}).Normalized();
     const float mass = std::max(0.0f, r.body->mass());
     const Vec2 before = r.body->velocity();
-    Vec2 after = before + dir * (def._force * share * std::sqrt(mass) / std::max(mass, 1e-6f));
+    Vec2 after = before + dir * (def._force * share / std::sqrt(std::max(things.Of(r.body), 1e-6f)));
     const float cap = std::max(def._maxSpeed, before.Magnitude());
     if (after.Magnitude() > cap) after = after.Normalized() * cap;
     r.body->AddForce((after - before) * mass, ForceMode2D::Impulse);

@@ -2,7 +2,8 @@
 //
 // Every dynamic body with a collider within the radius gets an impulse away from the
 // centre, falling off linearly with the distance to its nearest point (nothing shields
-// anything: a crate between the blast and a person does not stop it). Each body part it
+// anything: a crate between the blast and a person does not stop it) and weighed against
+// the whole thing it belongs to, so a crate flies as a crate and a person as a person. Each body part it
 // reaches is hit through its wound layers with a grade by distance (3 in the inner third,
 // 2 in the middle third, 1 beyond), so it loses blood, goes limp and shows wounds as a hard
 // impact would; parts closer still get an open wound, and limbs (the parts whose bones can
@@ -27,9 +28,10 @@ class Scene;
 // What an explosive's template decides about its blast, handed over once.
 struct ExplosionDef {
   float _radius = 4;          // units: everything within is pushed and hurt
-  // Impulse (N s) at the centre on a body of 1 kg; a body of mass m gets sqrt(m) times it,
-  // so light things fly further than heavy ones, but not absurdly further.
-  float _force = 2;
+  // Speed change (units per second) at the centre of a thing of 1 kg; a thing of mass m gets
+  // 1/sqrt(m) times it, so light things fly faster than heavy ones, but not absurdly faster.
+  // A thing is everything under one top-level object: a person is thrown as a whole person.
+  float _force = 8;
   float _lift = 0.35f;        // added upward share of the push, so things are thrown up and out
   // The push never makes a body faster than this (units per second): a hand beside the
   // blast, or a body caught by a heap of them going off, is thrown hard, not shot away.

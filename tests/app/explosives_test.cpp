@@ -5,6 +5,7 @@
 // scene. With the camera shake option at 0, a block's blast shakes nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "run_game.h"
@@ -123,4 +124,48 @@ TEST(Explosives, WithTheCameraShakeOptionAtZeroABlockGoesOffWithoutShakingTheVie
     if (d["counts"]["explosions"] == 1) wentOff = true;
   }
   EXPECT_TRUE(wentOff) << "the block went off";
+}
+
+TEST(Explosives, ABlockLitBesideTheCratesThrowsThemAndTheBallAcrossThePlayground) {
+  // The first scene's crates stand at x -4 (one on top of the other) and a ball lies at x 0.
+  constexpr double kBlockX = -2.5;
+  TempDir dir;
+  {
+    std::ofstream s(dir / "play.jsonl");
+    // Used at frame 60: it goes off 0.4 s later, about frame 84.
+    s << PlaceAndUse(0, "Explosive Block Preview", kBlockX, 0.4, 0.12) << Dump(70, dir / "before.json");
+    for (int f = 78; f <= 96; ++f) s << Dump(f, dir / ("f" + std::to_string(f) + ".json"));
+    s << Dump(160, dir / "after.json") << Line(170, "\"do\": \"quit\"");
+  }
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "play.jsonl") + " --data-dir " + (dir / "data"), dir / "log"), 0)
+      << ReadText(dir / "log");
+  auto things = [](const json& dump, const std::string& name) {
+    std::vector<json> out;
+    for (auto& o : dump["objects"])
+      if (o["name"] == name) out.push_back(o);
+    return out;
+  };
+  auto x = [](const json& o) { return o["position"][0].get<double>(); };
+  auto speed = [](const json& o) { return std::hypot(o["velocity"][0].get<double>(), o["velocity"][1].get<double>()); };
+
+  json before = ReadJson(dir / "before.json"), bang;
+  for (int f = 78; f <= 96 && bang.is_null(); ++f) {
+    json d = ReadJson(dir / ("f" + std::to_string(f) + ".json"));
+    if (d["counts"]["explosions"] == 1) bang = d;
+  }
+  ASSERT_FALSE(bang.is_null()) << "the block went off";
+  json after = ReadJson(dir / "after.json");
+  std::vector<json> crates = things(bang, "Crate"), cratesBefore = things(before, "Crate"),
+                    cratesAfter = things(after, "Crate");
+  ASSERT_EQ(crates.size(), 3u);
+  for (size_t i = 0; i < crates.size(); ++i) {
+    if (x(cratesBefore[i]) > 0) continue;  // the one across the playground is out of reach
+    SCOPED_TRACE(cratesBefore[i].dump());
+    EXPECT_GT(speed(crates[i]), 2) << "thrown off by the blast";
+    EXPECT_LT(x(cratesAfter[i]), x(cratesBefore[i]) - 0.8) << "and landed well away from the block";
+  }
+  std::vector<json> balls = things(bang, "Ball"), ballsAfter = things(after, "Ball");
+  ASSERT_FALSE(balls.empty());
+  EXPECT_GT(speed(balls[0]), 4) << balls[0].dump();
+  EXPECT_GT(x(ballsAfter[0]), 2) << "rolled off across the playground";
 }

@@ -5,6 +5,7 @@
 // the option), and deleting or clearing a burning fuse is harmless.
 #include <cmath>
 
+#include "content/catalogue.h"
 #include "content/explosives.h"
 #include "content/sounds.h"
 #include "creatures/hand.h"
@@ -48,6 +49,32 @@ struct ExplosiveTest : ItemTest {
     int n = 0;
     for (BodyPart* p : h->GetComponentsInChildren<BodyPart>(true)) n += p->IsTornOff;
     return n;
+  }
+  // Scenery: a box of `size` centred on `at`.
+  GameObject* Solid(const char* name, Vec2 at, Vec2 size) {
+    GameObject* go = scene.CreateObject(name);
+    go->SetLayer(Layers::kEnvironment);
+    go->transform()->SetPosition({at.x, at.y, 0});
+    go->AddComponent<BoxCollider2D>()->SetSize(size);
+    return go;
+  }
+  static std::vector<Rigidbody2D*> Bodies(GameObject* thing) {
+    std::vector<Rigidbody2D*> out;
+    for (Rigidbody2D* rb : thing->GetComponentsInChildren<Rigidbody2D>())
+      if (rb->bodyType() == BodyType::Dynamic) out.push_back(rb);
+    return out;
+  }
+  // The velocity and the position of a thing's centre of mass (a person's, over all its parts).
+  static Vec2 Velocity(GameObject* thing) { return MassWeighted(thing, &Rigidbody2D::velocity); }
+  static Vec2 Centre(GameObject* thing) { return MassWeighted(thing, &Rigidbody2D::worldCenterOfMass); }
+  static Vec2 MassWeighted(GameObject* thing, Vec2 (Rigidbody2D::*of)() const) {
+    Vec2 sum;
+    float mass = 0;
+    for (Rigidbody2D* rb : Bodies(thing)) {
+      sum = sum + (rb->*of)() * rb->mass();
+      mass += rb->mass();
+    }
+    return sum * (1 / mass);
   }
   static ExplosionDef Plain(float radius) {
     ExplosionDef d;
@@ -308,3 +335,80 @@ TEST_F(ExplosiveTest, DeletingALitGrenadeOrClearingTheSceneMidFuseEndsItQuietly)
   EXPECT_TRUE(scene.FindAll<Explosive>().empty());
 }
 
+
+TEST_F(ExplosiveTest, ABlockThrowsTheLooseThingsNearItVisiblyTheLightFasterThanTheHeavyAndPeopleAsBefore) {
+  // Each thing alone beside its own block, far enough from the others to feel one blast.
+  Solid("Long Ground", {0, -1}, {400, 2});
+  struct Case {
+    const char* what;
+    float distance;  // from the block's centre to the thing's
+    GameObject* thing = nullptr;
+    Vec2 speed, start;
+  };
+  std::vector<Case> cases = {{"Crate", 1}, {"Crate", 2.5f}, {"Barrel", 2.5f}, {"Ball", 2.5f},
+                             {"Knife", 2.5f}, {"Person", 2.5f}};
+  const content::Catalogue catalogue = content::BuildCatalogue(scene);
+  std::vector<Explosive*> blocks;
+  float x = -100;
+  for (Case& c : cases) {
+    x += 20;
+    blocks.push_back(Block({x, 0.2f}));
+    const bool person = std::string(c.what) == "Person";
+    c.thing = scene.Instantiate(catalogue.Template(c.what), {x + c.distance, person ? 1.0f : 0.7f, 0}, 0);
+  }
+  Seconds(1);  // everything comes to rest on the ground (and falls asleep)
+  for (Case& c : cases) c.start = Centre(c.thing);
+  for (Explosive* b : blocks) b->SetOff(0);
+  Step();
+  ASSERT_EQ(Explosions(), static_cast<int>(blocks.size()));
+  for (Case& c : cases) c.speed = Velocity(c.thing);
+  Seconds(2);
+  auto speed = [&](size_t i) { return cases[i].speed.Magnitude(); };
+  auto moved = [&](size_t i) { return Vec2::Distance(Centre(cases[i].thing), cases[i].start); };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(std::string(cases[i].what) + " at " + std::to_string(cases[i].distance));
+    EXPECT_GT(cases[i].speed.x, 0) << "thrown away from the block";
+    EXPECT_LE(speed(i), 10.01f) << "never faster than the blast's cap";
+  }
+  EXPECT_GT(speed(0), 3.5f) << "a crate a unit from the block flies off it";
+  EXPECT_GT(moved(0), 1.5f) << "and lands well away, not a few centimetres on";
+  EXPECT_GT(speed(1), 2.5f) << "a crate half the blast's reach away still leaves at a few units a second";
+  EXPECT_GT(moved(1), 0.6f);
+  EXPECT_GT(speed(2), speed(1)) << "a barrel, lighter than a crate, faster";
+  EXPECT_GT(speed(3), speed(2)) << "a ball, lighter still, faster";
+  EXPECT_GE(speed(4), speed(3)) << "a knife fastest";
+  // A person (all its parts together) is thrown as it always was: hard, not shot away.
+  EXPECT_GT(speed(5), 4.5f);
+  EXPECT_LT(speed(5), 8.5f);
+  EXPECT_LT(moved(5), 9);
+}
+
+TEST_F(ExplosiveTest, AHeapOfBlocksGoingOffInAWalledPitLeavesEverythingInsideItAndAboveTheGround) {
+  constexpr float kInside = 4.5f;  // the walls' inner faces
+  for (float side : {-1.0f, 1.0f}) Solid("Wall", {side * (kInside + 0.5f), 6}, {1, 12});
+  std::vector<Ref<Explosive>> blocks;
+  for (int i = 0; i < 8; ++i) blocks.emplace_back(Block({-2.1f + 0.6f * static_cast<float>(i), 0.2f}));
+  for (float x : {-3.6f, 3.6f}) scene.Instantiate(content::MakeCrateTemplate(scene), {x, 0.5f, 0}, 0);
+  scene.Instantiate(content::MakeCrateTemplate(scene), {-0.5f, 1.5f, 0}, 0);  // on top of the heap
+  scene.Instantiate(content::MakeBarrelTemplate(scene), {2.6f, 1.5f, 0}, 0);
+  scene.Instantiate(content::MakeBallTemplate(scene), {0.8f, 1.5f, 0}, 0);
+  for (float x : {-1.2f, 1.6f}) Place(&content::MakeKnifeTemplate, {x, 0.6f});
+  Spawn(-2.9f);
+  Spawn(3.1f);
+  Seconds(1);
+  blocks[0]->SetOff(0);
+  Seconds(4);
+  EXPECT_EQ(Explosions(), 8);
+  int bodies = 0;
+  for (GameObject* root : scene.roots())
+    for (Rigidbody2D* rb : Bodies(root)) {
+      ++bodies;
+      Vec2 p = rb->position(), v = rb->velocity();
+      SCOPED_TRACE(root->name() + "/" + rb->gameObject()->name());
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(v.x) && std::isfinite(v.y));
+      EXPECT_GT(p.y, -0.05f) << "not through the ground";
+      EXPECT_LT(std::abs(p.x), kInside) << "not through a wall";
+      EXPECT_LT(v.Magnitude(), 15) << "settling, not shot about";
+    }
+  EXPECT_GT(bodies, 30) << "the people, the crates, the knives and the debris are all still here";
+}
