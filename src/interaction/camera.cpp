@@ -94,7 +94,6 @@ void Camera::SetDragStartingPoint() {
     _dragWithTwoFingers = false;
   }
   _inputScreenPosition = PointerScreenPosition();
-  _cameraPositionBeforeInput = transform()->position();
   if (OrthoCamera* cam = SceneCamera()) _dragWorldPoint = cam->ScreenToWorldPoint(_inputScreenPosition).xy();
 }
 

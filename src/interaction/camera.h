@@ -66,7 +66,6 @@ class Camera : public ry::Component {
   bool DragFollowsTwoFingers() const;
 
   static inline ry::Ref<ry::OrthoCamera> _storedSceneCamera;
-  ry::Vec3 _cameraPositionBeforeInput;
   ry::Vec3 _inputScreenPosition;
   // The world point that was under the pointer when the drag started: the pan keeps it
   // under the pointer, whatever the zoom does meanwhile.
