@@ -19,6 +19,8 @@
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 
 using namespace ry;
 
@@ -26,9 +28,10 @@ namespace content {
 
 namespace {
 
-// The view starts on the playground's middle; the first scene's crates and balls stand
-// clear of the toolbar (which covers 1.8 units of the left edge, with the wall behind it).
-constexpr float kStartViewX = 0.0f;
+// What the start view shows whole beside the toolbar: the playground from the outer face
+// of one wall to the other's with a little room, and from a strip of earth below the ground
+// up into the sky.
+constexpr Bounds2D kStartViewArea{{-(kWallX + 1.3f), -2}, {kWallX + 1.3f, 10}};
 
 // Covers `area` (centred on `parent`) with copies of `sprite`, each `scale` times its own
 // size, so its detail keeps the same size on screen as the rest of the scene at every zoom
@@ -81,14 +84,15 @@ void BuildFirstScene(Scene& scene) {
   camera->SetTag("MainCamera");
   // The camera sits in the scene's plane (z = 0): pointer positions converted in its plane
   // are scene positions, so things placed at the pointer land where everything else is.
-  camera->transform()->SetPosition({kStartViewX, 4, 0});
+  camera->transform()->SetPosition({kStartViewArea.center().x, kStartViewArea.center().y, 0});
   auto* cam = camera->AddComponent<OrthoCamera>();
   cam->orthographicSize = 6;
   cam->nearClipPlane = -100;
   cam->farClipPlane = 100;
   cam->backgroundColor = {0.55f, 0.78f, 0.95f, 1};
   camera->AddComponent<CameraFollow>();
-  camera->AddComponent<::Camera>();
+  auto* view = camera->AddComponent<::Camera>();
+  view->_startViewArea = kStartViewArea;
   GameObject* tools = scene.CreateObject("Tools");
   tools->AddComponent<::Input>();
   tools->AddComponent<Grabber>();
@@ -143,6 +147,9 @@ void BuildFirstScene(Scene& scene) {
   Place(scene, ball, {5.5f, 3}, 0, 0.75f);
 
   BuildGameUi(scene, catalogue);
+  if (GameObject* bar = scene.Find("Left Panel")) view->_leftCover = bar->GetComponent<RectTransform>();
+  if (UiSystem* ui = scene.FindService<UiSystem>()) ui->Layout();  // where the toolbar is
+  view->FrameStartView();
 }
 
 }  // namespace content

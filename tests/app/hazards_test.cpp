@@ -32,9 +32,13 @@ TEST(Hazards, ASpearSticksAWeightBurstsALegAndASledgehammerBreaksABone) {
     s.Tap(16, 1.0, 1.2);   // the second, for the weight
     s.Tap(20, 7.0, 1.2);   // the third, for the hammer
     s.Click(24, "Spawn Button");
-    // The second person pulled over by the head: it lies on its back, legs to the right.
-    s.Fling(100, 1.0, 1.47, -0.1, -0.06, 15);
-    s.Spawn(180, "Weight", -1.9, 3.8);  // falls onto the lying person's legs
+    // The second person pulled over by the head and held down a moment, so that it lies on
+    // its back, legs to the right, where the weight comes down (a throw would leave it
+    // wherever it happens to slide).
+    s.Mouse(100, "down", 1.0, 1.47);
+    for (int i = 1; i <= 15; ++i) s.Mouse(100 + i, "move", 1.0 - 0.1 * i, 1.47 - 0.078 * i);
+    s.Mouse(136, "up", -0.5, 0.3);
+    s.Spawn(150, "Weight", 0.7, 3.8);  // falls onto the lying person's legs
     // The spear, grabbed ahead of its middle so it stays level, thrown at the first person's chest.
     s.Spawn(210, "Spear", -8.5, 1.3);
     s.Fling(222, -8.2, 1.3, 0.25, 0, 3);

@@ -1,4 +1,8 @@
-// Panning keeps the grabbed world point under the pointer; zoom stays within its bounds.
+// Panning keeps the grabbed world point under the pointer; zoom stays within its bounds and
+// keeps the point under the pointer (between the fingers) where it is; the start view and
+// the pan area leave room for the toolbar.
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_builder.h"
 #include "support/game_fixture.h"
 
 using namespace ry;
@@ -10,6 +14,13 @@ struct CameraTest : GameTest {
   CameraTest() { AddTools(); }
   Vec2 CameraXY() const { return camera->transform()->position().xy(); }
   Vec2 UnderScreen(Vec2 s) const { return camera->ScreenToWorldPoint({s.x, s.y, 0}).xy(); }
+  void FingerAt(int id, TouchPhase phase, Vec2 screen) {
+    script.Add(frame, ScriptEvent::Touch(id, phase, ScriptPoint::Screen(screen.x, screen.y)));
+  }
+  void Wheel(float notches) {
+    script.Add(frame, ScriptEvent::Wheel(notches));
+    Step();
+  }
 };
 }  // namespace
 
@@ -200,5 +211,174 @@ TEST_F(CameraTest, APressWithTheCameraPutFarAwayByCodeDoesNotEndTheGame) {
     EXPECT_FALSE(Grabber::HasGrabbedSomething());
     scene.Destroy(crate);
     Step();
+  }
+}
+
+// Scrolling in on a body near the bottom of the view keeps it under the pointer, notch by
+// notch, in the wheel's own steps; so does scrolling out, and scrolling in the middle of a
+// pan keeps the dragged point under the pointer too.
+TEST_F(CameraTest, TheWheelZoomsTowardThePointer) {
+  Ground();  // its top at y = -4, near the bottom of the view
+  GameObject* crate = Crate({-3, -3.5f});
+  Steps(30);  // the crate settles
+  struct Case {
+    const char* name;
+    Vec2 pointer;  // screen pixels; none: on the crate
+    bool panning;
+  };
+  for (Case c : {Case{"on the crate near the bottom", {-1, -1}, false}, Case{"at the top right", {1200, 40}, false},
+                 Case{"in the middle of a pan", {900, 500}, true}}) {
+    SCOPED_TRACE(c.name);
+    camera->GetComponent<CameraFollow>()->MoveCameraInstantlyToPosition({0, 0});
+    camera->orthographicSize = 5;
+    Vec2 pointer = c.pointer.x < 0 ? ToScreen(crate->transform()->position().xy()) : c.pointer;
+    const Vec2 world = UnderScreen(pointer);
+    MouseScreen(c.panning ? MA::Down : MA::Move, pointer);
+    Step();
+    for (float notch : {1, 1, 1, 1, 1, 1, -1, -1, -1}) {
+      const float halfHeight = camera->orthographicSize;
+      Wheel(notch);
+      EXPECT_FLOAT_EQ(camera->orthographicSize, halfHeight - notch * Camera::kScrollWheelPerNotch)
+          << "a notch zooms by the wheel's step";
+      EXPECT_LT(Vec2::Distance(ToScreen(world), pointer), 1.0f) << "the point under the pointer moved off it";
+    }
+    if (c.pointer.x < 0) EXPECT_LT(Vec2::Distance(ToScreen(crate->transform()->position().xy()), pointer), 1.0f);
+    MouseScreen(MA::Up, pointer);
+    Step();
+  }
+}
+
+// Two fingers spreading apart while they drift across the screen: the point between them
+// stays between them as the view zooms in by the pinch's own steps.
+TEST_F(CameraTest, APinchKeepsThePointBetweenTheFingersBetweenThem) {
+  InputDevice::SetMobile(true);
+  Step();
+  Vec2 a{500, 300}, b{640, 340};
+  FingerAt(0, TouchPhase::Began, a);
+  FingerAt(1, TouchPhase::Began, b);
+  Step();
+  const Vec2 world = UnderScreen((a + b) * 0.5f);
+  for (int i = 0; i < 12; ++i) {
+    const float halfHeight = camera->orthographicSize;
+    const float before = Vec2::Distance(a, b);
+    a = a + Vec2{-4, 1};
+    b = b + Vec2{6, 3};
+    FingerAt(0, TouchPhase::Moved, a);
+    FingerAt(1, TouchPhase::Moved, b);
+    Step();
+    EXPECT_NEAR(camera->orthographicSize, halfHeight - (Vec2::Distance(a, b) - before) / 60.0f, 1e-4f);
+    EXPECT_LT(Vec2::Distance(ToScreen(world), (a + b) * 0.5f), 1.0f) << "frame " << i;
+  }
+  EXPECT_LT(camera->orthographicSize, 4);
+}
+
+// At the pan area's edge a zoom cannot move the camera past it: the point under the pointer
+// moves then, and only then.
+TEST_F(CameraTest, AtThePanAreasEdgeAZoomLeavesTheCameraOnTheEdge) {
+  auto* view = camera->GetComponent<Camera>();
+  Step();
+  camera->GetComponent<CameraFollow>()->MoveCameraInstantlyToPosition(view->_panAreaMin);
+  MouseScreen(MA::Move, {1200, 100});  // zooming out about it would take the camera further left
+  Step();
+  for (int i = 0; i < 3; ++i) Wheel(-1);
+  EXPECT_FLOAT_EQ(camera->orthographicSize, 6.5f);
+  EXPECT_FLOAT_EQ(CameraXY().x, view->_panAreaMin.x);
+  EXPECT_FLOAT_EQ(CameraXY().y, view->_panAreaMin.y);
+}
+
+namespace {
+// The game's toolbar as the view sees it: a strip along the left edge of a scaled canvas
+// (162 reference pixels wide from the edge, 108 screen pixels in a 1280 x 720 window).
+struct ToolbarCameraTest : CameraTest {
+  Camera* view = nullptr;
+  RectTransform* bar = nullptr;
+  static constexpr Bounds2D kPlayground{{-10.8f, -2}, {10.8f, 10}};
+
+  ToolbarCameraTest() {
+    view = camera->GetComponent<Camera>();
+    bar = ui::CreateElement(ui::CreateCanvas(scene, "Interface"), "Left Panel", {87, 0}, {150, 1040}, {0, 0.5f});
+    view->_leftCover = bar;
+    Layout();
+  }
+  void Layout() { scene.Service<UiSystem>().Layout(); }
+  void Window(int w, int h) {
+    Screen::Set(w, h);
+    InputDevice::SetWindowSize(w, h);
+    Layout();
+  }
+  float BarRight() const { return bar->screenRect().right(); }
+};
+}  // namespace
+
+// The start view shows the whole playground right of the toolbar, its ground along the
+// bottom, on wide, usual and narrow windows, and with a wide toolbar; a window too narrow for
+// the outermost zoom still lets the player zoom out to see it whole.
+TEST_F(ToolbarCameraTest, TheStartViewShowsTheWholeAreaBesideTheToolbar) {
+  struct Case {
+    int w, h;
+    float barWidth;  // reference pixels
+  };
+  for (Case c : {Case{1280, 720, 150}, Case{2560, 720, 150}, Case{1280, 720, 400}, Case{800, 720, 150},
+                 Case{400, 720, 150}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " with a toolbar " + std::to_string(c.barWidth));
+    Window(c.w, c.h);
+    bar->sizeDelta.x = c.barWidth;
+    bar->anchoredPosition.x = 12 + c.barWidth * 0.5f;
+    Layout();
+    view->_startViewArea = kPlayground;
+    view->FrameStartView();
+    Step();
+    const Vec2 low = ToScreen(kPlayground.min), high = ToScreen(kPlayground.max);
+    EXPECT_GE(low.x, BarRight() - 0.5f) << "the left of the playground is under the toolbar";
+    EXPECT_LE(high.x, static_cast<float>(c.w) + 0.5f) << "the right of the playground is off screen";
+    EXPECT_GE(high.y, -0.5f) << "the top of the area is off screen";
+    EXPECT_LE(low.y, static_cast<float>(c.h) + 0.5f) << "the ground is off screen";
+    EXPECT_NEAR((low.x + high.x) * 0.5f, (BarRight() + static_cast<float>(c.w)) * 0.5f, 0.5f)
+        << "the playground sits in the middle beside the toolbar";
+    const float framed = camera->orthographicSize;
+    Wheel(-1);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, std::max(framed, std::min(framed + 0.5f, view->_zoomMaxBound)))
+        << "zooming out goes on at least as far as the start view";
+  }
+}
+
+// A toolbar that grows (the interface size applied) or a window resized before the player
+// touches the view frames it again; once the player has moved it, it stays theirs.
+TEST_F(ToolbarCameraTest, TheStartViewFollowsTheToolbarUntilThePlayerMovesTheView) {
+  view->_startViewArea = kPlayground;
+  view->FrameStartView();
+  Step();
+  bar->sizeDelta.x = 300;
+  bar->anchoredPosition.x = 162;
+  Steps(2);
+  EXPECT_GE(ToScreen(kPlayground.min).x, BarRight() - 0.5f) << "framed again beside the wider toolbar";
+  Window(1000, 720);
+  Steps(2);
+  EXPECT_LE(ToScreen(kPlayground.max).x, 1000.5f) << "framed again in the narrower window";
+  MouseScreen(MA::Down, {600, 200});
+  Step();
+  MouseScreen(MA::Move, {500, 250});
+  Step();
+  MouseScreen(MA::Up, {500, 250});
+  Step();
+  const Vec2 moved = CameraXY();
+  const float zoom = camera->orthographicSize;
+  Window(1280, 720);
+  bar->sizeDelta.x = 150;
+  bar->anchoredPosition.x = 87;
+  Steps(2);
+  EXPECT_EQ(CameraXY(), moved);
+  EXPECT_EQ(camera->orthographicSize, zoom);
+}
+
+// Panned as far as it goes either way, the pan area's edge sits in the middle of the view
+// beside the toolbar, not in the middle of the window behind it.
+TEST_F(ToolbarCameraTest, AFarPanStopsWithTheAreasEdgeInTheMiddleBesideTheToolbar) {
+  Step();
+  const float middle = (BarRight() + 1280) * 0.5f;
+  for (float edge : {view->_panAreaMin.x, view->_panAreaMax.x}) {
+    SCOPED_TRACE(edge);
+    DragMany(*this, {edge < 0 ? 600.0f : -600.0f, 0}, 100);
+    EXPECT_NEAR(ToScreen({edge, 0}).x, middle, 0.5f);
   }
 }
