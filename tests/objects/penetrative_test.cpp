@@ -295,6 +295,16 @@ TEST_F(ThrownBladeTest, ABladeStuckInAPersonTurnsRoundWithItAndStaysIn) {
       EXPECT_EQ(FramesOut(spear, 0.5f), 0) << what << ": thrown out";
     }
     EXPECT_EQ(Wounds(h), 1);
+    // What a turn put it into it passes through only while it is in it.
+    Collider2D* floor = ground->GetComponent<Collider2D>();
+    for (Collider2D* mine : spear->GetComponentsInChildren<Collider2D>()) {
+      auto over = mine->OverlapCollider();
+      if (std::find(over.begin(), over.end(), floor) == over.end())
+        EXPECT_FALSE(PhysicsWorld::Of(scene).GetIgnoreCollision(mine, floor)) << mine->name();
+    }
+    spear->Release();
+    for (Collider2D* mine : spear->GetComponentsInChildren<Collider2D>())
+      EXPECT_FALSE(PhysicsWorld::Of(scene).GetIgnoreCollision(mine, floor)) << "out, it meets the ground again";
     scene.Destroy(spear->gameObject());
     scene.Destroy(h->gameObject());
     Step();
