@@ -48,7 +48,9 @@ void MetalSounds(GameObject* go) {
 Item* MakeItem(GameObject* go, const char* sprite, Vec2 grip, bool isBlade) {
   go->SetTag("Item");
   go->AddComponent<SortingGroup>(kObjectOrder);
-  auto* item = go->AddComponent<Item>();
+  ItemDef use;
+  if (isBlade) use._cutSounds = CutSounds();
+  auto* item = go->AddComponent<Item>(use);
   item->IsBlade = isBlade;
   GameObject* hold = go->scene().CreateObject("Hold Point", go->transform());
   Vec2 at = SpritePoint(sprite, "grip", grip);
@@ -90,9 +92,11 @@ GameObject* MakeThrowingKnifeTemplate(Scene& scene) {
   MakeItem(go, "throwing_knife", {-0.12f, 0}, true);
   auto* blade = go->AddComponent<Penetrative>();
   blade->AngleToPenetrate = 15;  // a small blade finds its way in at a slant
-  blade->SliderJointMotorStartTorque = 2;
-  blade->SliderJointMotorMaxTorque = 12;
-  blade->SliderJointMotorMaxTorqueChangeSpeed = 40;
+  // Its blade is short: the brake must stop a hard throw within it in a step or two, or it
+  // goes straight through.
+  blade->SliderJointMotorStartTorque = 60;
+  blade->SliderJointMotorMaxTorque = 150;
+  blade->SliderJointMotorMaxTorqueChangeSpeed = 600;
   blade->_penetrateSound = AudioClips::Get("blade_stab");
   blade->_pullOutSound = AudioClips::Get("blade_pull");
   MetalSounds(go);

@@ -73,7 +73,7 @@ GameObject* Blade(Scene& scene, const BladeSpec& b) {
   ItemBox(go, b.bladeSize, b.bladeOffset, b.density);
   GameObject* grip = Child(go, "Hold Point", SpritePoint(b.sprite, "grip", {-b.size.x * 0.3f, 0}));
   ItemDef use = b.use;
-  use._cutSounds = SoundClips({"blade_slice", "blade_stab"});
+  use._cutSounds = CutSounds();
   auto* item = go->AddComponent<Item>(use);
   item->IsBlade = true;
   item->MagnitudeToCut = b.magnitudeToCut;
@@ -234,7 +234,7 @@ GameObject* MakeAxeTemplate(Scene& scene) {
   ItemBox(go, {0.74f, 0.055f}, {-0.08f, 0.0f}, kHaftDensity);
   GameObject* grip = Child(go, "Hold Point", SpritePoint("axe", "grip", {-0.3f, 0}));
   ItemDef use;
-  use._cutSounds = SoundClips({"blade_slice", "blade_stab"});
+  use._cutSounds = CutSounds();
   use._stabStartForce = 3;
   use._timeToStab = 0.3f;
   use._stabForce = 9;

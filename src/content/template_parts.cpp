@@ -58,4 +58,6 @@ std::vector<Audio::Clip> SoundClips(std::initializer_list<const char*> names) {
   return SoundClips(std::vector<const char*>(names));
 }
 
+std::vector<Audio::Clip> CutSounds() { return SoundClips({"blade_slice", "blade_stab"}); }
+
 }  // namespace content

@@ -30,5 +30,7 @@ ry::BoxCollider2D* Box(ry::GameObject* go, ry::Vec2 size, ry::Vec2 offset, float
 // The loaded sound clips of those names (a name not loaded, as in tests without sounds, is left out).
 std::vector<Audio::Clip> SoundClips(std::initializer_list<const char*> names);
 std::vector<Audio::Clip> SoundClips(const std::vector<const char*>& names);
+// What a blade sounds like as it cuts someone: one is picked per cut.
+std::vector<Audio::Clip> CutSounds();
 
 }  // namespace content

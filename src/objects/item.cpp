@@ -1,11 +1,13 @@
 #include "objects/item.h"
 
 #include <cmath>
+#include <utility>
 
 #include "creatures/body_part.h"
 #include "creatures/human.h"
 #include "interaction/grabber.h"
 #include "interaction/input.h"
+#include "objects/penetrative.h"
 #include "options/options_panel.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
@@ -130,6 +132,25 @@ void Item::OnCollisionEnter2D(const Collision2D& collision) {
   BodyPart* part = collision.other->gameObject()->GetComponentInParent<BodyPart>();
   if (!part) return;
   Vec2 point = collision.other->ClosestPoint(collision.GetContact(0).point);
+  // A blade that also pierces (a spear) makes one wound of a strike, where it goes in. The
+  // parts it touches in the same step are told one by one, so its cuts wait until the step
+  // is over and it is known whether it went into that person.
+  if (const Penetrative* piercing = GetComponent<Penetrative>()) {
+    if (!piercing->Pierces(collision)) _pendingCuts.push_back({part, point});
+    return;
+  }
+  Cut(part, point);
+}
+
+void Item::Update() {
+  if (_pendingCuts.empty()) return;
+  const Penetrative* piercing = GetComponent<Penetrative>();
+  Human* pierced = piercing ? piercing->penetratedHuman() : nullptr;
+  for (auto& [part, point] : std::exchange(_pendingCuts, {}))
+    if (BodyPart* p = part.get(); p && (!pierced || p->Creature.get() != pierced)) Cut(p, point);
+}
+
+void Item::Cut(BodyPart* part, Vec2 point) {
   part->AddOpenWound(part->gameObject(), point);
   if (Audio* audio = Audio::Instance) audio->MakeRandomlyPickedSound(_def._cutSounds, point, nullptr, 1, 128, false);
 }

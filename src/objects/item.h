@@ -64,6 +64,8 @@ class Item : public Usable {
   void Awake() override;
   void Start() override;
   void OnCollisionEnter2D(const ry::Collision2D& collision) override;
+  // Opens the cuts a piercing blade made in the last step on people it did not go into.
+  void Update() override;
 
  protected:
   ItemDef _def;
@@ -77,6 +79,14 @@ class Item : public Usable {
   ry::Sequence Stab(bool towardPointer);
   // The item's rotation toward the stab angle, turned half round for a holder facing left.
   void FaceStabAngle(float stabAngle);
+  // A wound on `part` at `point` (world), with a cut sound there.
+  void Cut(BodyPart* part, ry::Vec2 point);
+
+  struct PendingCut {
+    ry::Ref<BodyPart> part;
+    ry::Vec2 point;
+  };
+  std::vector<PendingCut> _pendingCuts;  // a piercing blade's cuts of the last step
 
   bool _isTaken = false;
   bool _usesWhereItPoints = false;  // inside UseWhereItPoints

@@ -29,33 +29,45 @@ void Penetrative::Start() {
 Human* Penetrative::penetratedHuman() const { return _penetratedHuman.get(); }
 BodyPart* Penetrative::penetratedBodyPart() const { return _penetratedBodyPart.get(); }
 
-bool Penetrative::IsMirrored() const { return !(transform()->localScale().x > 0); }
+bool Penetrative::IsMirrored() const { return !(transform()->lossyScale().x > 0); }
 
 Vec2 Penetrative::Direction() const {
   Vec2 d = transform()->right();
   return IsMirrored() ? d * -1.0f : d;
 }
 
+float Penetrative::TipAngle(const Collision2D& collision) const {
+  if (IsStuck()) return -1;
+  if (!_collider || collision.self != _collider.get()) return -1;
+  Rigidbody2D* other = collision.otherBody;
+  if (!other || !other->gameObject()->CompareTag("Creature")) return -1;
+  if (collision.contactCount() == 0) return -1;
+  // The normal points out of the body toward the blade: head-on is 180 degrees.
+  return Vec2::Angle(Direction(), collision.GetContact(0).normal);
+}
+
+bool Penetrative::Pierces(const Collision2D& collision) const {
+  if (IsStuck()) {
+    // In what it is stuck in, or in the person: parts touched as it went in.
+    Collider2D* other = collision.other;
+    if (!other) return false;
+    Human* h = _penetratedHuman.get();
+    return other == _penetratedCollider.get() || (h && other->GetComponentInParent<Human>() == h);
+  }
+  return TipAngle(collision) >= 180 - AngleToPenetrate && collision.relativeVelocity.SqrMagnitude() > MagnitudeToPenetrate;
+}
+
 // The piercing test: its own tip, a person's body, nearly head-on and fast enough.
 void Penetrative::OnCollisionEnter2D(const Collision2D& collision) {
-  if (IsStuck()) return;
-  if (!_collider || collision.self != _collider.get()) return;
-  Rigidbody2D* other = collision.otherBody;
-  if (!other || !other->gameObject()->CompareTag("Creature")) return;
-  if (collision.contactCount() == 0) return;
-  Vec2 d = Direction();
-  Vec2 n = collision.GetContact(0).normal;
-  // The normal points out of the body toward the blade: head-on is 180 degrees.
-  float angle = Vec2::Angle(d, n);
+  float angle = TipAngle(collision);
+  if (angle < 0) return;
   if (Log::IsDevelopmentBuild()) {
     Log::DevDebug("Magnitude: " + std::to_string(_rigidBody ? _rigidBody->velocity().SqrMagnitude() : 0.0f));
     Log::DevDebug("Angle: " + std::to_string(angle));
+    if (angle >= 180 - AngleToPenetrate)
+      Log::DevDebug("Relative Velocity Magnitude: " + std::to_string(collision.relativeVelocity.SqrMagnitude()));
   }
-  if (angle < 180 - AngleToPenetrate) return;
-  float relative = collision.relativeVelocity.SqrMagnitude();
-  if (Log::IsDevelopmentBuild()) Log::DevDebug("Relative Velocity Magnitude: " + std::to_string(relative));
-  if (!(relative > MagnitudeToPenetrate)) return;
-  Penetrate(collision);
+  if (Pierces(collision)) Penetrate(collision);
 }
 
 void Penetrative::Penetrate(const Collision2D& collision) {
@@ -97,6 +109,7 @@ BodyPart* Penetrative::Stick(Collider2D* pierced, Rigidbody2D* body) {
   if (SortingGroup* g = _sortingGroup.get())
     if (auto* skin = holder->GetComponentInChildren<SpriteRenderer>()) g->sortingOrder = skin->sortingOrder - 10;
   AddSliderJoint(body);
+  _wasMirrored = IsMirrored();
   return part;
 }
 
@@ -104,6 +117,10 @@ void Penetrative::AddSliderJoint(Rigidbody2D* connected) {
   auto* joint = gameObject()->AddComponent<SliderJoint2D>();
   joint->SetConnectedBody(connected);
   joint->SetAnchor({0, 0});
+  // Where it went in, kept as a point of the part: turning the person round mirrors the part
+  // and that point with it, so the blade keeps its depth.
+  joint->SetAutoConfigureConnectedAnchor(false);
+  joint->SetConnectedAnchor(connected->transform()->InverseTransformPoint(transform()->position()).xy());
   JointMotor2D motor = joint->motor();
   motor.maxMotorTorque = SliderJointMotorStartTorque;
   joint->SetMotor(motor);
@@ -118,10 +135,46 @@ void Penetrative::FixedUpdate() {
     if (Rigidbody2D* rb = _rigidBody.get()) _velocityBeforeStep = rb->velocity();
     return;
   }
+  FollowTurn();
+  if (!_passingThrough.empty()) CollideAgainWithWhatItIsClearOf(false);
   JointMotor2D motor = joint->motor();
   motor.maxMotorTorque = mathf::MoveTowards(motor.maxMotorTorque, SliderJointMotorMaxTorque,
                                             SliderJointMotorMaxTorqueChangeSpeed * Time::fixedDeltaTime());
   joint->SetMotor(motor);
+}
+
+void Penetrative::FollowTurn() {
+  const bool mirrored = IsMirrored();
+  if (mirrored == _wasMirrored || !_sliderJoint) return;
+  _wasMirrored = mirrored;
+  // The joint still holds it as it lay before the turn until the world rebuilds it for the
+  // mirrored placement: done now, so that what is read next is the rebuilt joint.
+  PhysicsWorld& world = PhysicsWorld::Of(scene());
+  world.Sync();
+  // The turn mirrors the person about its hips, which can put the blade into what lies
+  // beside the person (the ground under one lying down). Pushed out of that, it would slide
+  // out of the person; it passes through it instead until it is clear of it.
+  for (Collider2D* mine : GetComponentsInChildren<Collider2D>())
+    for (Collider2D* theirs : mine->OverlapCollider())
+      if (theirs->attachedRigidbody() != _rigidBody.get() && !world.GetIgnoreCollision(mine, theirs)) {
+        world.IgnoreCollision(mine, theirs);
+        _passingThrough.push_back({mine, theirs});
+      }
+}
+
+void Penetrative::CollideAgainWithWhatItIsClearOf(bool all) {
+  PhysicsWorld& world = PhysicsWorld::Of(scene());
+  std::erase_if(_passingThrough, [&](const PassingThrough& p) {
+    Collider2D* mine = p.mine.get();
+    Collider2D* theirs = p.theirs.get();
+    if (!mine || !theirs) return true;
+    if (!all) {
+      const std::vector<Collider2D*> overlapping = mine->OverlapCollider();
+      if (std::find(overlapping.begin(), overlapping.end(), theirs) != overlapping.end()) return false;
+    }
+    world.IgnoreCollision(mine, theirs, false);
+    return true;
+  });
 }
 
 // The release test: it comes out once it has slid back past its entry or on through the
@@ -134,6 +187,7 @@ void Penetrative::Update() {
     Release();
     return;
   }
+  FollowTurn();
   float t = joint->jointTranslation();
   float w = blade->size().x;
   // The joint's reading at the entry point itself wavers by float noise around 0.
@@ -153,6 +207,7 @@ void Penetrative::Release() {
     audio->MakeSound(_pullOutSound, tip, gameObject(), 1, 128, false);
   }
   if (Human* h = _penetratedHuman.get()) h->UnIgnoreCollisionWith(gameObject());
+  CollideAgainWithWhatItIsClearOf(true);
   _penetratedHuman.Reset();
   _penetratedCollider.Reset();
   _penetratedBodyPart.Reset();

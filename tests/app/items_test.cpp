@@ -67,3 +67,42 @@ TEST(Items, ALandingPistolShootsThePersonBesideItAndAFlungKnifeWoundsAnother) {
   ASSERT_EQ(end["items"].size(), 2u) << end["items"].dump();
   for (auto& item : end["items"]) EXPECT_TRUE(item["taken"] == false && item["holder"].is_null()) << item.dump();
 }
+
+// A spear flung at a person facing left stays in its chest for a second; the person is
+// turned round from the control panel and the spear is still in, with the one wound it made.
+TEST(Items, ASpearStaysInAPersonFacingLeftAndWhenItTurnsRound) {
+  TempDir dir;
+  constexpr int kTurn = 300;
+  {
+    Script s(dir / "spear.jsonl");
+    s.Click(5, "Spawn Button");
+    s.Click(8, "Spawn Mode Button");
+    s.Click(10, "Person Preview");
+    s.Tap(12, -6.5, 1.2);
+    s.Click(24, "Spawn Button");
+    // Taken under control, turned to face left and let go.
+    s.Click(40, "Control Button");
+    s.Tap(90, -6.5, 1.0);
+    s.Click(95, "Flip Person Button");
+    s.Click(100, "Control Button");
+    // The spear, grabbed ahead of its middle so it stays level, thrown at the chest.
+    s.Spawn(210, "Spear", -8.5, 1.3);
+    s.Fling(222, -8.2, 1.3, 0.25, 0, 3);
+    for (int f = 245; f <= kTurn + 55; f += 10) s.Dump(f, dir / ("at" + std::to_string(f) + ".json"));
+    // A second after it struck, taken again (a tap on its legs) and turned round.
+    s.Click(kTurn - 20, "Control Button");
+    s.Tap(kTurn - 10, -6.3, 0.5);
+    s.Click(kTurn, "Flip Person Button");
+    s.Quit(kTurn + 61);
+  }
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "spear.jsonl") + " --data-dir " + (dir / "data"), dir / "log"), 0)
+      << ReadText(dir / "log");
+  for (int f = 245; f <= kTurn + 55; f += 10) {
+    json dump = ReadJson(dir / ("at" + std::to_string(f) + ".json"));
+    ASSERT_EQ(dump["people"].size(), 1u) << "frame " << f;
+    json person = dump["people"][0];
+    EXPECT_EQ(person["facingLeft"], f < kTurn) << "frame " << f;
+    EXPECT_EQ(person["pierced"], json::array({"Chest"})) << "frame " << f << ": " << person.dump();
+    EXPECT_EQ(person["openWounds"], json({{"Chest", 1}})) << "frame " << f << ": one strike, one wound";
+  }
+}

@@ -2,10 +2,14 @@
 // blade passing through the rest of the person, its brake, and coming out again.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "content/hazards.h"
+#include "content/sounds.h"
 #include "creatures/person_fixture.h"
+#include "objects/audio.h"
 #include "objects/penetrative.h"
+#include "platform/audio/audio.h"
 #include "platform/render/render.h"
 
 using namespace ry;
@@ -200,5 +204,150 @@ TEST_F(PenetrativeTest, AThrowingKnifeSticksAtASlantTheSpearWouldGlanceAt) {
     EXPECT_TRUE(UntilStuck(knife)) << "tilt " << tilt;
     EXPECT_EQ(go->transform()->parent(), wall->transform());
     scene.DestroyImmediate(go);
+  }
+}
+
+namespace {
+
+// People facing either way, with a spear or a throwing knife thrown point first at their
+// chests from the side they face.
+struct ThrownBladeTest : PenetrativeTest {
+  GameObject* knifeTemplate = content::MakeThrowingKnifeTemplate(scene);
+
+  // A person standing at x 0 for a second, facing left when `left`.
+  Human* Standing(bool left) {
+    Human* h = Spawn(0);
+    if (left) h->Flip();
+    Seconds(1);
+    return h;
+  }
+  // `blade` thrown level at the chest of `h` from 1.6 in front of it, without gravity.
+  Penetrative* ThrowAtChest(GameObject* blade, Human* h, float speed = 12) {
+    Vec2 c = At(Part(h, "Chest"));
+    float side = h->IsTurnedToLeft ? -1.0f : 1.0f;
+    GameObject* go = scene.Instantiate(blade, {c.x + side * 1.6f, c.y + 0.05f, 0}, h->IsTurnedToLeft ? 0.0f : 180.0f);
+    auto* rb = go->GetComponent<Rigidbody2D>();
+    rb->SetGravityScale(0);
+    rb->SetVelocity({-side * speed, 0});
+    return go->GetComponent<Penetrative>();
+  }
+  static int Wounds(Human* h) {
+    int n = 0;
+    for (BodyPart* p : h->GetComponentsInChildren<BodyPart>(true)) n += p->openWoundsCount();
+    return n;
+  }
+  // Frames of the next `seconds` in which `blade` was not stuck.
+  int FramesOut(Penetrative* blade, float seconds) {
+    int out = 0;
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      Step();
+      out += !blade->IsStuck();
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+// One strike, one wound: the blade's own cut must not open a second wound where it pierces,
+// and a person facing left keeps it as one facing right does.
+TEST_F(ThrownBladeTest, ABladeThrownAtAPersonFacingEitherWayStaysInWithOneWound) {
+  for (bool left : {false, true}) {
+    for (GameObject* blade : {spearTemplate, knifeTemplate}) {
+      std::string what = blade->name() + (left ? " at a person facing left" : " at a person facing right");
+      Human* h = Standing(left);
+      Penetrative* p = ThrowAtChest(blade, h);
+      ASSERT_TRUE(UntilStuck(p)) << what;
+      EXPECT_EQ(p->penetratedBodyPart(), Part(h, "Chest")) << what;
+      EXPECT_EQ(FramesOut(p, 1), 0) << what << ": it fell out";
+      EXPECT_EQ(Wounds(h), 1) << what;
+      scene.Destroy(p->gameObject());
+      scene.Destroy(h->gameObject());
+      Step();
+    }
+  }
+}
+
+// Turning round mirrors the person with the blade in it: the blade stays where it was in the
+// chest, as deep, pointing in, and stays stuck; turning back brings it back.
+TEST_F(ThrownBladeTest, ABladeStuckInAPersonTurnsRoundWithItAndStaysIn) {
+  for (bool left : {false, true}) {
+    Human* h = Standing(left);
+    BodyPart* chest = Part(h, "Chest");
+    Penetrative* spear = ThrowAtChest(spearTemplate, h);
+    ASSERT_TRUE(UntilStuck(spear));
+    Seconds(0.2f);
+    ASSERT_TRUE(spear->IsStuck());
+    for (int turn = 0; turn < 2; ++turn) {
+      std::string what = std::string(left ? "facing left" : "facing right") + ", turn " + std::to_string(turn + 1);
+      Vec3 local = chest->transform()->InverseTransformPoint(spear->transform()->position());
+      float depth = spear->sliderJoint()->jointTranslation();
+      h->Flip();
+      Step();
+      ASSERT_TRUE(spear->IsStuck()) << what;
+      EXPECT_EQ(spear->transform()->parent(), chest->transform()) << what;
+      Vec3 now = chest->transform()->InverseTransformPoint(spear->transform()->position());
+      EXPECT_LT(Vec2::Distance(local.xy(), now.xy()), 0.05f) << what << ": it moved in the chest";
+      EXPECT_NEAR(std::fabs(spear->sliderJoint()->jointTranslation()), std::fabs(depth), 0.05f) << what;
+      auto inHead = spear->GetComponent<BoxCollider2D>()->OverlapCollider();
+      EXPECT_NE(std::find(inHead.begin(), inHead.end(), chest->GetComponent<Collider2D>()), inHead.end())
+          << what << ": its head is in the chest";
+      EXPECT_EQ(FramesOut(spear, 0.5f), 0) << what << ": thrown out";
+    }
+    EXPECT_EQ(Wounds(h), 1);
+    // What a turn put it into it passes through only while it is in it.
+    Collider2D* floor = ground->GetComponent<Collider2D>();
+    for (Collider2D* mine : spear->GetComponentsInChildren<Collider2D>()) {
+      auto over = mine->OverlapCollider();
+      if (std::find(over.begin(), over.end(), floor) == over.end())
+        EXPECT_FALSE(PhysicsWorld::Of(scene).GetIgnoreCollision(mine, floor)) << mine->name();
+    }
+    spear->Release();
+    for (Collider2D* mine : spear->GetComponentsInChildren<Collider2D>())
+      EXPECT_FALSE(PhysicsWorld::Of(scene).GetIgnoreCollision(mine, floor)) << "out, it meets the ground again";
+    scene.Destroy(spear->gameObject());
+    scene.Destroy(h->gameObject());
+    Step();
+  }
+}
+
+// Every wound a blade opens is heard where it opens: a spear going in point first stabs once
+// (and is not heard coming out while it stays), one striking side on cuts.
+TEST_F(ThrownBladeTest, EveryWoundABladeOpensIsHeard) {
+  static bool withSounds = false;
+  if (!withSounds) content::LoadAssets(content::AssetFolder(), true);
+  withSounds = true;
+  AudioDevice device{AudioOutput::Null};
+  content::AddAudio(scene);
+  GameObject* spear = content::MakeSpearTemplate(scene);
+  auto heard = [](const std::string& clip) {
+    int n = 0;
+    for (AudioSource* a : Audio::Instance->sounds()) n += a->gameObject()->name().rfind(clip, 0) == 0;
+    return n;
+  };
+  for (bool sideOn : {false, true}) {
+    Human* h = Standing(false);
+    Penetrative* p = ThrowAtChest(spear, h);
+    if (sideOn) {  // upright, its head level with the chest
+      Vec3 at = p->transform()->position();
+      p->transform()->SetPositionAndRotation({at.x, at.y - 0.72f, 0}, 90);
+    }
+    int wounds = 0, sounds = 0, pulls = 0;
+    for (int i = 0; i < 30; ++i) {
+      Step();
+      device.Update(1.0f / 60.0f);
+      if (Wounds(h) > wounds) {
+        wounds = Wounds(h);
+        sounds = heard("blade_");
+      }
+      pulls += heard("blade_pull");
+    }
+    EXPECT_EQ(p->IsStuck(), !sideOn);
+    EXPECT_GE(wounds, 1) << (sideOn ? "side on" : "point first");
+    EXPECT_GE(sounds, wounds) << (sideOn ? "side on" : "point first");
+    EXPECT_EQ(pulls, 0);
+    scene.Destroy(p->gameObject());
+    scene.Destroy(h->gameObject());
+    Step();
   }
 }

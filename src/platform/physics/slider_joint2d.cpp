@@ -58,8 +58,13 @@ b2Joint* SliderJoint2D::Create(b2World& w, b2Body* connected, b2Body* own) {
   float ownAngle = own->GetAngle();
   float axisWorld = ownAngle + angle_ * kDeg2Rad;
   b2Vec2 axis{std::cos(axisWorld), std::sin(axisWorld)};
+  // The reference angle is taken once, in the unmirrored sense, so a slider mirrored with
+  // what it is connected to (a blade stuck in a person turning round) holds the mirrored
+  // angle, not the old one.
+  float mirror = OwnMirror();
+  float relative = (own->GetAngle() - connected->GetAngle()) * kRad2Deg;
   if (!hasReference_) {
-    referenceAngle_ = (own->GetAngle() - connected->GetAngle()) * kRad2Deg;
+    referenceAngle_ = mirror * relative;
     hasReference_ = true;
   }
   b2PrismaticJointDef d;
@@ -69,7 +74,9 @@ b2Joint* SliderJoint2D::Create(b2World& w, b2Body* connected, b2Body* own) {
   d.localAnchorB = OwnToBody(anchor_);
   d.localAxisA = connected->GetLocalVector(axis);
   d.localAxisA.Normalize();
-  d.referenceAngle = referenceAngle_ * kDeg2Rad;
+  d.referenceAngle = mirror * referenceAngle_ * kDeg2Rad;
+  // Each body keeps its own turns when a mirror sets new angles: hold the turn it is at.
+  d.referenceAngle += std::round((relative * kDeg2Rad - d.referenceAngle) / (2 * kPi)) * 2 * kPi;
   d.enableLimit = useLimits_;
   d.lowerTranslation = -std::max(limits_.min, limits_.max);
   d.upperTranslation = -std::min(limits_.min, limits_.max);
