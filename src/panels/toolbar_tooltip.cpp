@@ -42,7 +42,10 @@ void ToolbarTooltip::Update() {
   }
   // A press answers the question the tooltip would: it goes when the button is pressed and
   // stays away (off the panel the press may have opened) until the pointer leaves the button.
-  if (over && over->pressed()) answered_ = over;
+  // (A quick click may go down and up within one frame, never showing the button pressed.)
+  if (over && (over->pressed() || InputDevice::GetMouseButtonDown(kPrimaryButton) ||
+               InputDevice::GetMouseButtonUp(kPrimaryButton)))
+    answered_ = over;
   const bool show = over && rested_ >= _delay && over != answered_.get();
   shownFor_ = show ? over : nullptr;
   if (!tip) return;

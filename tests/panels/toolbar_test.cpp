@@ -249,21 +249,25 @@ TEST_F(ToolbarTest, ATooltipGoesWhenItsButtonIsPressedAndStaysAwayWhileThePointe
   auto centre = [&](const char* name) { return scene.Find(name)->GetComponent<RectTransform>()->screenRect().center(); };
   auto button = [&](const char* name) { return scene.Find(name)->GetComponent<Button>(); };
 
-  MouseScreen(MA::Move, centre("A Button"));
-  Steps(30);
-  ASSERT_EQ(tooltip->shownFor(), button("A Button")) << "half a second of rest shows the tooltip";
-  MouseScreen(MA::Down, centre("A Button"));
-  Step();
-  MouseScreen(MA::Up, centre("A Button"));
-  Step();
-  ASSERT_TRUE(panelA->activeSelf());
-  Steps(60);
-  EXPECT_EQ(tooltip->shownFor(), nullptr) << "the pressed button's tooltip stays away while the pointer rests on it";
-  EXPECT_FALSE(tipObject->activeSelf());
-  MouseScreen(MA::Move, centre("B Button"));
-  Steps(30);
-  EXPECT_EQ(tooltip->shownFor(), button("B Button")) << "another button still shows its tooltip";
-  MouseScreen(MA::Move, centre("A Button"));
-  Steps(30);
-  EXPECT_EQ(tooltip->shownFor(), button("A Button")) << "back on the pressed one after leaving it, it shows again";
+  for (bool quick : {false, true}) {
+    SCOPED_TRACE(quick ? "a click down and up within one frame" : "a press held for a frame");
+    MouseScreen(MA::Move, centre("A Button"));
+    Steps(30);
+    ASSERT_EQ(tooltip->shownFor(), button("A Button")) << "half a second of rest shows the tooltip";
+    MouseScreen(MA::Down, centre("A Button"));
+    if (!quick) Step();
+    MouseScreen(MA::Up, centre("A Button"));
+    Step();
+    ASSERT_TRUE(panelA->activeSelf());
+    Steps(60);
+    EXPECT_EQ(tooltip->shownFor(), nullptr) << "the pressed button's tooltip stays away while the pointer rests on it";
+    EXPECT_FALSE(tipObject->activeSelf());
+    MouseScreen(MA::Move, centre("B Button"));
+    Steps(30);
+    EXPECT_EQ(tooltip->shownFor(), button("B Button")) << "another button still shows its tooltip";
+    MouseScreen(MA::Move, centre("A Button"));
+    Steps(30);
+    EXPECT_EQ(tooltip->shownFor(), button("A Button")) << "back on the pressed one after leaving it, it shows again";
+    toolbar->ShowOrHideOtherPanel(panelA);  // closed again for the next round
+  }
 }
