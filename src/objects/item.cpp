@@ -1,6 +1,7 @@
 #include "objects/item.h"
 
 #include <cmath>
+#include <utility>
 
 #include "creatures/body_part.h"
 #include "creatures/human.h"
@@ -72,18 +73,27 @@ void Item::Drop() {
 
 void Item::Use() {
   Usable::Use();
+  _usePoint = std::exchange(_nextUsePoint, std::nullopt);
   // Not while the grab tool drags the holder about (nor, for a free item, while it holds
   // anything that belongs to no person).
   if (GameObject* grabbed = Grabber::GrabbedObject())
     if (grabbed->GetComponentInParent<Human>() == _creature.get()) return;
   if (Human* holder = _creature.get(); holder && Time::deltaTime() > 0) {
-    float px = Input::WorldPosition().x, ix = transform()->position().x;
+    float px = UsePoint().x, ix = transform()->position().x;
     if ((holder->IsTurnedToLeft && px > ix + kTurnMargin) || (!holder->IsTurnedToLeft && px < ix - kTurnMargin))
       holder->Flip();
   }
   StopAllSequences();
   StartSequence(Stab());
 }
+
+void Item::UseToward(Vec2 point) {
+  _nextUsePoint = point;
+  Use();
+  _nextUsePoint.reset();  // a firearm still cooling down never got to it
+}
+
+Vec3 Item::UsePoint() const { return _usePoint ? Vec3{_usePoint->x, _usePoint->y, 0} : Input::WorldPosition(); }
 
 void Item::FaceStabAngle(float stabAngle) {
   Human* holder = _creature.get();
@@ -92,14 +102,14 @@ void Item::FaceStabAngle(float stabAngle) {
 
 Sequence Item::Stab() {
   co_await EndOfFrame();
-  Vec3 pointer = Input::WorldPosition(), at = transform()->position();
+  Vec3 pointer = UsePoint(), at = transform()->position();
   float stabAngle = std::atan2(pointer.y - at.y, pointer.x - at.x) * kRad2Deg;
   if (BodyPart* part = _bodyPart.get()) part->PreventBreakingForASecond();
   FaceStabAngle(stabAngle);
   // Toward the pointer through the camera's depth: a pointer close beside the item gives
   // a weaker stab.
   auto towardPointer = [this] {
-    Vec3 d = Input::WorldPosition() - transform()->position();
+    Vec3 d = UsePoint() - transform()->position();
     float m = d.Magnitude();
     return m > 1e-5f ? Vec2{d.x / m, d.y / m} : Vec2{};
   };

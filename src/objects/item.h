@@ -5,6 +5,7 @@
 // The hand calls Take after it has parented the item under its hold point and jointed it,
 // and Drop after it has removed the joint and un-parented it.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "objects/audio.h"
@@ -55,6 +56,9 @@ class Item : public Usable {
   virtual void Drop();
   // Stabs toward the pointer (the holder first turns to face it); a firearm also fires.
   void Use() override;
+  // Use, toward `point` in place of the pointer: a person's arm that has aimed the item uses
+  // it at the goal it aimed at, wherever the pointer has gone since the tap.
+  void UseToward(ry::Vec2 point);
 
   // --- engine callbacks
   void Awake() override;
@@ -70,10 +74,14 @@ class Item : public Usable {
 
  private:
   ry::Sequence Stab();
+  // Where this use goes: the goal given to UseToward, else the pointer.
+  ry::Vec3 UsePoint() const;
   // The item's rotation toward the stab angle, turned half round for a holder facing left.
   void FaceStabAngle(float stabAngle);
 
   bool _isTaken = false;
+  std::optional<ry::Vec2> _usePoint;      // the goal of the use (and its stab) under way, if not the pointer
+  std::optional<ry::Vec2> _nextUsePoint;  // UseToward's goal, for the Use it calls
   ry::Ref<ry::SortingGroup> _sortingGroup;
   int _initialSortingOrder = 0;
   bool _hasInitialSortingOrder = false;
