@@ -1,6 +1,7 @@
 // Ragyard: a 2D ragdoll physics sandbox.
 #include <cstdio>
 
+#include "app/flags.h"
 #include "app/game_loop.h"
 #include "app/options.h"
 
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(app::UsageText(), stdout);
+    std::fputs(app::UsageText().c_str(), stdout);
     return 0;
   }
   return app::Run(options);

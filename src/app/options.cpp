@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/flags.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -28,30 +30,6 @@ bool ToSeed(const char* s, unsigned& out) {
 }
 }  // namespace
 
-const char* UsageText() {
-  return "Usage: ragyard [options]\n"
-         "  --help                 show this text\n"
-         "  --windowed W H         window (and headless screen) size in pixels, default 1280 720\n"
-         "  --fullscreen           start fullscreen (F11 toggles)\n"
-         "  --touch                use the touch-screen input path (fingers) instead of the mouse\n"
-         "  --headless             no window, audio or GPU; fixed frame time of 1/60 s\n"
-         "  --frames N             run N frames, then exit\n"
-         "  --screenshot FILE.png  write the last rendered frame (needs a window)\n"
-         "  --script FILE          scripted input, JSON lines (see README)\n"
-         "  --dump FILE            write the scene's state as JSON at exit\n"
-         "  --record-audio FILE.wav  also write what the game sounds like (stereo WAV), headless too\n"
-         "  --data-dir DIR         keep preferences in DIR instead of the user's data folder\n"
-         "  --seed N               seed the random numbers (0 to 4294967295)\n"
-         "  --monkey SEED          play by itself as a restless player would (needs --frames when headless)\n"
-         "  --monkey-script FILE   write the monkey's input as a --script file that replays the run\n"
-         "  --monkey-spare WORDS   never press a control whose name holds one of these comma-separated words\n"
-         "  --record-script FILE   record this session's input and frame times as a --script file\n"
-         "  --load FILE            start with the sandbox saved in FILE (a slot's file or any save)\n"
-         "  --suggestions-url URL  the suggestion box server, https://HOST/ (or http:// on this machine);\n"
-         "                         default $RAGYARD_SUGGESTIONS_URL, else none (nothing is sent)\n"
-         "  --suggestions-ca FILE  also trust the certificate authorities in FILE (PEM) for that server\n";
-}
-
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -63,6 +41,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       return argv[++i];
     };
     long n = 0;
+    // Only what the table of flags describes is taken, so --help and the manual list them all.
+    if (!FindFlag(a)) {
+      error = "unknown option " + std::string(a) + " (see --help)";
+      return false;
+    }
     if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--headless") {
@@ -134,7 +117,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                                                      : o.recordScript;
       target = v;
     } else {
-      error = "unknown option " + std::string(a) + " (see --help)";
+      error = std::string(a) + " is described but not taken: a fault of this build";
       return false;
     }
   }

@@ -29,7 +29,7 @@ struct Options {
 };
 
 // Parses argv; on a bad argument returns false with a message in `error`.
+// Every flag it takes is a row of the table in flags.h.
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
-const char* UsageText();
 
 }  // namespace app

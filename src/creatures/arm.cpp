@@ -346,7 +346,7 @@ void Arm::Update() {
     RestoreShoulderLimits();
   }
   HaltArm();
-  hand->Item()->Use();
+  hand->Item()->UseToward(_goalPoint.xy());  // where it aimed, wherever the pointer is now
   StopAiming();
 }
 

@@ -80,12 +80,13 @@ void Item::Drop() {
 
 void Item::Use() {
   Usable::Use();
+  _usePoint = std::exchange(_nextUsePoint, std::nullopt);
   // Not while the grab tool drags the holder about (nor, for a free item, while it holds
   // anything that belongs to no person).
   if (GameObject* grabbed = Grabber::GrabbedObject())
     if (grabbed->GetComponentInParent<Human>() == _creature.get()) return;
   if (Human* holder = _creature.get(); holder && Time::deltaTime() > 0) {
-    float px = Input::WorldPosition().x, ix = transform()->position().x;
+    float px = UsePoint().x, ix = transform()->position().x;
     if ((holder->IsTurnedToLeft && px > ix + kTurnMargin) || (!holder->IsTurnedToLeft && px < ix - kTurnMargin))
       holder->Flip();
   }
@@ -99,6 +100,14 @@ void Item::UseWhereItPoints() {
   _usesWhereItPoints = false;
 }
 
+void Item::UseToward(Vec2 point) {
+  _nextUsePoint = point;
+  Use();
+  _nextUsePoint.reset();  // a firearm still cooling down never got to it
+}
+
+Vec3 Item::UsePoint() const { return _usePoint ? Vec3{_usePoint->x, _usePoint->y, 0} : Input::WorldPosition(); }
+
 void Item::FaceStabAngle(float stabAngle) {
   Human* holder = _creature.get();
   transform()->SetRotation(stabAngle + (holder && holder->IsTurnedToLeft ? 180.0f : 0.0f));
@@ -106,7 +115,7 @@ void Item::FaceStabAngle(float stabAngle) {
 
 Sequence Item::Stab(bool towardPointer) {
   co_await EndOfFrame();
-  Vec3 pointer = Input::WorldPosition(), at = transform()->position();
+  Vec3 pointer = UsePoint(), at = transform()->position();
   const float stabAngle = std::atan2(pointer.y - at.y, pointer.x - at.x) * kRad2Deg;
   if (BodyPart* part = _bodyPart.get()) part->PreventBreakingForASecond();
   if (towardPointer) FaceStabAngle(stabAngle);
@@ -114,7 +123,7 @@ Sequence Item::Stab(bool towardPointer) {
   // firearm fires (the other way when it is mirrored).
   auto direction = [this, towardPointer] {
     if (!towardPointer) return transform()->lossyScale().x > 0 ? transform()->right() : -transform()->right();
-    Vec2 d = (Input::WorldPosition() - transform()->position()).xy();
+    Vec2 d = (UsePoint() - transform()->position()).xy();
     float r = d.Magnitude();
     return r > 1e-5f ? d / std::sqrt(r * r + kStabDepth * kStabDepth) : Vec2{};
   };

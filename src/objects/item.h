@@ -5,6 +5,7 @@
 // The hand calls Take after it has parented the item under its hold point and jointed it,
 // and Drop after it has removed the joint and un-parented it.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "objects/audio.h"
@@ -59,6 +60,9 @@ class Item : public Usable {
   // under the pointer: an item nobody holds is used the way it points, its stab along its
   // own length, without turning toward the pointer. A held item is used as by Use.
   void UseWhereItPoints();
+  // Use, toward `point` in place of the pointer: a person's arm that has aimed the item uses
+  // it at the goal it aimed at, wherever the pointer has gone since the tap.
+  void UseToward(ry::Vec2 point);
 
   // --- engine callbacks
   void Awake() override;
@@ -77,6 +81,8 @@ class Item : public Usable {
  private:
   // Toward the pointer, or along the item's own length (see UseWhereItPoints).
   ry::Sequence Stab(bool towardPointer);
+  // Where this use goes: the goal given to UseToward, else the pointer.
+  ry::Vec3 UsePoint() const;
   // The item's rotation toward the stab angle, turned half round for a holder facing left.
   void FaceStabAngle(float stabAngle);
   // A wound on `part` at `point` (world), with a cut sound there.
@@ -90,6 +96,8 @@ class Item : public Usable {
 
   bool _isTaken = false;
   bool _usesWhereItPoints = false;  // inside UseWhereItPoints
+  std::optional<ry::Vec2> _usePoint;      // the goal of the use (and its stab) under way, if not the pointer
+  std::optional<ry::Vec2> _nextUsePoint;  // UseToward's goal, for the Use it calls
   ry::Ref<ry::SortingGroup> _sortingGroup;
   int _initialSortingOrder = 0;
   bool _hasInitialSortingOrder = false;

@@ -43,6 +43,11 @@ void LeftPanel::OnDestroy() {
 }
 
 void LeftPanel::Update() {
+  if (opening_) {
+    const Browser::State state = opening_->Poll();
+    if (state == Browser::State::Failed) ShowNoBrowserMessage();
+    if (state != Browser::State::Opening) opening_.reset();
+  }
   if (Log::IsDevelopmentBuild() && InputDevice::GetKey("Left Shift") && InputDevice::GetKeyDown("R")) RestartScene();
 }
 
@@ -105,10 +110,18 @@ void LeftPanel::CleanGarbage() {
 }
 
 // Where no browser opens (none installed, a run without a window) the press would seem to
-// do nothing: a message says so and gives the address.
+// do nothing: a message says so and gives the address. The desktop's opener may take a
+// moment to find that it has no browser, so its answer is awaited frame by frame.
 void LeftPanel::OpenURL(const std::string& url) {
-  if (!Browser::OpenUrl(url)) MessageToast::Show("No browser opened. The project page: " + url);
+  opening_ = std::make_shared<Browser::Opening>(Browser::Open(url));
+  openingUrl_ = url;
+  if (opening_->Poll() == Browser::State::Failed) {
+    ShowNoBrowserMessage();
+    opening_.reset();
+  }
 }
+
+void LeftPanel::ShowNoBrowserMessage() { MessageToast::Show("No browser opened. The project page: " + openingUrl_); }
 
 // ---------------------------------------------------------------- buttons
 

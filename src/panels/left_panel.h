@@ -8,6 +8,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/net/browser.h"
 #include "platform/render/material.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/ui_image.h"
@@ -48,8 +49,11 @@ class LeftPanel : public ry::Component {
   void OnDestroy() override;
 
  private:
+  void ShowNoBrowserMessage();
   std::vector<ry::Ref<LeftPanelButton>> _leftPanelButtons;
   ry::Ref<ry::GameObject> _activePanel;
+  std::shared_ptr<ry::Browser::Opening> opening_;  // the link's address on its way to the browser
+  std::string openingUrl_;
   static inline ry::Ref<LeftPanel> _instance;
 };
 

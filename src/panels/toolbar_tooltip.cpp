@@ -36,11 +36,17 @@ void ToolbarTooltip::Update() {
   if (over != hovered_.get()) {
     hovered_ = over;
     rested_ = 0;
+    answered_.Reset();
   } else if (over) {
     rested_ += Time::unscaledDeltaTime();
   }
-  // A press answers the question the tooltip would: it goes while the button is held.
-  const bool show = over && rested_ >= _delay && !over->pressed();
+  // A press answers the question the tooltip would: it goes when the button is pressed and
+  // stays away (off the panel the press may have opened) until the pointer leaves the button.
+  // (A quick click may go down and up within one frame, never showing the button pressed.)
+  if (over && (over->pressed() || InputDevice::GetMouseButtonDown(kPrimaryButton) ||
+               InputDevice::GetMouseButtonUp(kPrimaryButton)))
+    answered_ = over;
+  const bool show = over && rested_ >= _delay && over != answered_.get();
   shownFor_ = show ? over : nullptr;
   if (!tip) return;
   if (tip->gameObject()->activeSelf() != show) tip->gameObject()->SetActive(show);

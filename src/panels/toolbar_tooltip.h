@@ -39,5 +39,6 @@ class ToolbarTooltip : public ry::Component {
 
  private:
   ry::Ref<ry::Button> hovered_, shownFor_;
+  ry::Ref<ry::Button> answered_;  // pressed since the pointer came onto it
   float rested_ = 0;
 };

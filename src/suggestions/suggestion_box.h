@@ -60,9 +60,10 @@ class SuggestionBox {
   // body) or the error text of a failed one to the debug log.
   static std::shared_ptr<ry::HttpRequest> Send(const std::string& url);
   static void LogResult(const ry::HttpRequest& request);
+  // What a player reads where no server address is set (running one is in the README).
   static constexpr const char* kNoServerText =
-      "No suggestion box server is set. Run scripts/suggestion-server and start the game with the "
-      "--suggestions-url it prints.";
+      "This copy of the game has no suggestion box set up, so there are no ideas to read, vote on "
+      "or send here.";
 
   // --- the listing
   static std::vector<SuggestionData> ParseListing(std::string_view body);

@@ -97,8 +97,10 @@ struct ControlRun : ::testing::Test {
 
   // The pistol lifted and carried slowly into the held-out hand; item mode; then, with
   // `shoot`, a tap on the crate behind the person.
-  std::string Play(bool shoot) {
-    const std::string run = shoot ? "shot" : "calm";
+  // `pointerMovesOn`: the mouse, as a player's does, moves on to the right of the person
+  // straight after the tap, before the aim is done.
+  std::string Play(bool shoot, bool pointerMovesOn = false) {
+    const std::string run = !shoot ? "calm" : pointerMovesOn ? "moved" : "shot";
     json gun = Pistol(probe), hand = Person(probe)["hands"]["front"];
     const double gx = gun[0].get<double>(), gy = gun[1].get<double>() + 0.01;
     const double hx = hand[0].get<double>(), hy = hand[1].get<double>(), mx = hx + 0.6;
@@ -112,6 +114,8 @@ struct ControlRun : ::testing::Test {
     s << Mouse(f + 2, "up", hx, hy) << Click(280, "Empty Pose Button") << Click(300, "Use Items Button")
       << Dump(329, dir / (run + "-before.json"));
     if (shoot) s << Mouse(330, "down", kCrateX, kCrateY) << Mouse(331, "up", kCrateX, kCrateY);
+    if (pointerMovesOn)
+      for (int i = 1; i <= 4; ++i) s << Mouse(331 + i, "move", kCrateX + (kPersonX + 3 - kCrateX) * i / 4, kCrateY + 1);
     for (int frame = kFirstLook; frame <= kLastLook; frame += 5) s << Dump(frame, dir / (run + std::to_string(frame) + ".json"));
     s << Dump(450, dir / (run + ".json")) << Line(451, R"("do": "quit")");
     return s.str();
@@ -177,6 +181,32 @@ TEST_F(ControlRun, AGivenPistolIsAimedAndFiredAtTheCrateTappedBehindThePerson) {
   const double turnedBy = std::fabs(shot["rotation"].get<double>() - calm["rotation"].get<double>());
   EXPECT_TRUE(moved > 1e-5 || turnedBy > 1e-3) << "the shot moved the crate: " << moved << " units, " << turnedBy
                                                 << " degrees";
+}
+
+// The person fires at what was tapped, wherever the mouse goes while it aims: a player's
+// pointer moves on at once (toward the next target, past the person), and the shot, a
+// fraction of a second later, still goes to the crate tapped, with the person facing it.
+TEST_F(ControlRun, TheShotGoesWhereTheTapWasThoughThePointerMovesOnWhileThePersonAims) {
+  Probe();
+  if (HasFatalFailure()) return;
+  std::ofstream(dir / "moved.jsonl") << Play(true, /*pointerMovesOn=*/true);
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "moved.jsonl") + " --data-dir " + (dir / "moved"), dir / "moved.log"), 0)
+      << ReadText(dir / "moved.log");
+  bool fired = false, struck = false, facedAwayAfterTheShot = false;
+  for (int frame = kFirstLook; frame <= kLastLook; frame += 5) {
+    json d = ReadJson(dir / ("moved" + std::to_string(frame) + ".json"));
+    for (auto& s : d["sounds"]) {
+      std::string name = s["name"];
+      fired |= name == "gunshot_pistol";
+      if (name.rfind("bullet_hit_hard", 0) == 0)
+        struck |= std::fabs(s["position"][0].get<double>() - (kCrateX + 0.5)) < 0.2 &&
+                  std::fabs(s["position"][1].get<double>() - kCrateY) < 0.5;
+    }
+    if (fired && frame <= kFirstLook + 40) facedAwayAfterTheShot |= !Person(d)["facingLeft"].get<bool>();
+  }
+  EXPECT_TRUE(fired) << "the pistol fired";
+  EXPECT_TRUE(struck) << "the bullet struck the crate that was tapped";
+  EXPECT_FALSE(facedAwayAfterTheShot) << "the person kept facing the crate it shot at, not the pointer";
 }
 
 // Two screenshots of the strip a few frames apart: each preview shows its own pose, and the

@@ -267,12 +267,29 @@ TEST_F(PanelTest, ANewerBuildAbandonsTheOneStillWaiting) {
   EXPECT_EQ(ShownRows().size(), 1u);
 }
 
-TEST_F(PanelTest, WithoutAServerItSaysSoAndSendsNothing) {
+// Without a server the panel tells the player, in a player's words, that there is no
+// suggestion box here (how to run one is the README's business); an idea sent anyway is
+// answered the same way.
+TEST_F(PanelTest, WithoutAServerItSaysSoInAPlayersWordsAndSendsNothing) {
   SuggestionBox::SetBaseUrl("");
   Open();
   EXPECT_TRUE(Shown(panel->_noServerMessage));
   EXPECT_FALSE(ListShown());
   EXPECT_FALSE(ErrorShown());
+  auto isPlayersWords = [](const std::string& text) {
+    for (const char* developers : {"scripts/", "--", "server", "url", "URL"})
+      if (text.find(developers) != std::string::npos) return ::testing::AssertionFailure() << "'" << developers << "' in: " << text;
+    if (text.find("suggestion box") == std::string::npos) return ::testing::AssertionFailure() << "no 'suggestion box' in: " << text;
+    return ::testing::AssertionSuccess();
+  };
+  EXPECT_TRUE(isPlayersWords(panel->_noServerMessage->GetComponent<Label>()->text));
+
+  panel->OpenSuggestionPanel();
+  panel->_playerSuggestion->SetText("Boats");
+  panel->_playerDescription->SetText("Water to float them on");
+  panel->Suggest();
+  ASSERT_TRUE(StepUntil([&] { return ErrorShown(); }));
+  EXPECT_TRUE(isPlayersWords(panel->_errorPanelText->text));
   EXPECT_EQ(Http::Pending(), 0);
 }
 
