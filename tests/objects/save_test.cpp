@@ -33,6 +33,7 @@
 #include "panels/save_panel.h"
 #include "platform/ui/label.h"
 #include "platform/ui/ui_query.h"
+#include "platform/core/log.h"
 #include "support/game_fixture.h"
 
 using namespace ry;
@@ -308,6 +309,10 @@ const BadFile kBadFiles[] = {
     {"a body part's blood not a number",
      [](const std::string& g) { auto j = GoodJson(g); j["objects"][1]["person"]["parts"][0]["blood"] = "lots"; return j.dump(); }, "not a number"},
     {"nested too deep", [](const std::string&) { return std::string(5000, '[') + std::string(5000, ']'); }, "nests deeper"},
+    {"a huge number",
+     [](const std::string& g) { auto j = GoodJson(g); j["objects"][1]["person"]["parts"][0]["blood"] = 1e300; return j.dump(); },
+     "(1e+300) is out of range"},
+    {"bytes that are not text", [](const std::string& g) { return Replace(g, "Crate", "Cr\xff\x1b[2Jte"); }, "\\xff"},
 };
 
 struct RefusedFileTest : SaveTest, ::testing::WithParamInterface<BadFile> {};
@@ -332,6 +337,8 @@ TEST_P(RefusedFileTest, IsRefusedWithItsReasonAndTheSceneIsUntouched) {
   EXPECT_FALSE(Load("bad.json", &message));
   EXPECT_NE(message.find(bad.reason), std::string::npos) << message;
   EXPECT_NE(message.find("Nothing was changed"), std::string::npos) << message;
+  EXPECT_LT(message.size(), 400u) << "the reason quotes at most a short excerpt";
+  EXPECT_EQ(message, Log::Printable(message)) << "the reason is text a terminal shows as it is";
   EXPECT_EQ(scene.roots().size(), roots);
   Step();
   const json after = Objects();

@@ -233,8 +233,7 @@ bool ScriptedInputBackend::Parse(const std::string& text, int lineNumber, Parsed
   try {
     doc = json::parse(text);
   } catch (const json::exception& e) {
-    std::string what = e.what();
-    if (what.size() > 160) what = what.substr(0, 160) + "...";
+    const std::string what = JsonErrorText(e.what());
     return fail("not valid JSON (" + what + ")");
   }
   if (!doc.is_object()) return fail("expected an object {\"frame\": N, \"do\": VERB, ...}");

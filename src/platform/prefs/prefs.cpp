@@ -179,8 +179,7 @@ bool ParseStore(const std::string& text, Values* out, std::vector<std::string>* 
   try {
     doc = json::parse(text);
   } catch (const json::exception& e) {
-    std::string what = e.what();
-    if (what.size() > 200) what = what.substr(0, 200) + "...";
+    const std::string what = JsonErrorText(e.what(), 200);
     *why = "not valid JSON: " + what;
     return false;
   }
