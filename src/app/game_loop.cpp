@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/core/memory.h"
+#include "platform/core/stop_request.h"
 #include "platform/input/input_device.h"
 #include "platform/input/scripted_input_backend.h"
 #include "platform/input/sdl_input_backend.h"
@@ -41,13 +41,15 @@ constexpr float kFixedFrameTime = 1.0f / 60.0f;
 constexpr unsigned kAutomationSeed = 12345;
 const char* kWindowWidthKey = "Window Width";
 const char* kWindowHeightKey = "Window Height";
+// A player's frame spends at most this much real time on physics steps: a scene the machine
+// cannot keep up with plays slower (down to a few frames a second of play) but stays
+// responsive. Runs on the game's own clock run every step, so they replay alike anywhere.
+constexpr double kPlayerStepBudgetSeconds = 0.1;
 
 using Clock = std::chrono::steady_clock;
 
-// Asked to stop (SIGTERM, Ctrl+C): the run ends after the frame in hand, as if quit, so
-// it still writes its dump and saves the preferences.
-volatile std::sig_atomic_t g_stopAsked = 0;
-void OnStopAsked(int) { g_stopAsked = 1; }
+// Asked to stop (SIGTERM, Ctrl+C, see StopRequest): the run ends after the frame in hand,
+// as if quit, so it still writes its dump and saves the preferences.
 
 // The data folder of a run: the preference store, the analytics log and the save slots, open
 // while this lives. A monkey run without --data-dir gets a throwaway folder that goes with
@@ -154,9 +156,8 @@ int Session::Open() {
   HttpSettings http = Http::Settings();
   http.caFile = o_.suggestionsCa;
   Http::SetSettings(http);
-  g_stopAsked = 0;
-  std::signal(SIGTERM, OnStopAsked);
-  std::signal(SIGINT, OnStopAsked);
+  StopRequest::Clear();
+  StopRequest::HandleSignals();
 
   if (int rc = OpenInput()) return rc;
   if (int rc = OpenWindow()) return rc;
@@ -290,6 +291,7 @@ void Session::BuildScene() {
   scene.Service<Renderer>();  // drawn first; the interface draws on top
   ui_ = &scene.Service<UiSystem>();
   scene.SetBuilder(content::BuildFirstScene);
+  scene.SetStepBudget(realTime_ ? kPlayerStepBudgetSeconds : 0);
   scene.Build();
   Time::SetTargetFrameRate(60);
   if (script_) {
@@ -382,7 +384,7 @@ void Session::Play() {
     FaultReport::SetFrame(frame_);
     auto frameStart = Clock::now();
     RunCommands();
-    if (g_stopAsked) {
+    if (StopRequest::Asked()) {
       Log::Info("Asked to stop at frame " + std::to_string(frame_));
       break;
     }

@@ -1,6 +1,7 @@
 #include "content/save_file.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,13 @@ struct Refused {
 
 [[noreturn]] void Refuse(std::string why) { throw Refused{std::move(why)}; }
 
+// A number as a reason quotes it: six significant digits, so 1e300 reads "1e+300".
+std::string ShortNumber(double d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", d);
+  return text;
+}
+
 const json& Member(const json& o, const char* key, const std::string& where) {
   auto it = o.find(key);
   if (it == o.end()) Refuse(where + " has no \"" + key + "\"");
@@ -126,7 +134,7 @@ double Number(const json& v, const std::string& what) {
 float Ranged(const json& o, const char* key, const std::string& where, double lo, double hi) {
   const std::string what = where + " " + key;
   double d = Number(Member(o, key, where), what);
-  if (d < lo || d > hi) Refuse(what + " (" + std::to_string(d) + ") is out of range");
+  if (d < lo || d > hi) Refuse(what + " (" + ShortNumber(d) + ") is out of range");
   return static_cast<float>(d);
 }
 
@@ -405,8 +413,7 @@ bool ParseSave(const std::string& text, SaveData* out, std::string* why) {
   try {
     doc = json::parse(text);
   } catch (const json::exception& e) {
-    std::string what = e.what();
-    if (what.size() > 160) what = what.substr(0, 160) + "...";
+    const std::string what = ry::JsonErrorText(e.what());
     *why = "the file is damaged or cut short (" + what + ")";
     return false;
   }
@@ -416,7 +423,7 @@ bool ParseSave(const std::string& text, SaveData* out, std::string* why) {
     *why = r.why;
     return false;
   } catch (const json::exception& e) {
-    *why = std::string("the file is damaged (") + e.what() + ")";
+    *why = "the file is damaged (" + ry::JsonErrorText(e.what()) + ")";
     return false;
   }
   return true;

@@ -4,6 +4,9 @@
 #include <stb/stb_image_write.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -23,7 +26,7 @@ namespace {
 
 // A picture file larger than this (or of more pixels) is not one the game wrote.
 constexpr uintmax_t kMostPictureBytes = 8u << 20;
-constexpr int kMostPicturePixels = 4096 * 4096;
+constexpr int64_t kMostPicturePixels = 4096 * 4096;
 
 void Show(const Ref<GameObject>& go, bool on) {
   if (GameObject* g = go.get(); g && g->activeSelf() != on) g->SetActive(on);
@@ -45,6 +48,25 @@ std::string WhenWritten(const std::string& path) {
 bool IsFile(const std::string& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
+}
+
+// Whether a slot's picture is one the game could have written: a PNG (whatever the name says, the
+// image reader takes any format) of a sane size, checked without multiplying in int.
+bool IsSlotPicture(const std::string& file) {
+  std::error_code ec;
+  if (!IsFile(file) || fs::file_size(file, ec) > kMostPictureBytes || ec) return false;
+  static constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  unsigned char head[8] = {};
+  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (got != sizeof head || std::memcmp(head, kPngSignature, sizeof head) != 0) return false;
+  } else {
+    return false;
+  }
+  int w = 0, h = 0, channels = 0;
+  return stbi_info(file.c_str(), &w, &h, &channels) && w > 0 && h > 0 &&
+         static_cast<int64_t>(w) * static_cast<int64_t>(h) <= kMostPicturePixels;
 }
 
 void AppendBytes(void* context, void* data, int size) {
@@ -102,10 +124,7 @@ void SavePanel::Refresh() {
     if (UiImage* picture = view.picture.get()) {
       const Sprite* shown = nullptr;
       const std::string file = PictureFile(slot);
-      std::error_code ec;
-      int w = 0, h = 0, channels = 0;
-      if (saved && IsFile(file) && fs::file_size(file, ec) <= kMostPictureBytes && !ec &&
-          stbi_info(file.c_str(), &w, &h, &channels) && w > 0 && h > 0 && w * h <= kMostPicturePixels)
+      if (saved && IsSlotPicture(file))
         shown = Sprites::Load("Save Slot " + std::to_string(slot) + " Picture", file);
       picture->sprite = shown;
       picture->color = shown ? Color{1, 1, 1, 1} : Color{0.12f, 0.14f, 0.18f, 1};

@@ -37,6 +37,7 @@ TEST(BadInput, EachIsRefusedOrSetAsideWithAShortMessage) {
       {"text after a NUL byte in a script", [](const TempDir& d) { Write(d / "s", std::string("{\"frame\":0,\"do\":\"quit\"}\0junk\n", 29)); return "--headless --script " + (d / "s"); }, 2, "NUL byte"},
       {"headless script that never quits", [](const TempDir& d) { Write(d / "s", "{\"frame\":3,\"do\":\"wheel\",\"delta\":1}\n"); return "--headless --script " + (d / "s"); }, 2, "never quits"},
       {"headless script /dev/null", [](const TempDir&) { return std::string("--headless --script /dev/null"); }, 2, "never quits"},
+      {"script from an endless input", [](const TempDir&) { return std::string("--headless --frames 5 --script /dev/zero"); }, 2, "longer than 65536 bytes"},
       {"script that is a folder", [](const TempDir& d) { return "--headless --frames 5 --script " + d.path.string(); }, 2, "is a folder"},
       {"--frames too big to hold", [](const TempDir&) { return std::string("--headless --frames 99999999999999999999999"); }, 2, "--frames needs"},
       {"--seed past 32 bits", [](const TempDir&) { return std::string("--headless --frames 5 --seed 4294967296"); }, 2, "from 0 to 4294967295"},

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stb/stb_image_write.h>
 
 #include "content/assets.h"
 #include "content/catalogue.h"
@@ -32,6 +33,7 @@
 #include "panels/save_panel.h"
 #include "platform/ui/label.h"
 #include "platform/ui/ui_query.h"
+#include "platform/core/log.h"
 #include "support/game_fixture.h"
 
 using namespace ry;
@@ -307,6 +309,10 @@ const BadFile kBadFiles[] = {
     {"a body part's blood not a number",
      [](const std::string& g) { auto j = GoodJson(g); j["objects"][1]["person"]["parts"][0]["blood"] = "lots"; return j.dump(); }, "not a number"},
     {"nested too deep", [](const std::string&) { return std::string(5000, '[') + std::string(5000, ']'); }, "nests deeper"},
+    {"a huge number",
+     [](const std::string& g) { auto j = GoodJson(g); j["objects"][1]["person"]["parts"][0]["blood"] = 1e300; return j.dump(); },
+     "(1e+300) is out of range"},
+    {"bytes that are not text", [](const std::string& g) { return Replace(g, "Crate", "Cr\xff\x1b[2Jte"); }, "\\xff"},
 };
 
 struct RefusedFileTest : SaveTest, ::testing::WithParamInterface<BadFile> {};
@@ -331,6 +337,8 @@ TEST_P(RefusedFileTest, IsRefusedWithItsReasonAndTheSceneIsUntouched) {
   EXPECT_FALSE(Load("bad.json", &message));
   EXPECT_NE(message.find(bad.reason), std::string::npos) << message;
   EXPECT_NE(message.find("Nothing was changed"), std::string::npos) << message;
+  EXPECT_LT(message.size(), 400u) << "the reason quotes at most a short excerpt";
+  EXPECT_EQ(message, Log::Printable(message)) << "the reason is text a terminal shows as it is";
   EXPECT_EQ(scene.roots().size(), roots);
   Step();
   const json after = Objects();
@@ -497,3 +505,40 @@ TEST_F(SavePanelTest, WithoutADataFolderNothingIsWritten) {
 }
 
 }  // namespace
+
+// A slot's picture comes from the player's folder, which anyone can fill: only a PNG of a sane size
+// is shown, whatever the file claims.
+TEST_F(SavePanelTest, ASlotShowsOnlyAPictureThatIsAPngOfASaneSize) {
+  Click("Save Slot 1 Button");
+  ASSERT_TRUE(fs::is_regular_file(folder / "saves/slot-1.json"));
+  const std::string png(reinterpret_cast<const char*>("\x89PNG\r\n\x1a\n"), 8);
+  auto ihdr = [&](unsigned w, unsigned h) {
+    std::string s = png + std::string("\0\0\0\x0dIHDR", 8);
+    for (unsigned v : {w, h})
+      for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xff);
+    return s + std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0');
+  };
+  std::string tiny, bmp;  // a real 2 x 2 picture, as a PNG and as a BMP
+  const unsigned char rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  auto append = [](void* c, void* d, int n) { static_cast<std::string*>(c)->append(static_cast<char*>(d), n); };
+  stbi_write_png_to_func(append, &tiny, 2, 2, 4, rgba, 8);
+  stbi_write_bmp_to_func(append, &bmp, 2, 2, 4, rgba);
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool shown;
+  } kCases[] = {
+      {"a GIF of 65535 x 65535 named .png", std::string("GIF89a\xff\xff\xff\xff\0\0\0", 13), false},
+      {"a PNG header of 65535 x 65535", ihdr(65535, 65535), false},
+      {"a PNG header of 5000 x 5000", ihdr(5000, 5000), false},
+      {"a real BMP named .png", bmp, false},
+      {"a few bytes", "\x89PN", false},
+      {"a real PNG", tiny, true},
+  };
+  for (const auto& c : kCases) {
+    Write("saves/slot-1.png", c.bytes);
+    Click("Save Button");  // close and open again: the slots are read afresh
+    Click("Save Button");
+    EXPECT_EQ(panel->_slots[0].picture.get()->sprite != nullptr, c.shown) << c.what;
+  }
+}

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/log.h"
+
 namespace ry {
 
 int JsonNestingDepth(std::string_view text, int limit) {
@@ -22,6 +24,13 @@ int JsonNestingDepth(std::string_view text, int limit) {
     }
   }
   return deepest;
+}
+
+std::string JsonErrorText(const std::string& readerError, size_t mostBytes) {
+  if (readerError.size() <= mostBytes) return Log::Printable(readerError);
+  size_t cut = mostBytes;  // at a whole character, when the text is UTF-8 there
+  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(readerError[cut]) & 0xC0) == 0x80; ++back) --cut;
+  return Log::Printable(readerError.substr(0, cut)) + "...";
 }
 
 }  // namespace ry

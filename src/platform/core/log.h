@@ -1,6 +1,8 @@
 // The debug log: lines to stderr, optionally mirrored to a file, and observable by tests.
 // A line longer than Log::kMaxLineBytes is cut there (at a character boundary) and says how
-// much was left out, so no input, however long, floods the log.
+// much was left out, so no input, however long, floods the log. Bytes that are not valid
+// UTF-8, and control characters other than tab and newline, are written as \xNN: a line may
+// quote a stranger's file, and what reaches the terminal is text, never a control sequence.
 #pragma once
 #include <functional>
 #include <sstream>
@@ -16,6 +18,9 @@ class Log {
   static void Write(LogLevel level, const std::string& line);
   // `line` as Write passes it on: cut to kMaxLineBytes.
   static std::string Cut(const std::string& line);
+  // `text` with every byte that is not part of a valid UTF-8 character, and every control
+  // character but tab and newline, written as \xNN.
+  static std::string Printable(const std::string& text);
   static void Debug(const std::string& line) { Write(LogLevel::Debug, line); }
   static void Info(const std::string& line) { Write(LogLevel::Info, line); }
   static void Warning(const std::string& line) { Write(LogLevel::Warning, line); }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "platform/core/log.h"
+#include "platform/core/stop_request.h"
 #include "platform/core/time.h"
 
 namespace ry {
@@ -440,7 +442,15 @@ void Scene::RunPendingStarts() {
 void Scene::Tick(float unscaledDt) {
   int steps = Time::BeginFrame(unscaledDt);
   RunPendingStarts();
+  const auto stepsStart = std::chrono::steady_clock::now();
   for (int s = 0; s < steps; ++s) {
+    if (s > 0 && (StopRequest::Asked() ||
+                  (stepBudget_ > 0 &&
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - stepsStart).count() >= stepBudget_))) {
+      Time::DropSteps(steps - s);
+      droppedSteps_ += steps - s;
+      break;
+    }
     Time::SetInFixedStep(true);
     ForEachLive(kFixedUpdatePhase, [](Component* c) { c->FixedUpdate(); });
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->FixedStep();

@@ -84,6 +84,12 @@ class Scene {
   // --- frame
   void Tick(float unscaledDt);
   int64_t physicsStepCount() const { return physicsSteps_; }
+  // At most this much real time (seconds) of a frame goes on physics steps; the steps left
+  // over are dropped and the game's clock slows (0, the default: every step runs, so runs on
+  // the game's own clock play the same whatever the machine). A stop request also ends the
+  // frame's steps early. The first step of a frame always runs.
+  void SetStepBudget(double seconds) { stepBudget_ = seconds; }
+  int64_t droppedStepCount() const { return droppedSteps_; }
   // Whether a service draws the frame being rendered (false headless): work done only for
   // what is seen, such as placing bodies between their physics steps, can be left out.
   bool framesDrawn() const { return framesDrawn_; }
@@ -196,6 +202,8 @@ class Scene {
   bool moveNotesKept_ = false;
   bool clearing_ = false;
   int64_t physicsSteps_ = 0;
+  int64_t droppedSteps_ = 0;
+  double stepBudget_ = 0;
   bool framesDrawn_ = false;
 };
 

@@ -19,6 +19,13 @@ int Time::BeginFrame(float unscaledDt) {
   return steps;
 }
 
+void Time::DropSteps(int count) {
+  if (count <= 0) return;
+  const double dropped = count * static_cast<double>(kFixedDeltaTime);
+  time_ -= dropped;
+  deltaTime_ = static_cast<float>(std::max(0.0, deltaTime_ - dropped));
+}
+
 void Time::Reset() {
   deltaTime_ = unscaledDeltaTime_ = 0;
   timeScale_ = 1;

@@ -33,6 +33,9 @@ class Time {
   // --- driven by the scene's frame loop
   // Starts a frame of the given real length; returns the number of physics steps it owes.
   static int BeginFrame(float unscaledDt);
+  // The frame ran `count` fewer physics steps than BeginFrame asked for (out of time, or
+  // asked to stop): the game's clock leaves them out, so play slows instead of jumping.
+  static void DropSteps(int count);
   static void SetInFixedStep(bool on) { inFixedStep_ = on; }
   // Back to program start (tests).
   static void Reset();

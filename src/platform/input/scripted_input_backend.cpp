@@ -1,8 +1,12 @@
 #include "platform/input/scripted_input_backend.h"
 #include "platform/core/json_text.h"
+#include "platform/core/stop_request.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -233,8 +237,7 @@ bool ScriptedInputBackend::Parse(const std::string& text, int lineNumber, Parsed
   try {
     doc = json::parse(text);
   } catch (const json::exception& e) {
-    std::string what = e.what();
-    if (what.size() > 160) what = what.substr(0, 160) + "...";
+    const std::string what = JsonErrorText(e.what());
     return fail("not valid JSON (" + what + ")");
   }
   if (!doc.is_object()) return fail("expected an object {\"frame\": N, \"do\": VERB, ...}");
@@ -336,12 +339,13 @@ namespace {
 
 enum class LineRead { Line, TooLong, End };
 
-// One line of at most `limit` bytes (its end of line dropped); a longer line is skipped to
-// its end and reported, so a single huge line never sits in memory.
+// One line of at most `limit` bytes (its end of line dropped). A longer line is reported
+// as soon as it passes the limit, without reading on to its end: a single huge line never
+// sits in memory, and an endless input (/dev/zero) is refused at once.
 LineRead ReadLine(std::istream& in, std::string& line, size_t limit) {
   line.clear();
   std::streambuf* buf = in.rdbuf();
-  bool any = false, tooLong = false;
+  bool any = false;
   for (;;) {
     int c = buf->sbumpc();
     if (c == std::char_traits<char>::eof()) {
@@ -351,13 +355,42 @@ LineRead ReadLine(std::istream& in, std::string& line, size_t limit) {
     }
     any = true;
     if (c == '\n') break;
-    if (line.size() < limit) line.push_back(static_cast<char>(c));
-    else tooLong = true;
+    if (line.size() >= limit) return LineRead::TooLong;
+    line.push_back(static_cast<char>(c));
   }
-  if (tooLong) return LineRead::TooLong;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return LineRead::Line;
 }
+
+// A pipe or a device read straight from its descriptor: a read that a signal interrupts
+// gives up when the run was asked to stop (the standard file stream would wait on).
+class PipeReader : public std::streambuf {
+ public:
+  explicit PipeReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~PipeReader() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PipeReader(const PipeReader&) = delete;
+  PipeReader& operator=(const PipeReader&) = delete;
+  bool is_open() const { return fd_ >= 0; }
+
+ protected:
+  int_type underflow() override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+      if (got > 0) {
+        setg(buffer_, buffer_, buffer_ + got);
+        return traits_type::to_int_type(buffer_[0]);
+      }
+      if (got < 0 && errno == EINTR && !StopRequest::Asked()) continue;
+      return traits_type::eof();
+    }
+  }
+
+ private:
+  int fd_;
+  char buffer_[4096];
+};
 
 bool IsSkipped(const std::string& line) {
   size_t first = line.find_first_not_of(" \t");
@@ -371,7 +404,15 @@ bool ScriptedInputBackend::ReadAll(std::istream& in, const std::string& source, 
   std::vector<Parsed> lines;
   std::string line;
   for (int number = 1;; ++number) {
+    if (StopRequest::Asked()) {
+      if (error) *error = source + ": asked to stop while reading the script";
+      return false;
+    }
     LineRead r = ReadLine(in, line, kMaxLineBytes);
+    if (r == LineRead::End && StopRequest::Asked()) {
+      if (error) *error = source + ": asked to stop while reading the script";
+      return false;
+    }
     if (r == LineRead::End) break;
     if (r == LineRead::TooLong) {
       if (error) *error = source + ":" + std::to_string(number) + ": the line is longer than " +
@@ -416,17 +457,23 @@ bool ScriptedInputBackend::LoadJsonLines(const std::string& path, std::string* e
     if (error) *error = path + ": is a folder, not a script";
     return false;
   }
+  Summary summary;
+  if (!fs::is_regular_file(path, ec)) {
+    // A pipe or a device can be read only once: keep what it holds.
+    PipeReader pipe(path);
+    std::istream piped(&pipe);
+    if (!pipe.is_open()) {
+      if (error) *error = path + (StopRequest::Asked() ? ": asked to stop while opening the script" : ": cannot open the script");
+      return false;
+    }
+    if (!ReadAll(piped, path, true, &summary, error)) return false;
+    quits_ = quits_ || summary.quits;
+    return true;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = path + ": cannot open the script";
     return false;
-  }
-  Summary summary;
-  if (!fs::is_regular_file(path, ec)) {
-    // A pipe or a device can be read only once: keep what it holds.
-    if (!ReadAll(in, path, true, &summary, error)) return false;
-    quits_ = quits_ || summary.quits;
-    return true;
   }
   // A file is checked whole first (a bad line stops the run before it starts) ...
   if (!ReadAll(in, path, false, &summary, error)) return false;

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <variant>
+#include <vector>
 
 #include "platform/core/log.h"
 
@@ -114,7 +115,9 @@ bool ReadWholeFile(const fs::path& path, std::string* text, std::string* why) {
   return true;
 }
 
-bool ParseInts(const json& section, Values* out, std::string* why) {
+// A value of the wrong type or out of range spoils only its own key: the key is left out (its
+// reader gets its default) and named in *skipped; the file's other values stand.
+void ParseInts(const json& section, Values* out, std::vector<std::string>* skipped) {
   for (const auto& [key, v] : section.items()) {
     bool inRange = false;
     if (v.is_number_unsigned()) {
@@ -122,31 +125,27 @@ bool ParseInts(const json& section, Values* out, std::string* why) {
     } else if (v.is_number_integer()) {
       int64_t i = v.get<int64_t>();
       inRange = i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
-    } else {
-      *why = "\"" + key + "\" in \"ints\" is not an integer";
-      return false;
     }
     if (!inRange) {
-      *why = "\"" + key + "\" in \"ints\" is out of range";
-      return false;
+      skipped->push_back("\"" + key + "\" in \"ints\" (" + (v.is_number_integer() ? "out of range" : "not an integer") + ")");
+      continue;
     }
     (*out)[key] = static_cast<int>(v.get<int64_t>());
   }
-  return true;
 }
 
-bool ParseFloats(const json& section, Values* out, std::string* why) {
+void ParseFloats(const json& section, Values* out, std::vector<std::string>* skipped) {
   for (const auto& [key, v] : section.items()) {
     if (out->count(key)) {
-      *why = "\"" + key + "\" is in both \"ints\" and \"floats\"";
-      return false;
+      skipped->push_back("\"" + key + "\" in \"floats\" (also in \"ints\", which is kept)");
+      continue;
     }
     float f;
     if (v.is_number()) {
       double d = v.get<double>();
       if (!(std::fabs(d) <= std::numeric_limits<float>::max())) {
-        *why = "\"" + key + "\" in \"floats\" is out of range";
-        return false;
+        skipped->push_back("\"" + key + "\" in \"floats\" (out of range)");
+        continue;
       }
       f = static_cast<float>(d);
     } else if (v == kNaN) {
@@ -156,18 +155,17 @@ bool ParseFloats(const json& section, Values* out, std::string* why) {
     } else if (v == kMinusInfinity) {
       f = -std::numeric_limits<float>::infinity();
     } else {
-      *why = "\"" + key + "\" in \"floats\" is not a number";
-      return false;
+      skipped->push_back("\"" + key + "\" in \"floats\" (not a number)");
+      continue;
     }
     (*out)[key] = f;
   }
-  return true;
 }
 
 // The file nests two levels; anything much deeper is not ours.
 constexpr int kMaxNesting = 8;
 
-bool ParseStore(const std::string& text, Values* out, std::string* why) {
+bool ParseStore(const std::string& text, Values* out, std::vector<std::string>* skipped, std::string* why) {
   // The JSON reader would stop at a NUL byte and take what came before for the whole file.
   if (text.find('\0') != std::string::npos) {
     *why = "it holds a NUL byte";
@@ -181,8 +179,7 @@ bool ParseStore(const std::string& text, Values* out, std::string* why) {
   try {
     doc = json::parse(text);
   } catch (const json::exception& e) {
-    std::string what = e.what();
-    if (what.size() > 200) what = what.substr(0, 200) + "...";
+    const std::string what = JsonErrorText(e.what(), 200);
     *why = "not valid JSON: " + what;
     return false;
   }
@@ -200,8 +197,8 @@ bool ParseStore(const std::string& text, Values* out, std::string* why) {
       return false;
     }
   }
-  if (doc.contains(kInts) && !ParseInts(doc[kInts], out, why)) return false;
-  if (doc.contains(kFloats) && !ParseFloats(doc[kFloats], out, why)) return false;
+  if (doc.contains(kInts)) ParseInts(doc[kInts], out, skipped);
+  if (doc.contains(kFloats)) ParseFloats(doc[kFloats], out, skipped);
   return true;
 }
 
@@ -238,8 +235,11 @@ void Load(Store& s) {
 
   std::string text, why;
   Values loaded;
-  if (ReadWholeFile(file, &text, &why) && ParseStore(text, &loaded, &why)) {
+  std::vector<std::string> skipped;
+  if (ReadWholeFile(file, &text, &why) && ParseStore(text, &loaded, &skipped, &why)) {
     s.values = std::move(loaded);
+    for (const std::string& what : skipped)
+      Log::Warning("Preferences file '" + file.string() + "': ignored " + what + "; its default is used");
     return;
   }
   fs::path movedTo;

@@ -15,7 +15,10 @@
 // file is an empty store. A file that cannot be read or parsed (also one holding a NUL byte
 // or nesting deeper than the layout does) is moved
 // aside to prefs.json.damaged-<UTC time>, reported with Log::Error, and the store starts
-// empty; the damaged file is never overwritten or deleted.
+// empty; the damaged file is never overwritten or deleted. A single value of the wrong type
+// or out of range (a text where a number belongs, 1e39 for a float) costs only its own key:
+// the key is named in a Log::Warning and left out, so its reader gets its default, and every
+// other value in the file is kept.
 //
 // Before Open() the store lives in memory only and nothing is written.
 #pragma once

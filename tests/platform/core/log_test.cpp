@@ -24,3 +24,25 @@ TEST(Log, LongLinesAreCutAtACharacterAndSayHowMuchWasLeftOut) {
   EXPECT_EQ(cut.substr(0, cut.find("...")).size() % 3, 0u) << "whole characters only";
   EXPECT_NE(text.find("short lines are whole\n"), std::string::npos);
 }
+
+TEST(Log, WhatIsNotTextReachesTheTerminalWrittenOut) {
+  const struct {
+    std::string in, out;
+  } kCases[] = {
+      {"plain, caf\xc3\xa9, \xe4\xb8\xad, \xf0\x9f\x8e\x89", "plain, caf\xc3\xa9, \xe4\xb8\xad, \xf0\x9f\x8e\x89"},
+      {"tab\tand\nnewline", "tab\tand\nnewline"},
+      {"a stray \xff byte", "a stray \\xff byte"},
+      {"cut short \xe2\x82", "cut short \\xe2\\x82"},
+      {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+      {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+      {"past the last \xf4\x90\x80\x80", "past the last \\xf4\\x90\\x80\\x80"},
+      {"clear the screen \x1b[2J", "clear the screen \\x1b[2J"},
+      {std::string("a NUL \0 byte", 12), "a NUL \\x00 byte"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(Log::Printable(c.in), c.out);
+  LogCapture log;
+  Log::SetConsoleLevel(LogLevel::Error);
+  Log::Warning("from a file: \xff\x1b]0;title\x07");
+  Log::SetConsoleLevel(LogLevel::Info);
+  EXPECT_EQ(log.Text(), "from a file: \\xff\\x1b]0;title\\x07\n");
+}

@@ -183,6 +183,8 @@ TEST_F(Script, HostileLinesAreRefusedWithAShortMessage) {
       {R"({"frame":0,"do":"quit",")" + huge + R"(":1})", "unknown field"},
       {R"({"frame":0,"do":"wheel","delta":")" + huge + R"("})", "must be a number"},
       {"{\"frame\":0,\"do\":\"quit\"" + huge, "not valid JSON"},
+      {"{\"frame\":0,\"do\":\"\xff\xfe\x1b[2J\"}", "not valid JSON"},  // bytes that are not text
+      {R"({"frame":0,"do":"wheel","delta":1e300})", "out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 80));
@@ -190,6 +192,7 @@ TEST_F(Script, HostileLinesAreRefusedWithAShortMessage) {
     EXPECT_FALSE(script.ParseJsonLine(c.line, 1, &error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error.substr(0, 300);
     EXPECT_LT(error.size(), 300u) << "quotes at most an excerpt";
+    EXPECT_EQ(error, Log::Printable(error)) << "the message is text a terminal shows as it is";
   }
 }
 

@@ -200,11 +200,6 @@ TEST_F(PrefsTest, DamagedFileIsSetAsideReportedAndTheStoreStartsEmpty) {
       "{\"ints\": {\"a\": 1",
       "[1, 2]",
       "{\"ints\": [1]}",
-      "{\"ints\": {\"a\": 1.5}}",
-      "{\"ints\": {\"a\": 99999999999}}",
-      "{\"floats\": {\"a\": \"loud\"}}",
-      "{\"floats\": {\"a\": 1e300}}",
-      "{\"ints\": {\"a\": 1}, \"floats\": {\"a\": 2}}",
       "{\"ints\": {}, \"strings\": {}}",
       "{\"ints\": {\"bad \xff\": 1}}",
       std::string("{\"ints\": {\"a\": 1}}\0{\"ints\": {\"a\": 2}}", 38),  // text after a NUL byte
@@ -233,6 +228,40 @@ TEST_F(PrefsTest, DamagedFileIsSetAsideReportedAndTheStoreStartsEmpty) {
     fs::remove(aside[0]);
     fs::remove(file());
   }
+}
+
+TEST_F(PrefsTest, AValueOfTheWrongTypeCostsOnlyItsOwnKey) {
+  const struct {
+    const char* bad;       // the member that is wrong, beside two good ones
+    const char* section;
+  } kCases[] = {
+      {"\"a\": 1.5", "ints"},        {"\"a\": 99999999999", "ints"}, {"\"a\": \"str\"", "ints"},
+      {"\"a\": \"str\"", "floats"}, {"\"a\": null", "floats"},      {"\"a\": true", "floats"},
+      {"\"a\": 1e39", "floats"},     {"\"a\": 1e300", "floats"},      {"\"a\": [1]", "floats"},
+  };
+  for (const auto& c : kCases) {
+    const std::string section = c.section, other = section == "ints" ? "floats" : "ints";
+    const std::string content = "{\"" + section + "\": {\"before\": 3, " + c.bad + ", \"after\": 4}, \"" + other +
+                                "\": {\"elsewhere\": 5}}";
+    SCOPED_TRACE(content);
+    WriteFile(file(), content);
+    LogCapture log;
+    ASSERT_TRUE(Prefs::Open(dir.string()));
+    EXPECT_FALSE(Prefs::HasKey("a")) << "the wrong value is not taken";
+    EXPECT_EQ(Prefs::GetInt("a", 7), 7);
+    EXPECT_EQ(Prefs::GetFloat("a", 0.5f), 0.5f) << "its reader gets its default";
+    for (const char* kept : {"before", "after", "elsewhere"}) EXPECT_TRUE(Prefs::HasKey(kept)) << kept << " is kept";
+    EXPECT_TRUE(log.Contains("\"a\"")) << "the bad key is named";
+    EXPECT_TRUE(DamagedFiles(dir).empty()) << "the file is not set aside";
+    EXPECT_EQ(ReadFile(file()), content) << "nothing is written until something changes";
+    Prefs::Close();
+  }
+  // A key in both sections keeps its integer.
+  WriteFile(file(), "{\"ints\": {\"a\": 1}, \"floats\": {\"a\": 2, \"b\": 2.5}}");
+  ASSERT_TRUE(Prefs::Open(dir.string()));
+  EXPECT_EQ(Prefs::GetInt("a"), 1);
+  EXPECT_EQ(Prefs::GetFloat("b"), 2.5f);
+  EXPECT_TRUE(DamagedFiles(dir).empty());
 }
 
 TEST_F(PrefsTest, DamagedFilesNeverReplaceEarlierOnes) {
