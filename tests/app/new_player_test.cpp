@@ -29,7 +29,7 @@ TEST(NewPlayer, TheStartViewKeepsEverythingThatMovesClearOfTheToolbar) {
   }
   EXPECT_GT(things, 0);
   for (auto& o : d["objects"])
-    if (o["name"] == "Right Wall") EXPECT_LT(screenX(o["position"][0].get<double>() - 0.5), W) << "the right wall shows";
+    if (o["name"] == "Right Wall") { EXPECT_LT(screenX(o["position"][0].get<double>() - 0.5), W) << "the right wall shows"; }
 }
 
 TEST(NewPlayer, CtrlQEndsTheRunAfterItsFrameAndTheOptionsAreSaved) {
