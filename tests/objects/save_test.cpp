@@ -206,6 +206,12 @@ TEST_F(SavedSandboxTest, ASavedSandboxComesBackAsItWasAndPlaysOn) {
   std::vector<Human*> people = scene.FindAll<Human>();
   ASSERT_EQ(people.size(), 3u);
   EXPECT_EQ(people[1]->GetComponentInChildren<RandomColor>()->shirt(), shirt) << "dressed as before";
+  // The sitting person's joints measure its bend from straight, as its template has them (and
+  // so their limits sit where they should), not from the bend it was saved in.
+  for (BodyPart* p : people[1]->GetComponentsInChildren<BodyPart>(true))
+    if (HingeJoint2D* j = p->hingeJoint(); j && j->connectedBody() && !p->IsTornOff)
+      EXPECT_NEAR(j->jointAngle(), mathf::DeltaAngle(j->connectedBody()->transform()->WorldAngle(), p->transform()->WorldAngle()), 1)
+          << p->name();
   // The torn arm bleeds only itself: its blood group is its own, not the person's.
   BodyPart* arm = Part(people[1], content::PersonPart::FrontUpperArm);
   EXPECT_EQ(arm->connectedBodyParts().size(), 3u) << "upper arm, forearm and hand";
