@@ -209,9 +209,10 @@ TEST_F(SavedSandboxTest, ASavedSandboxComesBackAsItWasAndPlaysOn) {
   // The sitting person's joints measure its bend from straight, as its template has them (and
   // so their limits sit where they should), not from the bend it was saved in.
   for (BodyPart* p : people[1]->GetComponentsInChildren<BodyPart>(true))
-    if (HingeJoint2D* j = p->hingeJoint(); j && j->connectedBody() && !p->IsTornOff)
+    if (HingeJoint2D* j = p->hingeJoint(); j && j->connectedBody() && !p->IsTornOff) {
       EXPECT_NEAR(j->jointAngle(), mathf::DeltaAngle(j->connectedBody()->transform()->WorldAngle(), p->transform()->WorldAngle()), 1)
           << p->name();
+    }
   // The torn arm bleeds only itself: its blood group is its own, not the person's.
   BodyPart* arm = Part(people[1], content::PersonPart::FrontUpperArm);
   EXPECT_EQ(arm->connectedBodyParts().size(), 3u) << "upper arm, forearm and hand";
@@ -559,12 +560,16 @@ TEST_F(SaveTest, TornOffLimbsAndTheirStumpsKeepTheirTornMeatAfterALoad) {
       // An older file has the meat opened where the joint meets, as the part lies now.
       EXPECT_NEAR(after[i].at.x, before[i].at.x, exact ? 1e-3f : 0.05f) << "on the part, where it was";
       EXPECT_NEAR(after[i].at.y, before[i].at.y, exact ? 1e-3f : 0.05f) << "on the part, where it was";
-      if (exact) EXPECT_NEAR(after[i].angle, before[i].angle, 0.01f);
+      if (exact) {
+        EXPECT_NEAR(after[i].angle, before[i].angle, 0.01f);
+      }
     }
     // The wounds bleed where the meat is, not in the air beside the stump.
     for (BodyPart* p : people[0]->GetComponentsInChildren<BodyPart>(true))
       for (Transform* c : p->transform()->children())
-        if (c->gameObject()->GetComponent<Blood>()) EXPECT_LT(c->localPosition().xy().Magnitude(), 0.6f) << p->name();
+        if (c->gameObject()->GetComponent<Blood>()) {
+          EXPECT_LT(c->localPosition().xy().Magnitude(), 0.6f) << p->name();
+        }
   }
 }
 
