@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "objects/press_cycle.h"
 #include "platform/core/json_text.h"
 #include "platform/prefs/atomic_file.h"
 
@@ -53,6 +54,18 @@ json PartJson(const SavedPart& p) {
   json points = json::array();
   for (Vec2 w : p.woundPoints) points.push_back(V2(w));
   j["woundPoints"] = std::move(points);
+  j["pressure"] = p.pressure;
+  if (p.tornEnds) {
+    json ends = json::array();
+    for (const SavedTornEnd& e : *p.tornEnds) ends.push_back({{"position", V2(e.position)}, {"rotation", e.rotation}, {"order", e.order}});
+    j["tornEnds"] = std::move(ends);
+  }
+  if (p.woundMasks) {
+    json masks = json::array();
+    for (const SavedWoundMask& m : *p.woundMasks) masks.push_back({{"position", V2(m.position)}, {"rotation", m.rotation}});
+    j["woundMasks"] = std::move(masks);
+  }
+  if (p.woundMasksLeft >= 0) j["woundMasksLeft"] = p.woundMasksLeft;
   return j;
 }
 
@@ -73,7 +86,11 @@ json ObjectJson(const SavedObject& o) {
             {"scale", V3(o.scale)},       {"flipped", o.flipped}};
   if (o.construction >= 0) j["construction"] = o.construction;
   if (o.driving) j["driving"] = true;
-  if (o.stuckInPerson >= 0) j["stuck"] = {{"person", o.stuckInPerson}, {"part", o.stuckInPart}, {"depth", o.stuckDepth}};
+  if (o.stuckInPerson >= 0) {
+    j["stuck"] = {{"person", o.stuckInPerson}, {"part", o.stuckInPart}, {"depth", o.stuckDepth}};
+    if (o.stuckGrip >= 0) j["stuck"]["grip"] = o.stuckGrip;
+  }
+  if (o.press) j["press"] = {{"phase", o.press->phase}, {"seconds", o.press->seconds}};
   json bodies = json::array();
   for (const SavedBody& b : o.bodies) bodies.push_back(BodyJson(b));
   j["bodies"] = std::move(bodies);
@@ -244,6 +261,25 @@ SavedPart ReadPart(const json& p, const std::string& where) {
   out.openWounds = Integer(p, "openWounds", where, 0, SaveLimits::kMaxWoundsPerPart);
   const json& points = ArrayAt(p, "woundPoints", where, static_cast<size_t>(SaveLimits::kMaxWoundsPerPart));
   for (const json& w : points) out.woundPoints.push_back(Point(w, where + " wound point", 100));
+  // What older saves do not hold.
+  if (p.contains("pressure")) out.pressure = Ranged(p, "pressure", where, 0, 1000);
+  if (p.contains("tornEnds")) {
+    out.tornEnds.emplace();
+    for (const json& e : ArrayAt(p, "tornEnds", where, SaveLimits::kMaxTornEndsPerPart)) {
+      const std::string at = where + " torn end";
+      if (!e.is_object()) Refuse(at + " is not an object");
+      out.tornEnds->push_back({PointAt(e, "position", at, 100), Rotation(e, at), Integer(e, "order", at, -1000000, 1000000)});
+    }
+  }
+  if (p.contains("woundMasks")) {
+    out.woundMasks.emplace();
+    for (const json& m : ArrayAt(p, "woundMasks", where, static_cast<size_t>(SaveLimits::kMaxWoundMasksLeft))) {
+      const std::string at = where + " wound in the meat";
+      if (!m.is_object()) Refuse(at + " is not an object");
+      out.woundMasks->push_back({PointAt(m, "position", at, 100), Rotation(m, at)});
+    }
+  }
+  if (p.contains("woundMasksLeft")) out.woundMasksLeft = Integer(p, "woundMasksLeft", where, 0, SaveLimits::kMaxWoundMasksLeft);
   return out;
 }
 
@@ -311,6 +347,14 @@ SavedObject ReadObject(const json& o, const std::string& where, size_t objects, 
     out.stuckInPerson = Integer(*it, "person", where + " stuck", 0, static_cast<int>(objects) - 1);
     out.stuckInPart = Text(*it, "part", where + " stuck");
     out.stuckDepth = Ranged(*it, "depth", where + " stuck", -100, 100);
+    if (it->contains("grip")) out.stuckGrip = Ranged(*it, "grip", where + " stuck", 0, SaveLimits::kMaxForce);
+  }
+  if (auto it = o.find("press"); it != o.end() && !it->is_null()) {
+    const std::string at = where + " press";
+    if (!it->is_object()) Refuse(at + " is not an object");
+    SavedPress press{Text(*it, "phase", at), Ranged(*it, "seconds", at, 0, SaveLimits::kMaxSeconds)};
+    if (!PressCycle::PhaseNamed(press.phase)) Refuse(at + " phase \"" + press.phase + "\" is not a phase of a press");
+    out.press = std::move(press);
   }
   if (o.contains("construction"))
     out.construction = Integer(o, "construction", where, 0, static_cast<int>(constructions) - 1);

@@ -2,10 +2,14 @@
 // atomically (as the preferences are) and read back with every value checked.
 //
 // The file holds every placed person and object by its catalogue name with where it lies,
-// how it moves, its size and mirror, which of its bodies are frozen, whether a car drives, the constructions and
-// plank welds that hold things together, and for each person what a player would notice:
-// alive or dead, blood per body part, broken bones, torn-off parts, open wounds, held items,
-// pose and clothes. Things refer to each other by their place in `objects` (from 0).
+// how it moves, its size and mirror, which of its bodies are frozen, whether a car drives, where a
+// press is in its stroke, the constructions and plank welds that hold things together, and for
+// each person what a player would notice: alive or dead, blood per body part, broken bones,
+// torn-off parts with their torn meat, open wounds, the wounds shown in the meat, how hard a part
+// is being crushed, held items, stuck blades, pose and clothes. Things refer to each other by
+// their place in `objects` (from 0). Saves made before the press's stroke, the torn meat, the
+// wounds in the meat, the crushing and a stuck blade's grip were kept still load: those
+// come back as a fresh load makes them.
 //
 // Reading is all or nothing: a file that is damaged, cut short, made by a newer game, or
 // holding values no sandbox has (huge counts, numbers that are not finite, absurd sizes or
@@ -42,6 +46,10 @@ struct SaveLimits {
   static constexpr float kMaxScale = 1000;
   static constexpr float kMaxBlood = 100000000;
   static constexpr float kMaxPlankLength = 10000;
+  static constexpr size_t kMaxTornEndsPerPart = 64;
+  static constexpr int kMaxWoundMasksLeft = 100000;
+  static constexpr float kMaxSeconds = 100000;  // into a press's stroke
+  static constexpr float kMaxForce = 100000000;  // a stuck blade's grip
 };
 
 // One rigid body of a thing, found again by its path below the thing's root: child names
@@ -55,6 +63,19 @@ struct SavedBody {
   ry::Vec2 velocity;
   float angularVelocity = 0;  // degrees per second
   int constraints = 0;        // 7: frozen
+};
+
+// Meat round a bone end where a joint tore, in the coordinates of the part that shows it.
+struct SavedTornEnd {
+  ry::Vec2 position;
+  float rotation = 0;  // degrees
+  int order = 0;       // drawn at this sorting order
+};
+
+// A wound opened in a part's meat by a hard knock, in the coordinates of its meat layer.
+struct SavedWoundMask {
+  ry::Vec2 position;
+  float rotation = 0;  // degrees
 };
 
 struct SavedPart {
@@ -71,6 +92,12 @@ struct SavedPart {
   bool hidden = false;       // crushed: gone from sight
   int openWounds = 0;
   std::vector<ry::Vec2> woundPoints;  // where its blood streams are, in its own coordinates
+  float pressure = 0;  // how hard something heavy is crushing it (it bursts above 1)
+  // None in an older save: the torn meat and the wounds in the meat come back as a fresh
+  // load makes them.
+  std::optional<std::vector<SavedTornEnd>> tornEnds;
+  std::optional<std::vector<SavedWoundMask>> woundMasks;
+  int woundMasksLeft = -1;  // how many more knocks may still open a wound in it; -1: as new
 };
 
 struct SavedLook {
@@ -100,6 +127,13 @@ struct SavedPlank {
   std::vector<SavedWeld> welds;
 };
 
+// Where a hydraulic press is in its cycle: the phase by name ("down", "rest below", "up",
+// "rest above") and how many seconds into it.
+struct SavedPress {
+  std::string phase;
+  float seconds = 0;
+};
+
 struct SavedObject {
   std::string templateName;
   ry::Vec3 position;
@@ -111,6 +145,8 @@ struct SavedObject {
   int stuckInPerson = -1;    // a blade stuck in a person: that person, and the body part
   std::string stuckInPart;
   float stuckDepth = 0;  // its slider's reading: how far in from where it entered
+  float stuckGrip = -1;  // the brake force it had grown to; -1: as a blade entering
+  std::optional<SavedPress> press;
   std::vector<SavedBody> bodies;
   std::optional<SavedPerson> person;
   std::optional<SavedPlank> plank;

@@ -19,14 +19,19 @@
 #include "objects/car.h"
 #include "objects/construction.h"
 #include "objects/item.h"
+#include "objects/layer_disclosure.h"
+#include "objects/on_pressure_destroyer.h"
 #include "objects/penetrative.h"
 #include "objects/plank.h"
+#include "objects/press_cycle.h"
 #include "objects/projectile.h"
 #include "objects/usable.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/ortho_camera.h"
+#include "platform/render/sprite_mask.h"
+#include "platform/render/sprite_renderer.h"
 
 using namespace ry;
 
@@ -45,7 +50,10 @@ std::string PathBelow(const GameObject* root, const GameObject* go) {
       if (sibling->gameObject()->name() == t->gameObject()->name()) ++earlier;
     }
     std::string step = t->gameObject()->name();
-    if (earlier > 0) step += "#" + std::to_string(earlier);
+    if (earlier > 0) {
+      step += '#';
+      step += std::to_string(earlier);
+    }
     steps.push_back(std::move(step));
   }
   std::string path;
@@ -99,6 +107,20 @@ float Spin(const GameObject* go) {
 
 Hand* HandOf(const RotateToSurface* sensor) { return sensor ? sensor->GetComponent<Hand>() : nullptr; }
 
+// The torn meat a part shows: its children of that name.
+std::vector<GameObject*> TornEndsOf(BodyPart* part) {
+  std::vector<GameObject*> ends;
+  for (Transform* child : part->transform()->children())
+    if (GameObject* g = child->gameObject(); g->name() == BodyPart::kTornEndName && !g->isDestroying()) ends.push_back(g);
+  return ends;
+}
+
+// The meat layer of a part, where its knocks open wounds.
+Transform* MeatOf(const LayerDisclosure* layers) {
+  const SpriteRenderer* meat = layers && layers->_layers.size() > 1 ? layers->_layers[1].get() : nullptr;
+  return meat ? meat->transform() : nullptr;
+}
+
 // Gathers the saved things in the order they are written, each once, numbered by its place.
 class Capture {
  public:
@@ -118,6 +140,8 @@ class Capture {
     o.scale = t->localScale();
     if (const Usable* usable = go->GetComponent<Usable>()) o.flipped = usable->IsFlipped;
     if (const Car* car = go->GetComponent<Car>()) o.driving = car->isDriving();
+    if (const PressCycle* cycle = go->GetComponent<PressCycle>())
+      o.press = SavedPress{PressCycle::PhaseName(cycle->phase()), std::clamp(cycle->secondsInPhase(), 0.0f, SaveLimits::kMaxSeconds)};
     o.construction = construction;
     if (Human* h = go->GetComponent<Human>()) {
       o.person = Person(h);  // may add the items it holds: `o` is not in the list yet
@@ -203,6 +227,22 @@ class Capture {
       for (Transform* child : t->children())
         if (child->gameObject()->GetComponent<Blood>() && s.woundPoints.size() < static_cast<size_t>(s.openWounds))
           s.woundPoints.push_back(child->localPosition().xy());
+      if (const OnPressureDestroyer* crush = part->GetComponent<OnPressureDestroyer>())
+        s.pressure = std::clamp(crush->pressure(), 0.0f, 1000.0f);
+      s.tornEnds.emplace();
+      for (GameObject* end : TornEndsOf(part)) {
+        if (s.tornEnds->size() >= SaveLimits::kMaxTornEndsPerPart) break;
+        const SpriteRenderer* r = end->GetComponent<SpriteRenderer>();
+        s.tornEnds->push_back({end->transform()->localPosition().xy(), end->transform()->localRotation(), r ? r->sortingOrder : 0});
+      }
+      if (const LayerDisclosure* layers = part->GetComponent<LayerDisclosure>()) {
+        s.woundMasksLeft = std::clamp(layers->limit(), 0, SaveLimits::kMaxWoundMasksLeft);
+        s.woundMasks.emplace();
+        if (Transform* meat = MeatOf(layers))
+          for (Transform* mask : meat->children())
+            if (mask->gameObject()->GetComponent<SpriteMask>() && !mask->gameObject()->isDestroying())
+              s.woundMasks->push_back({mask->localPosition().xy(), mask->localRotation()});
+      }
       p.parts.push_back(std::move(s));
     }
     auto held = [&](const RotateToSurface* sensor) {
@@ -219,8 +259,10 @@ class Capture {
       if (BodyPart* part = blade->penetratedBodyPart(); part && blade->penetratedHuman() == h) {
         data_.objects[static_cast<size_t>(index)].stuckInPerson = index_[h->gameObject()];
         data_.objects[static_cast<size_t>(index)].stuckInPart = part->name();
-        if (SliderJoint2D* slider = blade->sliderJoint())
+        if (SliderJoint2D* slider = blade->sliderJoint()) {
           data_.objects[static_cast<size_t>(index)].stuckDepth = std::clamp(slider->jointTranslation(), -100.0f, 100.0f);
+          data_.objects[static_cast<size_t>(index)].stuckGrip = std::clamp(slider->motor().maxMotorTorque, 0.0f, SaveLimits::kMaxForce);
+        }
       }
     }
     return p;
@@ -299,6 +341,61 @@ void ReopenWounds(BodyPart* part, const SavedPart& saved) {
   }
 }
 
+// The torn meat each part showed, as it lay: the tear-offs of the load have made the same
+// pieces (by the same joints), which are laid where the saved ones were, matched by their
+// drawing order; a piece the load did not make is copied from one it did.
+void RestoreTornEnds(Human* h, const SavedPerson& p, const std::vector<BodyPart*>& parts) {
+  GameObject* model = nullptr;
+  for (BodyPart* part : parts)
+    if (std::vector<GameObject*> ends = TornEndsOf(part); !model && !ends.empty()) model = ends.front();
+  std::vector<GameObject*> unused;
+  for (const SavedPart& s : p.parts) {
+    BodyPart* part = s.tornEnds ? PartNamed(parts, s.name) : nullptr;
+    if (!part) continue;
+    std::vector<GameObject*> ends = TornEndsOf(part);
+    for (const SavedTornEnd& e : *s.tornEnds) {
+      auto order = [](GameObject* g) {
+        const SpriteRenderer* r = g->GetComponent<SpriteRenderer>();
+        return r ? r->sortingOrder : 0;
+      };
+      auto it = std::find_if(ends.begin(), ends.end(), [&](GameObject* g) { return order(g) == e.order; });
+      if (it == ends.end()) it = ends.begin();
+      GameObject* end = nullptr;
+      if (it != ends.end()) {
+        end = *it;
+        ends.erase(it);
+      } else if (model) {
+        end = h->scene().Instantiate(model, part->transform()->position(), 0, part->transform());
+      }
+      if (!end) continue;
+      end->transform()->SetLocalPosition({e.position.x, e.position.y, end->transform()->localPosition().z});
+      end->transform()->SetLocalRotation(e.rotation);
+      if (SpriteRenderer* r = end->GetComponent<SpriteRenderer>()) r->sortingOrder = e.order;
+    }
+    unused.insert(unused.end(), ends.begin(), ends.end());
+  }
+  for (GameObject* end : unused) {
+    end->SetActive(false);
+    h->scene().Destroy(end);
+  }
+}
+
+// The wounds its knocks had opened in a part's meat, and how many more it may still show.
+void RestoreWoundMasks(BodyPart* part, const SavedPart& s) {
+  LayerDisclosure* layers = part->GetComponent<LayerDisclosure>();
+  if (!layers) return;
+  if (s.woundMasksLeft >= 0) layers->SetLimit(s.woundMasksLeft);
+  Transform* meat = MeatOf(layers);
+  GameObject* mask = layers->_discloseMask.get();
+  if (!s.woundMasks || !meat || !mask) return;
+  for (const SavedWoundMask& m : *s.woundMasks) {
+    GameObject* g = part->scene().Instantiate(mask, meat->TransformPoint({m.position.x, m.position.y, 0}), 0, meat);
+    if (!g) continue;
+    g->transform()->SetLocalPosition({m.position.x, m.position.y, g->transform()->localPosition().z});
+    g->transform()->SetLocalRotation(m.rotation);
+  }
+}
+
 void RestorePerson(Human* h, const SavedPerson& p, const std::vector<Ref<GameObject>>& made) {
   if (p.look) {
     if (RandomColor* clothes = h->GetComponentInChildren<RandomColor>(true)) clothes->Dress(p.look->shirt, p.look->trousers, p.look->boots);
@@ -306,14 +403,10 @@ void RestorePerson(Human* h, const SavedPerson& p, const std::vector<Ref<GameObj
   }
   if (p.facingLeft != h->IsTurnedToLeft) h->Flip();
   const std::vector<BodyPart*> parts = h->GetComponentsInChildren<BodyPart>(true);
-  // Every part where it lay, before the tear-offs (their wounds open where the joints are)
-  // and again after them (a part torn off before the one it hung from moved with it).
-  auto placeParts = [&] {
-    for (const SavedPart& s : p.parts)
-      if (BodyPart* part = PartNamed(parts, s.name))
-        PlaceBody(part->gameObject(), s.position, s.rotation, s.velocity, s.angularVelocity);
-  };
-  placeParts();
+  // The tear-offs come first, while every part is where the template put it: there the two
+  // sides of each joint meet, so its wounds and torn meat open at the joint on both parts,
+  // and go with each part to where it lay. (Placed first, a limb torn away and lying apart
+  // would open them at its own end, in the air beside the part it hung from.)
   for (const SavedPart& s : p.parts) {
     BodyPart* part = PartNamed(parts, s.name);
     if (!part || !s.tornOff || part->IsTornOff) continue;
@@ -329,11 +422,18 @@ void RestorePerson(Human* h, const SavedPerson& p, const std::vector<Ref<GameObj
     if (!part) continue;
     if (s.broken && !part->IsBroken) part->Break();
     ReopenWounds(part, s);
+    RestoreWoundMasks(part, s);
     part->SetInitialBlood(s.initialBlood);
     part->SetBlood(s.blood);
     part->Influence = s.influence;
+    if (OnPressureDestroyer* crush = part->GetComponent<OnPressureDestroyer>()) crush->SetPressure(s.pressure);
   }
-  placeParts();
+  RestoreTornEnds(h, p, parts);
+  // Every part where it lay (those below a torn-off part move with it, so parents first:
+  // the order of the save).
+  for (const SavedPart& s : p.parts)
+    if (BodyPart* part = PartNamed(parts, s.name))
+      PlaceBody(part->gameObject(), s.position, s.rotation, s.velocity, s.angularVelocity);
   // Crushed parts last: what hung below them stays, as the crusher leaves it.
   for (const SavedPart& s : p.parts)
     if (BodyPart* part = PartNamed(parts, s.name); part && s.hidden && part->gameObject()->activeSelf()) {
@@ -367,7 +467,20 @@ void RestoreStuck(const SavedObject& o, GameObject* go, const std::vector<Ref<Ga
   if (!blade || !h) return;
   BodyPart* part = PartNamed(h->GetComponentsInChildren<BodyPart>(true), o.stuckInPart);
   Collider2D* flesh = part && part->gameObject()->activeInHierarchy() ? part->GetComponent<Collider2D>() : nullptr;
-  if (flesh) blade->StickInto(flesh, o.stuckDepth);
+  if (!flesh) return;
+  blade->StickInto(flesh, o.stuckDepth);
+  if (SliderJoint2D* slider = blade->sliderJoint(); slider && o.stuckGrip >= 0) {
+    JointMotor2D motor = slider->motor();
+    motor.maxMotorTorque = o.stuckGrip;
+    slider->SetMotor(motor);
+  }
+}
+
+// A press carries on its stroke where it was.
+void RestorePress(const SavedObject& o, GameObject* go) {
+  PressCycle* cycle = go->GetComponent<PressCycle>();
+  if (!cycle || !o.press) return;
+  if (std::optional<PressCycle::Phase> phase = PressCycle::PhaseNamed(o.press->phase)) cycle->Resume(*phase, o.press->seconds);
 }
 
 void RestoreWelds(const SavedObject& o, GameObject* go, const std::vector<Ref<GameObject>>& made) {
@@ -429,6 +542,7 @@ class SaveRestore : public Component {
         if (GameObject* go = made[i].get()) {
           RestoreStuck(data->objects[i], go, made);
           RestoreWelds(data->objects[i], go, made);
+          RestorePress(data->objects[i], go);
         }
     }
     scene().Destroy(gameObject());
@@ -531,10 +645,17 @@ RestoreReport RestoreScene(Scene& scene, const Catalogue& catalogue, const SaveD
       plank->SetLength(o.plank->length);
       plank->MarkBuilt();
     }
-    if (!o.person) PlaceBodies(go, o.bodies);
     made[i] = go;
     ++report.placed;
   }
+  // Each thing's joints are built while its bodies lie as its template has them, so that a
+  // joint measures from where the template put it (a press's ram from the top of its stroke,
+  // a knee from straight): built after the bodies are laid as saved, a ram saved at the
+  // bottom would take the bottom for its top and drive on down through its base, lifting
+  // the press off the ground on whatever lies under it.
+  PhysicsWorld::Of(scene).Sync();
+  for (size_t i = 0; i < data.objects.size(); ++i)
+    if (GameObject* go = made[i].get(); go && !data.objects[i].person) PlaceBodies(go, data.objects[i].bodies);
   GameObject* loader = scene.CreateObject("Loading Save");
   auto* restore = loader->AddComponent<SaveRestore>();
   restore->data = std::move(restorer);

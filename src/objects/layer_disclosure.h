@@ -58,6 +58,8 @@ class LayerDisclosure : public ImpactListener {
   static void InstallHooks();
 
   int limit() const { return _limit; }
+  // A part put back as it was saved: as many more masks as it still had room for.
+  void SetLimit(int limit) { _limit = limit < 0 ? 0 : limit; }
   // An impact of grade `level` at world `point` measured elsewhere (a blast): opens a wound
   // mask at grade 2 and above while the allowance lasts, and announces it, as a collision does.
   void Disclose(int level, ry::Vec2 point);

@@ -46,6 +46,9 @@ class OnPressureDestroyer : public ry::Component {
 
   const OnPressureDestroyerDef& definition() const { return _def; }
   float pressure() const { return _pressure; }
+  // A part put back as it was saved, as hard pressed as it was (it still bursts only under
+  // a crusher that covers its middle).
+  void SetPressure(float pressure) { _pressure = pressure < 0 ? 0 : pressure; }
   ry::Collider2D* collisionCollider() const { return _collisionCollider.get(); }
   bool HasBurst() const { return _hasBurst; }
 

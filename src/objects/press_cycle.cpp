@@ -1,5 +1,8 @@
 #include "objects/press_cycle.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "objects/audio.h"
 #include "platform/core/core.h"
 
@@ -11,18 +14,48 @@ void PressCycle::Start() {
   Enter(Phase::RestAbove);
 }
 
-void PressCycle::Enter(Phase p) {
+namespace {
+constexpr std::pair<PressCycle::Phase, const char*> kPhaseNames[] = {
+    {PressCycle::Phase::Down, "down"},
+    {PressCycle::Phase::RestBelow, "rest below"},
+    {PressCycle::Phase::Up, "up"},
+    {PressCycle::Phase::RestAbove, "rest above"},
+};
+}  // namespace
+
+const char* PressCycle::PhaseName(Phase p) {
+  for (const auto& [phase, name] : kPhaseNames)
+    if (phase == p) return name;
+  return "rest above";
+}
+
+std::optional<PressCycle::Phase> PressCycle::PhaseNamed(std::string_view name) {
+  for (const auto& [phase, n] : kPhaseNames)
+    if (name == n) return phase;
+  return std::nullopt;
+}
+
+bool PressCycle::Drive(Phase p) {
   _phase = p;
   _timer = 0;
   SliderJoint2D* joint = _joint.get();
-  if (!joint) return;
+  if (!joint) return false;
   float speed = p == Phase::Down ? Speed : p == Phase::Up ? -Speed : 0;
   joint->SetMotor({speed, Force});
   joint->SetUseMotor(true);
   if (Rigidbody2D* rb = joint->attachedRigidbody()) rb->WakeUp();
-  if (speed != 0)
+  return speed != 0;
+}
+
+void PressCycle::Enter(Phase p) {
+  if (Drive(p))
     if (Audio* audio = Audio::Instance)
       audio->MakeSound(_strokeSound, transform()->position().xy(), gameObject(), 1, 128, false);
+}
+
+void PressCycle::Resume(Phase p, float seconds) {
+  Drive(p);
+  _timer = std::max(0.0f, seconds);
 }
 
 void PressCycle::FixedUpdate() {

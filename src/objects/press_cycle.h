@@ -4,6 +4,8 @@
 // ram only holds it up until the stroke is over: the press never stalls.
 #pragma once
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
@@ -27,13 +29,24 @@ class PressCycle : public ry::Component {
   std::shared_ptr<const ry::AudioClip> _strokeSound;  // at the start of each stroke
 
   Phase phase() const { return _phase; }
+  float secondsInPhase() const { return _timer; }
   float strokeSeconds() const { return Speed > 0 ? Travel / Speed : 0; }
+  // A phase's name as a save holds it ("down", "rest below", "up", "rest above"), and back.
+  static const char* PhaseName(Phase p);
+  static std::optional<Phase> PhaseNamed(std::string_view name);
+
+  // Carries on a cycle that stood `seconds` into phase `p` (a press that was saved): the ram
+  // is driven as in that phase, and no stroke sound is made, the stroke being under way.
+  // Called once its Start has run.
+  void Resume(Phase p, float seconds);
 
   void Start() override;
   void FixedUpdate() override;
 
  private:
   void Enter(Phase p);
+  // Drives the ram as phase `p` does, from its start; true while it moves.
+  bool Drive(Phase p);
 
   Phase _phase = Phase::RestAbove;
   float _timer = 0;

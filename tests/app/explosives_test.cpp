@@ -57,7 +57,7 @@ TEST(Explosives, AGrenadeAmongPeopleHurtsTheNearOneMostSparesTheOneOutOfReachAnd
     s << Click(320, "Spawn Button") << Click(324, "Person Preview") << Click(328, "Spawn Mode Button")
       << Tap(332, kNear, 1.2) << Tap(336, kFar, 1.2) << Tap(340, kOutside, 1.2) << Click(344, "Spawn Button");
     s << PlaceAndUse(380, "Grenade Preview", kGrenadeX, 0.35, 0.12) << Dump(450, dir / "lit.json");
-    for (int f = 616; f <= 626; ++f) s << Dump(f, dir / ("f" + std::to_string(f) + ".json"));
+    for (int f = 616; f <= 626; ++f) s << Dump(f, dir / NumberedName("f", f, ".json"));
     s << Dump(720, dir / "after.json") << Line(740, "\"do\": \"quit\"");
   }
   ASSERT_EQ(RunGame("--headless --script " + (dir / "play.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
@@ -75,7 +75,7 @@ TEST(Explosives, AGrenadeAmongPeopleHurtsTheNearOneMostSparesTheOneOutOfReachAnd
   // The frame it went off in: the first dump that counts a blast.
   json bang;
   for (int f = 616; f <= 626 && bang.is_null(); ++f) {
-    json d = ReadJson(dir / ("f" + std::to_string(f) + ".json"));
+    json d = ReadJson(dir / NumberedName("f", f, ".json"));
     if (d["counts"]["explosions"] == 1) bang = d;
   }
   ASSERT_FALSE(bang.is_null()) << "it went off about three seconds after it was lit";
@@ -111,14 +111,14 @@ TEST(Explosives, WithTheCameraShakeOptionAtZeroABlockGoesOffWithoutShakingTheVie
     std::ofstream s(dir / "play.jsonl");
     // Used at frame 60: it beeps and goes off 0.4 s later.
     s << PlaceAndUse(0, "Explosive Block Preview", 1.6, 0.4, 0.12);
-    for (int f = 60; f <= 100; f += 2) s << Dump(f, dir / ("f" + std::to_string(f) + ".json"));
+    for (int f = 60; f <= 100; f += 2) s << Dump(f, dir / NumberedName("f", f, ".json"));
     s << Line(110, "\"do\": \"quit\"");
   }
   ASSERT_EQ(RunGame("--headless --script " + (dir / "play.jsonl") + " --data-dir " + (dir / "data"), dir / "log"), 0)
       << ReadText(dir / "log");
   bool wentOff = false;
   for (int f = 60; f <= 100; f += 2) {
-    json d = ReadJson(dir / ("f" + std::to_string(f) + ".json"));
+    json d = ReadJson(dir / NumberedName("f", f, ".json"));
     EXPECT_EQ(d["options"]["ExplosionCameraShake"], 0) << "read from the preferences";
     EXPECT_EQ(d["camera"]["shake"], 0) << "frame " << f;
     if (d["counts"]["explosions"] == 1) wentOff = true;

@@ -42,6 +42,15 @@ inline std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// "f", 12, ".json": "f12.json" (built by appending, which g++ 12 compiles without a false
+// overflow warning where "f" + std::to_string(12) draws one).
+inline std::string NumberedName(const char* stem, int n, const char* ending) {
+  std::string name = stem;
+  name += std::to_string(n);
+  name += ending;
+  return name;
+}
+
 // What a test writes into a --script and reads out of a --dump (the README's Automation
 // section). A test opts in with `using namespace ry::testing::e2e;`, so a file with helpers
 // of the same names of its own still compiles.

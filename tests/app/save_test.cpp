@@ -155,6 +155,90 @@ TEST_F(SaveRun, ADamagedFileGivenToLoadEndsTheRunSayingWhy) {
   EXPECT_EQ(ReadText(slot), text) << "the slot itself is untouched";
 }
 
+// The press's root in a dump.
+std::vector<double> PressRoot(const json& dump) {
+  for (const json& o : dump["objects"])
+    if (o["name"] == "Hydraulic Press") return {o["position"][0].get<double>(), o["position"][1].get<double>()};
+  return {};
+}
+
+// A person standing in the press, its ram come down on the person's head, is saved; the game
+// is started again with the save, and the second after plays as the unsaved run's did: the
+// press stands where it stood, frame by frame, and the person in it stays put too.
+TEST_F(SaveRun, APressWithAPersonInItKeepsItsPlaceAfterALoad) {
+  {
+    Script s(dir / "press.jsonl");
+    s.Click(10, "Spawn Button");
+    s.Click(15, "Spawn Mode Button");  // Many
+    s.Click(20, "Hydraulic Press Preview");
+    s.Tap(30, 3, 1.7);
+    s.Click(40, "Person Preview");
+    s.Tap(50, 3, 0.9);
+    s.Click(60, "Spawn Button");
+    s.Click(300, "Save Button");
+    s.Click(305, "Save Slot 1 Button");  // acts in frame 306, in the rest at the bottom of the stroke
+    for (int f = 306; f <= 366; ++f) s.Dump(f, dir / NumberedName("u", f - 306, ".json"));
+    s.Quit(367);
+  }
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "press.jsonl") + " --data-dir " + data, dir / "press.log"), 0)
+      << ReadText(dir / "press.log");
+  {
+    Script s(dir / "again.jsonl");
+    for (int f = 0; f <= 60; ++f) s.Dump(f, dir / NumberedName("l", f, ".json"));
+    s.Quit(61);
+  }
+  const std::string save = dir / "data/saves/slot-1.json";
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "again.jsonl") + " --data-dir " + data + " --load " + save, dir / "again.log"), 0)
+      << ReadText(dir / "again.log");
+  for (int f = 1; f <= 60; f += 1) {
+    SCOPED_TRACE("frame " + std::to_string(f) + " after the save");
+    const json was = ReadJson(dir / NumberedName("u", f, ".json")), is = ReadJson(dir / NumberedName("l", f, ".json"));
+    const std::vector<double> a = PressRoot(was), b = PressRoot(is);
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_NEAR(b[0], a[0], 0.02) << "the press stays where it stands";
+    EXPECT_NEAR(b[1], a[1], 0.02) << "the press stays where it stands";
+    ASSERT_EQ(is["people"].size(), 1u);
+    // Squeezed under the ram, the person's contacts start afresh and it settles a little
+    // differently, but it stays where it was.
+    for (const char* part : {"head", "hips"})
+      for (int k = 0; k < 2; ++k)
+        EXPECT_NEAR(is["people"][0][part][k].get<double>(), was["people"][0][part][k].get<double>(), 0.25) << part;
+  }
+}
+
+// A save of the first format, written before a save kept the press's stroke, the torn meat
+// and the wounds in the meat (the first scene's crates and balls, a press, a circular saw,
+// a person standing in the press and one the saw has taken apart), still loads and plays.
+TEST_F(SaveRun, ASaveOfTheFirstFormatStillLoads) {
+  const std::string old = std::string(RAGYARD_SOURCE_DIR) + "/tests/app/saves/format-1.json";
+  const json file = ReadJson(old);
+  {
+    Script s(dir / "old.jsonl");
+    s.Dump(1, dir / "first.json");
+    s.Dump(120, dir / "later.json");
+    s.Quit(121);
+  }
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "old.jsonl") + " --data-dir " + data + " --load " + old, dir / "old.log"), 0)
+      << ReadText(dir / "old.log");
+  EXPECT_NE(ReadText(dir / "old.log").find("Loaded 9 things."), std::string::npos) << ReadText(dir / "old.log");
+  const json first = ReadJson(dir / "first.json"), later = ReadJson(dir / "later.json");
+  ASSERT_EQ(first["people"].size(), 2u);
+  const json& torn = first["people"][1];
+  size_t tornInFile = 0;
+  for (const json& part : file["objects"][8]["person"]["parts"]) tornInFile += part["tornOff"].get<bool>();
+  EXPECT_EQ(torn["tornOff"].size(), tornInFile);
+  EXPECT_FALSE(torn["alive"]);
+  EXPECT_TRUE(first["people"][0]["alive"]);
+  const std::vector<double> saved = {file["objects"][5]["position"][0].get<double>(), file["objects"][5]["position"][1].get<double>()};
+  for (const json* d : {&first, &later}) {
+    const std::vector<double> at = PressRoot(*d);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0], saved[0], 0.05) << "the press stands where it was saved";
+    EXPECT_NEAR(at[1], saved[1], 0.05) << "the press stands where it was saved";
+  }
+}
+
 // A monkey run without --data-dir presses every slot's buttons, but in a throwaway folder:
 // the player's data folder gets no saves, and nothing is left behind.
 TEST(SaveMonkey, NeverTouchesThePlayersSaves) {

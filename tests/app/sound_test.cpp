@@ -87,7 +87,7 @@ TEST(Sound, ACrateOnTheLeftAndAPersonFlungIntoTheRightWallAreHeardWhereAndWhenTh
     line(320, R"("do": "mouse", "button": "down", "world": [-6.5, 5.1])");
     line(321, R"("do": "mouse", "button": "up", "world": [-6.5, 5.1])");
     line(326, R"("do": "click", "ui": "Spawn Button")");
-    for (int f = 322; f < 420; ++f) dump(f, "c" + std::to_string(f) + ".json");
+    for (int f = 322; f < 420; ++f) dump(f, NumberedName("c", f, ".json"));
     // The person yanked by its near hand up and into the right-hand wall.
     double x = 6.05, y = 0.8;
     line(500, R"("do": "mouse", "button": "down", "world": [6.05, 0.8])");
@@ -97,7 +97,7 @@ TEST(Sound, ACrateOnTheLeftAndAPersonFlungIntoTheRightWallAreHeardWhereAndWhenTh
       line(500 + k, R"("do": "mouse", "button": "move", "world": [)" + std::to_string(x) + ", " + std::to_string(y) + "]");
     }
     line(507, R"("do": "mouse", "button": "up", "world": [9.3, 4.4])");
-    for (int f = 500; f < 560; ++f) dump(f, "p" + std::to_string(f) + ".json");
+    for (int f = 500; f < 560; ++f) dump(f, NumberedName("p", f, ".json"));
     line(1500, R"("do": "quit")");
   }
   ASSERT_EQ(RunGame("--headless --script " + (dir / "play.jsonl") + " --data-dir " + (dir / "data") +
@@ -125,7 +125,7 @@ TEST(Sound, ACrateOnTheLeftAndAPersonFlungIntoTheRightWallAreHeardWhereAndWhenTh
   EXPECT_GT(rec.Level(hit, hit + 6), -30);
   double left = rec.Level(hit, hit + 6, 0), right = rec.Level(hit, hit + 6, 1);
   EXPECT_GT(left - right, 3) << "left " << left << " dB, right " << right << " dB";
-  EXPECT_TRUE(HasSound(ReadJson(dir / ("c" + std::to_string(landed) + ".json")), "impact_wood_")) << "a wood knock";
+  EXPECT_TRUE(HasSound(ReadJson(dir / NumberedName("c", landed, ".json")), "impact_wood_")) << "a wood knock";
 
   // The person: quiet until the yank, then the wall, heard on the right.
   EXPECT_LT(rec.Level(440, 500), kSilence) << "a person standing still makes no sound";
@@ -139,7 +139,7 @@ TEST(Sound, ACrateOnTheLeftAndAPersonFlungIntoTheRightWallAreHeardWhereAndWhenTh
   // A bone breaks in the yank: its crack plays from that frame on, and the run is loud then.
   int broke = FirstFrame(dir, "p", 500, 560, [](const json& d) { return !d["people"][0]["broken"].empty(); });
   ASSERT_GT(broke, 500) << "a bone broke";
-  json atBreak = ReadJson(dir / ("p" + std::to_string(broke) + ".json"));
+  json atBreak = ReadJson(dir / NumberedName("p", broke, ".json"));
   EXPECT_TRUE(HasSound(atBreak, "bone_crack_")) << atBreak["sounds"].dump();
   EXPECT_GT(rec.Level(broke - 1, broke + 3), -30);
 

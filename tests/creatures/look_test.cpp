@@ -68,7 +68,7 @@ TEST_F(PersonTest, ATornShoulderShowsMeatAndBoneOnTheArmAndOnTheChest) {
   BodyPart* farArm = Part(h, "Back Upper Arm");
   farArm->TearOff();
   for (SpriteRenderer* r : TornEnds(chest->gameObject()))
-    if (r != onChest[0]) EXPECT_LT(r->sortingOrder, chestSkin);
+    if (r != onChest[0]) { EXPECT_LT(r->sortingOrder, chestSkin); }
 }
 
 // The option that mirrors new objects at random turns new people either way too; off, they

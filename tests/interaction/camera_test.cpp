@@ -148,8 +148,8 @@ TEST_F(CameraTest, AFarPanStopsAtTheEdgeOfThePanArea) {
     camera->GetComponent<CameraFollow>()->MoveCameraInstantlyToPosition({0, 0});
     DragMany(*this, w.drag, 200);  // thousands of units' worth of dragging
     Vec2 at = CameraXY();
-    if (w.expected.x != 0) EXPECT_FLOAT_EQ(at.x, w.expected.x);
-    if (w.expected.y != 0) EXPECT_FLOAT_EQ(at.y, w.expected.y);
+    if (w.expected.x != 0) { EXPECT_FLOAT_EQ(at.x, w.expected.x); }
+    if (w.expected.y != 0) { EXPECT_FLOAT_EQ(at.y, w.expected.y); }
     // Dragging back moves it back at once: nothing piled up past the edge.
     DragMany(*this, w.drag * -0.1f, 1);
     EXPECT_LT(Vec2::Distance(CameraXY(), at), 1.0f);

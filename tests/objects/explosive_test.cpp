@@ -100,7 +100,7 @@ TEST_F(ExplosiveTest, ThePushFallsOffWithDistanceAwayFromTheCentreAndEndsAtTheRa
   for (size_t i = 0; i < targets.size(); ++i) {
     Vec2 v = targets[i]->velocity(), away = targets[i]->worldCenterOfMass() - Vec2{0, 6};
     speeds.push_back(v.Magnitude());
-    if (distances[i] < def._radius) EXPECT_GT(Vec2::Dot(v, away), 0) << "pushed away, crate " << i;
+    if (distances[i] < def._radius) { EXPECT_GT(Vec2::Dot(v, away), 0) << "pushed away, crate " << i; }
   }
   EXPECT_EQ(speeds[3], 0) << "outside the radius it is untouched";
   for (size_t i = 0; i < 3; ++i) {

@@ -193,8 +193,9 @@ TEST_F(HazardsTest, AWeightDroppedOnALegBurstsItIntoGoreThatShrinksAway) {
   EXPECT_NE(burst->name().find("Thigh") + burst->name().find("Shin") + burst->name().find("Foot"),
             3 * std::string::npos) << burst->name();
   for (BodyPart* p : h->GetComponentsInChildren<BodyPart>(true))
-    if (p != burst && !p->GetComponent<OnPressureDestroyer>()->HasBurst())
+    if (p != burst && !p->GetComponent<OnPressureDestroyer>()->HasBurst()) {
       EXPECT_TRUE(p->gameObject()->activeInHierarchy()) << p->name() << " escaped the burst of " << burst->name();
+    }
   EXPECT_GE(Garbage() - garbageBefore, 2) << "a certain and a possible piece of gore";
   // Lifted off every part it pressed on (the burst one included), the weight has its own mode back.
   rb->SetBodyType(BodyType::Kinematic);

@@ -74,7 +74,7 @@ TEST_F(PenetrativeTest, ASpearSticksOnlyPointFirstWithinTheAngleAndFastEnough) {
     spear->GetComponent<Rigidbody2D>()->SetConstraints(RigidbodyConstraints::FreezeRotation);
     bool stuck = UntilStuck(spear);
     EXPECT_EQ(stuck, k.sticks) << "tilt " << k.tilt << ", speed " << k.speed;
-    if (stuck) EXPECT_EQ(spear->transform()->parent(), wall->transform()) << "it moves with what it pierced";
+    if (stuck) { EXPECT_EQ(spear->transform()->parent(), wall->transform()) << "it moves with what it pierced"; }
     scene.DestroyImmediate(spear->gameObject());
   }
 }

@@ -110,8 +110,9 @@ TEST_F(PlankTest, APlankAcrossEmptySpaceOrSceneryFallsAlone) {
     EXPECT_EQ(plank->weldCount(), 0) << c.what;
     EXPECT_EQ(go->transform()->parent(), nullptr) << c.what << ": no construction";
     EXPECT_EQ(go->GetComponent<Rigidbody2D>()->bodyType(), BodyType::Dynamic) << c.what;
-    if (c.what == std::string("empty space"))
+    if (c.what == std::string("empty space")) {
       EXPECT_LT(go->transform()->position().y, c.from.y - 0.5f) << c.what << ": falls";
+    }
     auto boxes = go->GetComponents<BoxCollider2D>();
     EXPECT_TRUE(boxes[0]->enabled() && !boxes[1]->enabled()) << c.what << ": solid now, the trigger off";
   }
@@ -166,8 +167,9 @@ TEST_F(PlankTest, AWeldBreaksAboveItsForceWithTheSoundAndHoldsBelowIt) {
     if (c.breaks) {
       EXPECT_LT(plank->transform()->position().y, 1.0f) << "and falls";
       for (AudioSource* s : audio->sounds())
-        if (s->clip() == crack) EXPECT_LT(Vec2::Distance(s->transform()->position().xy(), {x, 2}), 1.5f)
-                                    << "heard where the plank broke off";
+        if (s->clip() == crack) {
+          EXPECT_LT(Vec2::Distance(s->transform()->position().xy(), {x, 2}), 1.5f) << "heard where the plank broke off";
+        }
     }
   }
 }

@@ -27,10 +27,14 @@
 #include "objects/blood.h"
 #include "objects/car.h"
 #include "objects/item.h"
+#include "objects/layer_disclosure.h"
 #include "objects/penetrative.h"
 #include "objects/plank.h"
+#include "objects/press_cycle.h"
 #include "options/options_panel.h"
 #include "panels/save_panel.h"
+#include "platform/render/sprite_mask.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/ui_query.h"
 #include "platform/core/log.h"
@@ -109,6 +113,13 @@ struct SaveTest : ry::testing::GameTest {
   }
   bool Load(const std::string& name, std::string* message) {
     return content::LoadSandbox(scene, catalogue, File(name), message);
+  }
+  // Saves the sandbox as `name` and loads it straight back, done after the next frame.
+  void SaveAndLoad(const std::string& name) {
+    ASSERT_TRUE(Save(name));
+    std::string message;
+    ASSERT_TRUE(Load(name, &message)) << message;
+    Step();
   }
 
   json People() { return content::DumpScene(scene)["people"]; }
@@ -197,6 +208,13 @@ TEST_F(SavedSandboxTest, ASavedSandboxComesBackAsItWasAndPlaysOn) {
   std::vector<Human*> people = scene.FindAll<Human>();
   ASSERT_EQ(people.size(), 3u);
   EXPECT_EQ(people[1]->GetComponentInChildren<RandomColor>()->shirt(), shirt) << "dressed as before";
+  // The sitting person's joints measure its bend from straight, as its template has them (and
+  // so their limits sit where they should), not from the bend it was saved in.
+  for (BodyPart* p : people[1]->GetComponentsInChildren<BodyPart>(true))
+    if (HingeJoint2D* j = p->hingeJoint(); j && j->connectedBody() && !p->IsTornOff) {
+      EXPECT_NEAR(j->jointAngle(), mathf::DeltaAngle(j->connectedBody()->transform()->WorldAngle(), p->transform()->WorldAngle()), 1)
+          << p->name();
+    }
   // The torn arm bleeds only itself: its blood group is its own, not the person's.
   BodyPart* arm = Part(people[1], content::PersonPart::FrontUpperArm);
   EXPECT_EQ(arm->connectedBodyParts().size(), 3u) << "upper arm, forearm and hand";
@@ -377,10 +395,7 @@ TEST_F(SaveTest, ACarDrivingTheOtherWayDrivesOnAfterALoad) {
   car->Flip();
   car->Use();
   Steps(30);
-  ASSERT_TRUE(Save("cars.json"));
-  std::string message;
-  ASSERT_TRUE(Load("cars.json", &message)) << message;
-  Step();
+  SaveAndLoad("cars.json");
   std::vector<Car*> cars = scene.FindAll<Car>();
   ASSERT_EQ(cars.size(), 2u);
   EXPECT_TRUE(cars[0]->isDriving());
@@ -405,10 +420,8 @@ TEST_F(SaveTest, ASpearStuckInAChestStaysInAfterALoad) {
   const json before = People();
   ASSERT_EQ(before[0]["pierced"], json::array({"Chest"}));
   const float depth = spear->GetComponent<Penetrative>()->sliderJoint()->jointTranslation();
-  ASSERT_TRUE(Save("spear.json"));
-  std::string message;
-  ASSERT_TRUE(Load("spear.json", &message)) << message;
-  Step();
+  const float grip = spear->GetComponent<Penetrative>()->sliderJoint()->motor().maxMotorTorque;
+  SaveAndLoad("spear.json");
   const json after = People();
   EXPECT_EQ(after[0]["pierced"], before[0]["pierced"]);
   EXPECT_EQ(after[0]["openWounds"], before[0]["openWounds"]) << "no new wound from putting it back";
@@ -416,6 +429,11 @@ TEST_F(SaveTest, ASpearStuckInAChestStaysInAfterALoad) {
   ASSERT_EQ(spears.size(), 1u);
   ASSERT_NE(spears[0]->sliderJoint(), nullptr);
   EXPECT_NEAR(spears[0]->sliderJoint()->jointTranslation(), depth, 0.02f) << "as deep in as it was";
+  // (and then one physics step harder)
+  EXPECT_NEAR(spears[0]->sliderJoint()->motor().maxMotorTorque,
+              grip + spears[0]->SliderJointMotorMaxTorqueChangeSpeed * Time::fixedDeltaTime(), 0.5f)
+      << "gripped as hard as it was";
+  EXPECT_GT(grip, spears[0]->SliderJointMotorStartTorque + 1) << "its grip had grown";
   EXPECT_LT(depth, -0.05f) << "it had gone in";
   Steps(60);
   EXPECT_EQ(People()[0]["pierced"], before[0]["pierced"]) << "still in";
@@ -436,6 +454,176 @@ TEST_F(SaveTest, ThingsThisGameDoesNotKnowAreSkippedByName) {
   Step();
   EXPECT_NE(Named(Objects(), "Crate"), nullptr);
   EXPECT_EQ(Named(Objects(), "Barrel"), nullptr) << "the old sandbox is gone";
+}
+
+// ---------------------------------------------------------------- what drives the next second
+
+// A press caught by its save in the rest at the bottom of its stroke, on a person it has
+// crushed: loaded, its ram rises when the unsaved one's does, and the press stays where it
+// stands, step for step with a run that was never saved.
+TEST_F(SaveTest, APressSavedAtTheBottomOfItsStrokeCarriesOnWithItAfterALoad) {
+  GameObject* press = Spawn("Hydraulic Press", {0, 1.1f});
+  Human* h = Spawn("Person", {-0.6f, -0.25f}, -90)->GetComponent<Human>();
+  auto crushed = [&] {
+    for (BodyPart* p : h->GetComponentsInChildren<BodyPart>(true))
+      if (!p->gameObject()->activeSelf()) return true;
+    return false;
+  };
+  auto cycle = [](GameObject* go) { return go->GetComponent<PressCycle>(); };
+  for (int i = 0; i < 900 && !(crushed() && cycle(press)->phase() == PressCycle::Phase::RestBelow &&
+                               cycle(press)->secondsInPhase() > 0.5f);
+       ++i)
+    Step();
+  ASSERT_TRUE(crushed()) << "the ram came down on the person";
+  ASSERT_EQ(cycle(press)->phase(), PressCycle::Phase::RestBelow);
+  const float seconds = cycle(press)->secondsInPhase();
+  ASSERT_TRUE(Save("press.json"));
+
+  // Two seconds as they play on unsaved: the root, and the ram's height over it.
+  struct Frame { Vec2 root; float ram; };
+  auto look = [](GameObject* go) {
+    return Frame{go->transform()->position().xy(),
+                 content::FindBelow(go, "Ram")->transform()->position().y - go->transform()->position().y};
+  };
+  std::vector<Frame> unsaved;
+  for (int i = 0; i < 120; ++i) {
+    Step();
+    unsaved.push_back(look(press));
+  }
+  ASSERT_GT(unsaved.back().ram - unsaved.front().ram, 0.5f) << "unsaved, the ram went up";
+
+  std::string message;
+  ASSERT_TRUE(Load("press.json", &message)) << message;
+  Step();
+  std::vector<PressCycle*> presses = scene.FindAll<PressCycle>();
+  ASSERT_EQ(presses.size(), 1u);
+  GameObject* loaded = presses[0]->gameObject();
+  EXPECT_EQ(presses[0]->phase(), PressCycle::Phase::RestBelow) << "where it was in its stroke";
+  EXPECT_NEAR(presses[0]->secondsInPhase(), seconds + 1.0f / 60, 0.03f);
+  for (int i = 0; i < 120; ++i) {
+    if (i > 0) Step();
+    const Frame is = look(loaded), was = unsaved[static_cast<size_t>(i)];
+    ASSERT_NEAR(is.root.y, was.root.y, 0.02f) << "frame " << i << ": the press keeps its place";
+    ASSERT_NEAR(is.root.x, was.root.x, 0.02f) << "frame " << i;
+    ASSERT_NEAR(is.ram, was.ram, 0.08f) << "frame " << i << ": the ram moves as it would have";
+  }
+}
+
+// Every piece of torn meat a person shows: on which part, where and how it lies there, and
+// how it is drawn, in an order that does not depend on the order of the tear-offs.
+struct TornEnd {
+  std::string part;
+  Vec2 at;
+  float angle;
+  int order;
+};
+std::vector<TornEnd> TornMeat(Human* h) {
+  std::vector<TornEnd> out;
+  for (BodyPart* p : h->GetComponentsInChildren<BodyPart>(true))
+    for (Transform* c : p->transform()->children())
+      if (c->gameObject()->name() == BodyPart::kTornEndName && !c->gameObject()->isDestroying())
+        out.push_back({p->name(), c->localPosition().xy(), c->localRotation(),
+                       c->gameObject()->GetComponent<SpriteRenderer>()->sortingOrder});
+  std::sort(out.begin(), out.end(), [](const TornEnd& a, const TornEnd& b) {
+    return std::tie(a.part, a.order, a.at.y) < std::tie(b.part, b.order, b.at.y);
+  });
+  return out;
+}
+
+// A forearm torn away and flung off, and an upper arm cut loose in place: both stumps and both
+// torn limbs show their meat where they did, also when the file predates the torn meat in it.
+TEST_F(SaveTest, TornOffLimbsAndTheirStumpsKeepTheirTornMeatAfterALoad) {
+  Human* h = Person(0);
+  Steps(30);
+  BodyPart* forearm = Part(h, content::PersonPart::FrontForearm);
+  forearm->hingeJoint()->SetEnabled(false);
+  forearm->TearOff();
+  forearm->GetComponent<Rigidbody2D>()->SetVelocity({5, 4});
+  Part(h, content::PersonPart::BackUpperArm)->TearOff();
+  Steps(60);
+  ASSERT_GT(Vec2::Distance(forearm->transform()->position().xy(), Part(h, content::PersonPart::FrontUpperArm)->transform()->position().xy()), 1)
+      << "the forearm lies well away from its upper arm";
+  const std::vector<TornEnd> before = TornMeat(h);
+  ASSERT_EQ(before.size(), 4u) << "meat on both sides of both joints";
+  ASSERT_TRUE(Save("torn.json"));
+  // The same sandbox as a save from before torn meat was kept in the file.
+  json old = json::parse(Read("torn.json"));
+  for (json& part : old["objects"][0]["person"]["parts"]) part.erase("tornEnds");
+  Write("old.json", old.dump());
+
+  for (const char* file : {"torn.json", "old.json"}) {
+    SCOPED_TRACE(file);
+    const bool exact = file == std::string("torn.json");
+    std::string message;
+    ASSERT_TRUE(Load(file, &message)) << message;
+    Step();
+    std::vector<Human*> people = scene.FindAll<Human>();
+    ASSERT_EQ(people.size(), 1u);
+    const std::vector<TornEnd> after = TornMeat(people[0]);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      SCOPED_TRACE(before[i].part + " " + std::to_string(before[i].order));
+      EXPECT_EQ(after[i].part, before[i].part);
+      EXPECT_EQ(after[i].order, before[i].order);
+      // An older file has the meat opened where the joint meets, as the part lies now.
+      EXPECT_NEAR(after[i].at.x, before[i].at.x, exact ? 1e-3f : 0.05f) << "on the part, where it was";
+      EXPECT_NEAR(after[i].at.y, before[i].at.y, exact ? 1e-3f : 0.05f) << "on the part, where it was";
+      if (exact) {
+        EXPECT_NEAR(after[i].angle, before[i].angle, 0.01f);
+      }
+    }
+    // The wounds bleed where the meat is, not in the air beside the stump.
+    for (BodyPart* p : people[0]->GetComponentsInChildren<BodyPart>(true))
+      for (Transform* c : p->transform()->children())
+        if (c->gameObject()->GetComponent<Blood>()) {
+          EXPECT_LT(c->localPosition().xy().Magnitude(), 0.6f) << p->name();
+        }
+  }
+}
+
+// Hard knocks opened wounds in the meat of three parts; a load shows each where it was, and
+// each part has as many more to give as it had.
+TEST_F(SaveTest, WoundsOpenedInTheMeatStayAfterALoad) {
+  Human* h = Person(0);
+  Steps(30);
+  using content::PersonPart;
+  for (PersonPart k : {PersonPart::Chest, PersonPart::Head, PersonPart::FrontThigh}) {
+    BodyPart* part = Part(h, k);
+    for (float dy : {-0.05f, 0.05f}) part->GetComponent<LayerDisclosure>()->Disclose(3, part->transform()->position().xy() + Vec2{0.03f, dy});
+  }
+  struct Wounds {
+    int left;
+    std::vector<std::pair<Vec2, float>> masks;
+  };
+  auto wounds = [](Human* person) {
+    std::vector<Wounds> out;
+    for (BodyPart* p : person->GetComponentsInChildren<BodyPart>(true)) {
+      const LayerDisclosure* d = p->GetComponent<LayerDisclosure>();
+      Wounds w{d->limit(), {}};
+      for (Transform* m : d->_layers[1]->transform()->children())
+        if (m->gameObject()->GetComponent<SpriteMask>()) w.masks.emplace_back(m->localPosition().xy(), m->localRotation());
+      out.push_back(std::move(w));
+    }
+    return out;
+  };
+  const std::vector<Wounds> before = wounds(h);
+  SaveAndLoad("knocked.json");
+  std::vector<Human*> people = scene.FindAll<Human>();
+  ASSERT_EQ(people.size(), 1u);
+  const std::vector<Wounds> after = wounds(people[0]);
+  ASSERT_EQ(after.size(), before.size());
+  int shown = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE("part " + std::to_string(i));
+    EXPECT_EQ(after[i].left, before[i].left) << "as many more wounds to show";
+    ASSERT_EQ(after[i].masks.size(), before[i].masks.size());
+    for (size_t m = 0; m < before[i].masks.size(); ++m) {
+      EXPECT_NEAR(Vec2::Distance(after[i].masks[m].first, before[i].masks[m].first), 0, 1e-3f);
+      EXPECT_NEAR(after[i].masks[m].second, before[i].masks[m].second, 0.01f);
+    }
+    shown += static_cast<int>(after[i].masks.size());
+  }
+  EXPECT_EQ(shown, 6);
 }
 
 // ---------------------------------------------------------------- the panel
