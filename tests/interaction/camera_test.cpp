@@ -242,7 +242,9 @@ TEST_F(CameraTest, TheWheelZoomsTowardThePointer) {
           << "a notch zooms by the wheel's step";
       EXPECT_LT(Vec2::Distance(ToScreen(world), pointer), 1.0f) << "the point under the pointer moved off it";
     }
-    if (c.pointer.x < 0) EXPECT_LT(Vec2::Distance(ToScreen(crate->transform()->position().xy()), pointer), 1.0f);
+    if (c.pointer.x < 0) {
+      EXPECT_LT(Vec2::Distance(ToScreen(crate->transform()->position().xy()), pointer), 1.0f);
+    }
     MouseScreen(MA::Up, pointer);
     Step();
   }

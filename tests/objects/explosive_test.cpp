@@ -335,7 +335,6 @@ TEST_F(ExplosiveTest, DeletingALitGrenadeOrClearingTheSceneMidFuseEndsItQuietly)
   EXPECT_TRUE(scene.FindAll<Explosive>().empty());
 }
 
-
 TEST_F(ExplosiveTest, ABlockThrowsTheLooseThingsNearItVisiblyTheLightFasterThanTheHeavyAndPeopleAsBefore) {
   // Each thing alone beside its own block, far enough from the others to feel one blast.
   Solid("Long Ground", {0, -1}, {400, 2});
@@ -345,8 +344,10 @@ TEST_F(ExplosiveTest, ABlockThrowsTheLooseThingsNearItVisiblyTheLightFasterThanT
     GameObject* thing = nullptr;
     Vec2 speed, start;
   };
-  std::vector<Case> cases = {{"Crate", 1}, {"Crate", 2.5f}, {"Barrel", 2.5f}, {"Ball", 2.5f},
-                             {"Knife", 2.5f}, {"Person", 2.5f}};
+  std::vector<Case> cases;
+  for (auto [what, distance] : {std::pair{"Crate", 1.0f}, {"Crate", 2.5f}, {"Barrel", 2.5f}, {"Ball", 2.5f},
+                                {"Knife", 2.5f}, {"Person", 2.5f}})
+    cases.push_back({what, distance, nullptr, {}, {}});
   const content::Catalogue catalogue = content::BuildCatalogue(scene);
   std::vector<Explosive*> blocks;
   float x = -100;
