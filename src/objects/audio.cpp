@@ -42,7 +42,7 @@ void Audio::OnDestroy() {
 
 void Audio::MakeSound(const Clip& audioClip, Vec2 point, GameObject* leader, float volume, uint8_t priority,
                       bool reverse) {
-  if (!audioClip) return;
+  if (!audioClip || !MakeRoomFor(priority)) return;
   GameObject* go = scene().CreateObject(audioClip->name(), _group.get() ? _group->transform() : nullptr);
   go->transform()->SetPosition({point.x, point.y, 0});
   auto* source = go->AddComponent<AudioSource>();
@@ -96,9 +96,7 @@ void Audio::CleanUp() {
       return true;
     }
     if (s->isPlaying() || s->isPaused()) return false;
-    scene().Destroy(s->gameObject());
-    _sourceLeaders.erase(s);
-    _leadersOffsets.erase(s);
+    Forget(s);
     return true;
   });
   if (!lostOne) return;
@@ -107,6 +105,26 @@ void Audio::CleanUp() {
   };
   std::erase_if(_sourceLeaders, [&](const auto& e) { return !listed(e.first); });
   std::erase_if(_leadersOffsets, [&](const auto& e) { return !listed(e.first); });
+}
+
+void Audio::Forget(AudioSource* source) {
+  scene().Destroy(source->gameObject());
+  _sourceLeaders.erase(source);
+  _leadersOffsets.erase(source);
+}
+
+bool Audio::MakeRoomFor(uint8_t priority) {
+  if (static_cast<int>(_audioSources.size()) < kMostSounds) return true;
+  CleanUp();
+  if (static_cast<int>(_audioSources.size()) < kMostSounds) return true;
+  auto oldest = std::find_if(_audioSources.begin(), _audioSources.end(), [priority](const Ref<AudioSource>& r) {
+    const AudioSource* s = r.get();
+    return !s || s->priority() >= priority;
+  });
+  if (oldest == _audioSources.end()) return false;
+  if (AudioSource* s = oldest->get()) Forget(s);
+  _audioSources.erase(oldest);
+  return true;
 }
 
 void Audio::Follow() {

@@ -37,9 +37,15 @@ class Audio : public ry::Component {
   ry::AudioMixerGroup* _soundsMixer = nullptr;   // every effect; "Volume" and "Pitch"
   ry::Ref<ry::GameObject> _group;                // parent of the sound objects
 
+  // At most this many sounds at once: a hundred blasts going off together, each knocking
+  // people about, would start thousands in a frame (the mixer plays 32 of them anyway).
+  static constexpr int kMostSounds = 96;
+
   // Plays `audioClip` at `point` (world), following `leader` when there is one, at `volume`
   // (1 and above is full volume) and a pitch drawn from Settings::MinMaxAudioPitch, played
-  // backwards when `reverse`. A missing clip plays nothing.
+  // backwards when `reverse`. A missing clip plays nothing. With kMostSounds playing, the
+  // oldest of those no more important (`priority` 0 is the most important) makes way for it;
+  // when every one is more important, the new sound is left out.
   void MakeSound(const Clip& audioClip, ry::Vec2 point, ry::GameObject* leader, float volume, uint8_t priority,
                  bool reverse);
   // The same with one clip of `audioClips` picked at random (nothing for an empty list).
@@ -63,6 +69,9 @@ class Audio : public ry::Component {
 
  private:
   void CleanUp();
+  // Room for one more sound of `priority`: false when kMostSounds more important ones play.
+  bool MakeRoomFor(uint8_t priority);
+  void Forget(ry::AudioSource* source);
   void Follow();
 
   std::vector<ry::Ref<ry::AudioSource>> _audioSources;  // in start order

@@ -1,5 +1,7 @@
 #include "objects/splatter.h"
 
+#include <deque>
+
 #include "platform/core/core.h"
 #include "platform/render/sorting_group.h"
 #include "platform/render/sprite.h"
@@ -7,6 +9,14 @@
 #include "platform/render/sprite_renderer.h"
 
 using namespace ry;
+
+namespace {
+// Every stain placed and maybe still about, oldest first (those faded away read as none).
+std::deque<Ref<GameObject>>& PlacedStains() {
+  static std::deque<Ref<GameObject>> placed;
+  return placed;
+}
+}  // namespace
 
 void Splatter::Awake() {
   SortingGroup* group = GetComponent<SortingGroup>();
@@ -37,8 +47,15 @@ void Splatter::Awake() {
 GameObject* Splatter::AddSplat(const GameObject* stainTemplate, Vec2 point) {
   if (!stainTemplate) return nullptr;
   float r = Random::Range(0.0f, 360.0f);
+  std::deque<Ref<GameObject>>& placed = PlacedStains();
+  while (!placed.empty() && !placed.front()) placed.pop_front();
+  if (static_cast<int>(placed.size()) >= kMostStains) {
+    if (GameObject* oldest = placed.front().get()) oldest->scene().Destroy(oldest);
+    placed.pop_front();
+  }
   GameObject* stain = scene().Instantiate(stainTemplate, {point.x, point.y, zOffset}, r, transform());
   if (!stain) return nullptr;
+  placed.emplace_back(stain);
   if (auto* sr = stain->GetComponent<SpriteRenderer>())
     sr->maskInteraction =
         _visibleInside ? SpriteMaskInteraction::VisibleInsideMask : SpriteMaskInteraction::VisibleOutsideMask;

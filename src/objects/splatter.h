@@ -16,6 +16,10 @@ class Splatter : public ry::Component {
   ry::Vec3 _customScale{0, 0, 0};  // scale of the outline mask; zero means (1, 1, 1)
   float zOffset = -5;              // world depth of the stains
 
+  // At most this many stains lie about, on every surface together: past it, the oldest goes
+  // as a new one comes, so a hundred blasts in a crowd leave fresh blood, not a frozen game.
+  static constexpr int kMostStains = 3000;
+
   // Places one stain from `stainTemplate` at a world point, turned at random.
   ry::GameObject* AddSplat(const ry::GameObject* stainTemplate, ry::Vec2 point);
 

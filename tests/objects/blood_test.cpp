@@ -74,6 +74,23 @@ TEST_F(BloodTest, AtChanceZeroNoDropStainsAtAHundredEveryDropDoes) {
   }
 }
 
+TEST_F(BloodTest, PastTheMostStainsTheOldestGoAsNewOnesCome) {
+  Splatter* floorSplatter = content::AddSplatter(floor, 0, 20, 1);
+  const int extra = 500;
+  GameObject* first = nullptr;
+  GameObject* last = nullptr;
+  for (int i = 0; i < Splatter::kMostStains + extra; ++i) {
+    GameObject* s = floorSplatter->AddSplat(stain, {-9.0f + 18.0f * (i % 1000) / 1000, -2.5f});
+    if (!first) first = s;
+    last = s;
+  }
+  Ref<GameObject> firstRef(first), lastRef(last);
+  Step();
+  EXPECT_EQ(Stains(floor), Splatter::kMostStains) << "no more than the most lie about";
+  EXPECT_FALSE(firstRef) << "the oldest went";
+  EXPECT_TRUE(lastRef) << "the newest stays";
+}
+
 TEST_F(BloodTest, ADropOnAnObjectWhoseSplatterSitsOnItsParentLeavesNothing) {
   content::AddSplatter(floor, 0, 20, 1);
   GameObject* plate = scene.CreateObject("Plate", floor->transform());

@@ -84,6 +84,18 @@ TEST_F(SoundTest, SoundsFinishedByTheSameFrameAreCleanedUpTogether) {
   EXPECT_EQ(Latest()->clip(), hum);
 }
 
+// A hundred blasts in a crowd start thousands of sounds within a frame.
+TEST_F(SoundTest, PastTheMostSoundsTheOldestOfNoMoreImportanceMakeWay) {
+  auto hum = Tone("hum", 5), alarm = Tone("alarm", 5);
+  for (int i = 0; i < 3 * Audio::kMostSounds; ++i) audio->MakeSound(hum, {0, 1}, nullptr, 1, 128, false);
+  EXPECT_EQ(audio->soundCount(), Audio::kMostSounds) << "no more than the most at once";
+  audio->MakeSound(alarm, {0, 1}, nullptr, 1, 0, false);
+  EXPECT_EQ(Latest()->clip(), alarm) << "a more important sound still gets in";
+  EXPECT_LE(audio->soundCount(), Audio::kMostSounds);
+  Frame();
+  EXPECT_LE(group->transform()->childCount(), Audio::kMostSounds) << "the objects of those that made way went";
+}
+
 TEST_F(SoundTest, EverySoundIsPositionalWithAPitchFromTheSettingsRange) {
   auto clip = Tone("knock", 1);
   std::set<float> pitches;
