@@ -1,4 +1,5 @@
 #include "content/save_scene.h"
+#include "content/save_spread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -609,8 +610,10 @@ void RestoreCamera(const SaveData& data) {
 
 }  // namespace
 
-RestoreReport RestoreScene(Scene& scene, const Catalogue& catalogue, const SaveData& data) {
+RestoreReport RestoreScene(Scene& scene, const Catalogue& catalogue, const SaveData& saved) {
   RestoreReport report;
+  SaveData data = saved;
+  report.spread = SpreadPiledThings(data, [&](const std::string& name) { return catalogue.Template(name) != nullptr; });
   ClearSandbox(scene, catalogue);
   RestoreCamera(data);
   // Each construction is made as its first piece comes, so the scene's order is the saved one.
@@ -661,11 +664,14 @@ RestoreReport RestoreScene(Scene& scene, const Catalogue& catalogue, const SaveD
   restore->data = std::move(restorer);
   restore->made = std::move(made);
   for (const std::string& name : report.skipped) Log::Warning("The save holds a \"" + name + "\", which this game does not know; skipped it");
+  if (report.spread > 0)
+    Log::Warning("The save laid " + std::to_string(report.spread) + " things inside others; moved them up out of the pile");
   return report;
 }
 
 std::string RestoreReport::Summary() const {
   std::string text = "Loaded " + std::to_string(placed) + (placed == 1 ? " thing." : " things.");
+  if (spread > 0) text += " Moved " + std::to_string(spread) + " that lay inside others up out of the pile.";
   if (!skipped.empty()) {
     text += " Skipped what this game does not know:";
     for (size_t i = 0; i < skipped.size(); ++i) text += (i ? ", " : " ") + skipped[i];

@@ -36,6 +36,7 @@ SaveData CaptureScene(ry::Scene& scene, const Catalogue& catalogue);
 struct RestoreReport {
   int placed = 0;                    // things put back
   std::vector<std::string> skipped;  // template names this game does not know, each once
+  int spread = 0;                    // things moved up out of a pile the file laid them in
   // "Loaded 12 things." and, when some were skipped, a sentence naming them.
   std::string Summary() const;
 };

@@ -730,3 +730,85 @@ TEST_F(SavePanelTest, ASlotShowsOnlyAPictureThatIsAPngOfASaneSize) {
     EXPECT_EQ(panel->_slots[0].picture.get()->sprite != nullptr, c.shown) << c.what;
   }
 }
+
+// ---------------------------------------------------------------- piles from strangers
+
+namespace {
+
+// A save of `copies` of the first `name` of the save `one` laid `apart` from each other along x
+// (0: all at one spot), as a stranger's file may hold them.
+std::string Piled(const std::string& one, const std::string& name, int copies, float apart) {
+  json j = json::parse(one);
+  json thing;
+  for (const json& o : j["objects"])
+    if (o["template"] == name && thing.is_null()) thing = o;
+  j["objects"] = json::array();
+  for (int i = 0; i < copies; ++i) {
+    json t = thing;
+    const float dx = apart * static_cast<float>(i);
+    t["position"][0] = t["position"][0].get<float>() + dx;
+    for (auto& b : t["bodies"]) b["position"][0] = b["position"][0].get<float>() + dx;
+    if (t.contains("person"))
+      for (auto& p : t["person"]["parts"]) p["position"][0] = p["position"][0].get<float>() + dx;
+    j["objects"].push_back(t);
+  }
+  return j.dump();
+}
+
+}  // namespace
+
+TEST_F(SaveTest, ThingsAFileLaysInsideEachOtherAreMovedApartBeforeTheyAreMade) {
+  Person(0);
+  Spawn("Crate", {3, 0});
+  Steps(60);
+  ASSERT_TRUE(Save("one.json"));
+  const struct {
+    const char* what;
+    int copies;
+    float apart;
+    const char* name;
+    float closest;  // no two of them nearer than this once loaded
+  } kPiles[] = {
+      {"forty people at one spot", 40, 0, "Person", 0.4f},
+      // No two left at one place: a few lying across each other the physics pulls apart.
+      {"forty people a hair apart", 40, 0.06f, "Person", 0.19f},
+      {"four hundred crates at one spot", 400, 0, "Crate", 0.9f},
+  };
+  for (const auto& p : kPiles) {
+    SCOPED_TRACE(p.what);
+    Write("pile.json", Piled(Read("one.json"), p.name, p.copies, p.apart));
+    std::string message;
+    ASSERT_TRUE(Load("pile.json", &message)) << message;
+    EXPECT_NE(message.find("up out of the pile"), std::string::npos) << message;
+    Steps(2);
+    std::vector<Vec2> middles;
+    for (const json& o : Objects())
+      if (o["name"] == p.name) middles.push_back({o["position"][0].get<float>(), o["position"][1].get<float>()});
+    if (std::string(p.name) == "Person") {
+      middles.clear();
+      for (const json& h : People()) middles.push_back({h["hips"][0].get<float>(), h["hips"][1].get<float>()});
+    }
+    ASSERT_EQ(middles.size(), static_cast<size_t>(p.copies));
+    float nearest = 1e9f;
+    for (size_t a = 0; a < middles.size(); ++a)
+      for (size_t b = a + 1; b < middles.size(); ++b) nearest = std::min(nearest, Vec2::Distance(middles[a], middles[b]));
+    EXPECT_GT(nearest, p.closest) << "apart, not inside each other";
+  }
+}
+
+TEST_F(SaveTest, AHeapThePhysicsMadeLoadsWhereItLay) {
+  for (int i = 0; i < 8; ++i) Spawn("Person", {0.1f * static_cast<float>(i % 3), 1.0f + 2.2f * static_cast<float>(i)});
+  Spawn("Crate", {3, 0});
+  Spawn("Crate", {3, 1.01f});
+  Steps(240);  // they fall into a heap
+  ASSERT_TRUE(Save("heap.json"));
+  const json before = People();
+  std::string message;
+  ASSERT_TRUE(Load("heap.json", &message)) << message;
+  EXPECT_EQ(message.find("pile"), std::string::npos) << message;
+  Step();
+  const json after = People();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_NEAR(after[i]["hips"][1].get<float>(), before[i]["hips"][1].get<float>(), 0.05f) << "person " << i << " stays";
+}
