@@ -126,6 +126,15 @@ void Human::LayPoseOnTorso(GameObject* torso, float dt) {
   Transform* pt = skeleton->transform();
   auto [at, angle] = torso->transform()->worldPlacement();
   pt->SetPositionAndRotation(at, angle);
+  // Laid on by the torso's own bone: a pose that turns that bone (lying down turns the hips
+  // a quarter turn) turns the skeleton back by as much, so the torso is asked to turn only
+  // as far as the uprighting below turns the skeleton, never the pose's turn again on top of
+  // wherever it already is.
+  if (BodyPart* part = torso->GetComponent<BodyPart>())
+    if (GameObject* bone = part->reference()) {
+      float turn = mathf::DeltaAngle(angle, bone->transform()->WorldAngle());
+      if (turn != 0) pt->SetRotation(angle - turn);
+    }
 
   _rotationTowardsPoseProgress +=
       (AnySensorTouches() ? _def._poseProgressIncreaseMultiplier : -_def._poseProgressDecreaseMultiplier) * dt;

@@ -96,6 +96,39 @@ bool Any(const std::vector<std::string>& names, std::initializer_list<const char
 }
 }  // namespace
 
+// Lying down turns the hips a quarter turn in the pose: the person lies on its back within
+// two seconds and stays there, still and unhurt, facing either way, and stands up again.
+TEST_F(PersonTest, LyingDownItLiesStillAndUnhurtFacingEitherWayThenStandsAgain) {
+  for (bool left : {false, true}) {
+    SCOPED_TRACE(left ? "facing left" : "facing right");
+    Human* h = Spawn(0);
+    Seconds(1);
+    if (left) h->Flip();
+    Seconds(1);
+    const float blood = h->CurrentBlood;
+    h->PlayPose("Lie Down");
+    Seconds(2);
+    BodyPart* head = Part(h, "Head");
+    BodyPart* hips = Part(h, "Hips");
+    const Vec2 lay = At(hips);
+    float highest = 0;
+    for (int i = 0; i < 8 * 60; ++i) {
+      Step();
+      highest = std::max({highest, At(head).y, At(hips).y});
+    }
+    EXPECT_LT(highest, 0.4f) << "head and hips stay on the ground from 2 s to 10 s";
+    EXPECT_LT((At(hips) - lay).Magnitude(), 0.05f) << "and lie still";
+    EXPECT_NEAR(At(head).y, At(hips).y, 0.15f) << "lying level";
+    EXPECT_EQ(h->CurrentBlood, blood) << "no blood lost to its own knocks";
+    EXPECT_TRUE(Names(h, &BodyPart::IsBroken).empty()) << ::testing::PrintToString(Names(h, &BodyPart::IsBroken));
+    h->PlayPose("Empty");
+    Seconds(5);
+    EXPECT_GT(At(head).y, At(hips).y + 0.4f) << "stands again";
+    scene.Destroy(h->gameObject());
+    Step();
+  }
+}
+
 TEST_F(PersonTest, FallsBruiseFromSixUnitsAndBreakLegsFromTheTopOfTheView) {
   struct Case {
     float height;
