@@ -45,7 +45,112 @@ void Human::ShareBlood() {
 }
 
 void Human::Start() {
+  PassThroughPeopleOverlapped();
   if (_def._turnOnStart) Flip();
+}
+
+void Human::PassThroughPeopleOverlapped() {
+  IgnoreCollisionBetweenChildren* mine = _ignoreCollisionBetweenChildren.get();
+  if (!mine) return;
+  ContactFilter2D people;
+  people.useLayerMask = true;
+  people.layerMask = Layers::Bit(Layers::kCreature);
+  for (auto& r : ConnectedBodyParts) {
+    BodyPart* p = r.get();
+    Rigidbody2D* rb = p ? p->rigidBody() : nullptr;
+    if (!rb) continue;
+    for (Collider2D* c : rb->attachedColliders())
+      for (Collider2D* other : c->OverlapCollider(people)) {
+        Rigidbody2D* body = other->attachedRigidbody();
+        Human* them = body && body->gameObject()->CompareTag("Creature") ? body->GetComponentInParent<Human>() : nullptr;
+        if (them && them != this) PassThrough(them);
+      }
+  }
+}
+
+void Human::PassThrough(Human* them) {
+  for (const Ref<Human>& h : _passingThrough)
+    if (h.get() == them) return;
+  IgnoreCollisionBetweenChildren* mine = _ignoreCollisionBetweenChildren.get();
+  if (!mine) return;
+  mine->IgnoreObject(them->gameObject());
+  _passingThrough.emplace_back(them);
+}
+
+namespace {
+constexpr float kLeanLimit = 15;         // degrees from upright, hips to head
+constexpr float kLyingHeight = 0.4f;     // head and hips this close to the ground: lying
+constexpr float kHangingAtALeanFor = 1;  // s before it lets go of the people it leans on
+}  // namespace
+
+// A foot on the ground (not on someone), tipped well over and not lying on the ground, and
+// touching other people. People in a heap, their feet on one another, are left to it.
+bool Human::HangsAtALean() const {
+  if (IsGrabbedByTool || !CreaturesGrabbedBy.empty()) return false;
+  if (!Touches(frontFoot()) && !Touches(backFoot())) return false;
+  BodyPart* hipsPart = hips();
+  GameObject* head = Head();
+  if (!hipsPart || hipsPart->IsTornOff || !head) return false;
+  const Vec2 from = hipsPart->transform()->position().xy(), to = head->transform()->position().xy();
+  if (Vec2::Angle({0, 1}, to - from) <= kLeanLimit) return false;
+  PhysicsWorld& world = PhysicsWorld::Of(scene());
+  auto ground = [&](Vec2 at, float within) { return bool(world.Raycast(at, {0, -1}, within, _def._stabilizerLayerMask)); };
+  if (ground(from, kLyingHeight) && ground(to, kLyingHeight)) return false;
+  auto onGround = [&](const RotateToSurface* foot) {
+    return Touches(foot) && ground(foot->transform()->position().xy(), foot->definition()._rayDistance);
+  };
+  if (!onGround(frontFoot()) && !onGround(backFoot())) return false;
+  return !PeopleTouched().empty();
+}
+
+std::vector<Human*> Human::PeopleTouched() const {
+  std::vector<Human*> out;
+  for (const Ref<BodyPart>& r : ConnectedBodyParts)
+    if (BodyPart* p = r.get(); p && p->rigidBody())
+      for (Rigidbody2D* other : p->rigidBody()->TouchingBodies())
+        if (Human* them = other->gameObject()->CompareTag("Creature") ? other->GetComponentInParent<Human>() : nullptr;
+            them && them != this && std::find(out.begin(), out.end(), them) == out.end())
+          out.push_back(them);
+  return out;
+}
+
+void Human::PassThroughPeopleLeanedOn(float dt) {
+  _leaningFor = HangsAtALean() ? _leaningFor + dt : 0;
+  if (_leaningFor < kHangingAtALeanFor) return;
+  _leaningFor = 0;
+  for (Human* them : PeopleTouched()) PassThrough(them);
+}
+
+Bounds2D Human::BodyBounds() const {
+  Bounds2D box{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+  for (const auto& r : ConnectedBodyParts)
+    if (BodyPart* p = r.get())
+      if (Rigidbody2D* rb = p->rigidBody())
+        for (Collider2D* c : rb->attachedColliders()) {
+          Bounds2D b = c->bounds();
+          box.Encapsulate(b.min);
+          box.Encapsulate(b.max);
+        }
+  return box;
+}
+
+void Human::CollideAgainWithPeopleComeApart() {
+  if (_passingThrough.empty()) return;
+  const Bounds2D mine = BodyBounds();
+  std::erase_if(_passingThrough, [&](const Ref<Human>& r) {
+    Human* them = r.get();
+    if (!them) return true;
+    if (mine.Intersects(them->BodyBounds())) return false;
+    if (auto* i = _ignoreCollisionBetweenChildren.get()) i->UnIgnoreObject(them->gameObject());
+    return true;
+  });
+}
+
+std::vector<Human*> Human::peoplePassedThrough() const {
+  std::vector<Human*> out;
+  for (const auto& r : _passingThrough)
+    if (Human* h = r.get()) out.push_back(h);
+  return out;
 }
 
 GameObject* Human::GetTorsoTransformThatIsNotTornOff() const {
@@ -63,18 +168,46 @@ namespace {
 constexpr float kPlacedInsideDepth = 0.05f;   // deeper than any resting or landing contact
 constexpr float kPlacedInsideWithin = 0.15f;  // s: found inside something this soon after it came
 constexpr float kSparedAfterClear = 0.3f;     // s: the bent joints spring back into their limits
+constexpr float kLandingWithin = 2.0f;        // s: a person shoved out lands on its feet this soon
+constexpr float kLandedSpeed = 1.0f;          // units/s: its hips this slow, feet down: it has landed
 }  // namespace
 
+// Shoved out of a crate stack a person flies off at several units a second and comes down
+// tipped over, its feet caught on the ground, or stands beside the crate with an arm still
+// bent round it: that is all part of being put down, so it is spared until it has landed,
+// slowed down and every joint is back within its limits.
 bool Human::IsBeingPushedOut() {
   if (_pushOutFrame != Time::frameCount()) {
     _pushOutFrame = Time::frameCount();
     const bool justPlaced = _secondsInPlay < kPlacedInsideWithin;
     const float dt = Time::deltaTime();
     _secondsInPlay = std::min(_secondsInPlay + dt, kPlacedInsideWithin);
-    if ((justPlaced || _pushOutLeft > 0) && DeepestPenetration() > kPlacedInsideDepth) _pushOutLeft = kSparedAfterClear;
-    else _pushOutLeft = std::max(0.0f, _pushOutLeft - dt);
+    if ((justPlaced || _pushOutLeft > 0) && DeepestPenetration() > kPlacedInsideDepth) {
+      _pushOutLeft = kSparedAfterClear;
+      _landingLeft = kLandingWithin;
+    } else if (_landingLeft > 0) {
+      _landingLeft = std::max(0.0f, _landingLeft - dt);
+      BodyPart* h = hips();
+      const bool slow = h && h->rigidBody() && h->rigidBody()->velocity().Magnitude() < kLandedSpeed;
+      if ((Touches(frontFoot()) || Touches(backFoot())) && slow && !AnyJointBentPastItsLimits()) _landingLeft = 0;
+      _pushOutLeft = _landingLeft > 0 ? kSparedAfterClear : std::max(0.0f, _pushOutLeft - dt);
+    } else {
+      _pushOutLeft = std::max(0.0f, _pushOutLeft - dt);
+    }
   }
   return _pushOutLeft > 0;
+}
+
+bool Human::AnyJointBentPastItsLimits() const {
+  constexpr float kSlack = 2;  // degrees: a joint resting on its limit reads a little past it
+  for (const auto& r : ConnectedBodyParts) {
+    HingeJoint2D* j = r ? r->hingeJoint() : nullptr;
+    if (!j || !j->useLimits() || !j->joint()) continue;
+    const JointAngleLimits2D l = j->limits();
+    const float a = j->jointAngle();
+    if (a < std::min(l.min, l.max) - kSlack || a > std::max(l.min, l.max) + kSlack) return true;
+  }
+  return false;
 }
 
 float Human::DeepestPenetration() const {
@@ -100,6 +233,7 @@ void Human::Update() {
   // A holder deleted with its hands still clutching leaves no entry behind.
   std::erase_if(CreaturesGrabbedBy, [](const Ref<Human>& r) { return !r; });
   IsBeingPushedOut();  // keeps count of its first moments whichever part asks first
+  CollideAgainWithPeopleComeApart();
   if (IsDead) return;
   float dt = Time::deltaTime();
   if (!BloodUnchanged()) {
@@ -115,6 +249,7 @@ void Human::Update() {
     if (GameObject* skeleton = pose()) skeleton->SetActive(false);
     return;
   }
+  PassThroughPeopleLeanedOn(dt);
   LayPoseOnTorso(torso, dt);
 }
 

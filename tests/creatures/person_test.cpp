@@ -175,6 +175,32 @@ TEST_F(PersonTest, PutDownInsideACrateOrEachOtherTheyLandUnhurtYetLaterFallsStil
   EXPECT_FALSE(Names(h, &BodyPart::IsBroken).empty()) << "a fall of 40 units breaks bones";
 }
 
+namespace {
+// The first scene's stack of two crates on the playground's ground, alone in a scene.
+struct CrateStack : PersonTest {
+  void TestBody() override {}
+  CrateStack() {
+    GameObject* crate = content::MakeCrateTemplate(scene);
+    scene.Instantiate(crate, {-4, 1, 0}, 0);
+    scene.Instantiate(crate, {-4.2f, 2.6f, 0}, 10);
+    Seconds(2);
+  }
+};
+}  // namespace
+
+// Put down half inside the stack, a person is shoved out at several units a second: it comes
+// down tipped over on the ground, or stands beside the stack with an arm bent round a crate
+// until it springs free. All that is part of being put down, and it breaks nothing.
+TEST(PutDownInTheCrateStack, PeopleShovedOutLandUnhurt) {
+  for (Vec2 at : {Vec2{-4.4f, 1.8f}, Vec2{-4.2f, 1.8f}, Vec2{-4.2f, 0.8f}, Vec2{-3.6f, 1.4f}}) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<float>{at.x, at.y}));
+    CrateStack stack;
+    Human* h = stack.Spawn(at.x, at.y);
+    stack.Seconds(3);
+    EXPECT_TRUE(Names(h, &BodyPart::IsBroken).empty()) << ::testing::PrintToString(Names(h, &BodyPart::IsBroken));
+  }
+}
+
 TEST_F(PersonTest, AnOrdinaryDragCarriesAPersonWholeAViolentYankTearsOneLimb) {
   struct Case {
     float speed;  // the pointer reaches it within a tenth of a second
