@@ -77,50 +77,6 @@ void Human::PassThrough(Human* them) {
   _passingThrough.emplace_back(them);
 }
 
-namespace {
-constexpr float kLeanLimit = 15;         // degrees from upright, hips to head
-constexpr float kLyingHeight = 0.4f;     // head and hips this close to the ground: lying
-constexpr float kHangingAtALeanFor = 1;  // s before it lets go of the people it leans on
-}  // namespace
-
-// A foot on the ground (not on someone), tipped well over and not lying on the ground, and
-// touching other people. People in a heap, their feet on one another, are left to it.
-bool Human::HangsAtALean() const {
-  if (IsGrabbedByTool || !CreaturesGrabbedBy.empty()) return false;
-  if (!Touches(frontFoot()) && !Touches(backFoot())) return false;
-  BodyPart* hipsPart = hips();
-  GameObject* head = Head();
-  if (!hipsPart || hipsPart->IsTornOff || !head) return false;
-  const Vec2 from = hipsPart->transform()->position().xy(), to = head->transform()->position().xy();
-  if (Vec2::Angle({0, 1}, to - from) <= kLeanLimit) return false;
-  PhysicsWorld& world = PhysicsWorld::Of(scene());
-  auto ground = [&](Vec2 at, float within) { return bool(world.Raycast(at, {0, -1}, within, _def._stabilizerLayerMask)); };
-  if (ground(from, kLyingHeight) && ground(to, kLyingHeight)) return false;
-  auto onGround = [&](const RotateToSurface* foot) {
-    return Touches(foot) && ground(foot->transform()->position().xy(), foot->definition()._rayDistance);
-  };
-  if (!onGround(frontFoot()) && !onGround(backFoot())) return false;
-  return !PeopleTouched().empty();
-}
-
-std::vector<Human*> Human::PeopleTouched() const {
-  std::vector<Human*> out;
-  for (const Ref<BodyPart>& r : ConnectedBodyParts)
-    if (BodyPart* p = r.get(); p && p->rigidBody())
-      for (Rigidbody2D* other : p->rigidBody()->TouchingBodies())
-        if (Human* them = other->gameObject()->CompareTag("Creature") ? other->GetComponentInParent<Human>() : nullptr;
-            them && them != this && std::find(out.begin(), out.end(), them) == out.end())
-          out.push_back(them);
-  return out;
-}
-
-void Human::PassThroughPeopleLeanedOn(float dt) {
-  _leaningFor = HangsAtALean() ? _leaningFor + dt : 0;
-  if (_leaningFor < kHangingAtALeanFor) return;
-  _leaningFor = 0;
-  for (Human* them : PeopleTouched()) PassThrough(them);
-}
-
 Bounds2D Human::BodyBounds() const {
   Bounds2D box{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
   for (const auto& r : ConnectedBodyParts)
@@ -249,7 +205,6 @@ void Human::Update() {
     if (GameObject* skeleton = pose()) skeleton->SetActive(false);
     return;
   }
-  PassThroughPeopleLeanedOn(dt);
   LayPoseOnTorso(torso, dt);
 }
 

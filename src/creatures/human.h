@@ -87,9 +87,7 @@ class Human : public ry::Component {
   // People put down overlapping each other (placed shoulder to shoulder, or dropped where
   // another still is) pass through each other until they have come apart: shoved apart part
   // by part they would hook their limbs round each other's and hang on each other at a lean.
-  // So does a person that has hung at a lean on others for a second: it stands up again or
-  // falls over, never stays propped up on a neighbour. Once apart they collide as ever. The
-  // people this one still passes through:
+  // Once apart they collide as ever. The people this one still passes through:
   std::vector<Human*> peoplePassedThrough() const;
 
   // The person's full amount of blood (the sum of the parts' shares).
@@ -124,11 +122,7 @@ class Human : public ry::Component {
   float DeepestPenetration() const;
   bool AnyJointBentPastItsLimits() const;
   void PassThroughPeopleOverlapped();
-  void PassThroughPeopleLeanedOn(float dt);
-  bool HangsAtALean() const;
-  std::vector<Human*> PeopleTouched() const;
   void PassThrough(Human* them);
-  float _leaningFor = 0;  // s
   void CollideAgainWithPeopleComeApart();
   ry::Bounds2D BodyBounds() const;
 

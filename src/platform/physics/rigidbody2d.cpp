@@ -355,20 +355,6 @@ float Rigidbody2D::Penetration() const {
   return deepest;
 }
 
-std::vector<Rigidbody2D*> Rigidbody2D::TouchingBodies() const {
-  std::vector<Rigidbody2D*> out;
-  if (!body_) return out;
-  for (b2ContactEdge* e = body_->GetContactList(); e; e = e->next) {
-    b2Contact* c = e->contact;
-    if (!c->IsTouching() || !c->IsEnabled() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
-    b2Fixture* theirs = c->GetFixtureA()->GetBody() == body_ ? c->GetFixtureB() : c->GetFixtureA();
-    auto* collider = reinterpret_cast<Collider2D*>(theirs->GetUserData().pointer);
-    Rigidbody2D* rb = collider ? collider->attachedRigidbody() : nullptr;
-    if (rb && rb != this && std::find(out.begin(), out.end(), rb) == out.end()) out.push_back(rb);
-  }
-  return out;
-}
-
 Vec2 Rigidbody2D::GetPointVelocity(Vec2 p) const {
   if (!body_) return {};
   return FromB2(body_->GetLinearVelocityFromWorldPoint(ToB2(p)));

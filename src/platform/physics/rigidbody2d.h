@@ -101,9 +101,6 @@ class Rigidbody2D : public Component {
   // How deep, in world units, the body presses into whatever solid it touches just now (the
   // deepest point of its contacts after the last step); 0 when it touches nothing.
   float Penetration() const;
-  // The other bodies whose solid colliders touch this one's just now (after the last step),
-  // each once; static scenery has none.
-  std::vector<Rigidbody2D*> TouchingBodies() const;
   b2Body* body() const { return body_; }
 
   void OnEnable() override;
