@@ -151,7 +151,13 @@ std::shared_ptr<AnimatorController> MakePoses() {
                                      {"Back Foot", 20}, {"Front Upper Arm", 20}, {"Front Forearm", 30}}));
   controller->AddClip(hold("Hands Up", {{"Front Upper Arm", 165}, {"Front Forearm", 10}, {"Back Upper Arm", 160},
                                         {"Back Forearm", 15}, {"Head", 10}}));
-  controller->AddClip(hold("Lie Down", {{"Hips", 90}, {"Front Upper Arm", 10}, {"Back Upper Arm", 10}}));
+  // Lying down, the person lowers itself onto its back over a second and a half instead of dropping
+  // like a felled tree, so it lands without a knock.
+  constexpr float kLyingDown = 1.5f;  // s
+  auto lie = std::make_shared<AnimationClip>("Lie Down", kLyingDown, false);
+  lie->SetRotationCurve("Hips", AnimationCurve({{0, 0, 0, 0}, {kLyingDown, 90, 0, 0}}));
+  for (const char* arm : {"Front Upper Arm", "Back Upper Arm"}) lie->SetRotationCurve(arm, AnimationCurve::Constant(0, kLyingDown, 10));
+  controller->AddClip(lie);
   auto wave = std::make_shared<AnimationClip>("Wave", 1.0f, true);
   wave->SetRotationCurve("Front Upper Arm", AnimationCurve::Constant(0, 1, 150));
   AnimationCurve forearm({{0, 15, 0, 0}, {0.5f, 75, 0, 0}, {1, 15, 0, 0}});

@@ -14,6 +14,7 @@
 #include "interaction/input.h"
 #include "objects/item.h"
 #include "objects/weapon.h"
+#include "platform/anim/animation_clip.h"
 #include "platform/anim/animator.h"
 #include "platform/camera_follow/camera_follow.h"
 #include "platform/core/core.h"
@@ -339,6 +340,8 @@ GameObject* ControlPanel::MakePreview(Human* person, const std::string& pose, in
   if (Animator* copy = clone->GetComponent<Animator>()) {
     copy->updateMode = AnimatorUpdateMode::UnscaledTime;
     copy->Play(pose);
+    // A pose that is played once and then held (lying down) is shown where it ends.
+    if (const AnimationClip* clip = copy->currentClip(); clip && !clip->loop()) copy->Advance(clip->length());
   }
   if (PoseGhost* ghost = clone->GetComponent<PoseGhost>()) scene().Destroy(ghost);
   for (SpriteRenderer* r : clone->GetComponentsInChildren<SpriteRenderer>(true)) r->color = {1, 1, 1, 1};

@@ -45,7 +45,68 @@ void Human::ShareBlood() {
 }
 
 void Human::Start() {
+  PassThroughPeopleOverlapped();
   if (_def._turnOnStart) Flip();
+}
+
+void Human::PassThroughPeopleOverlapped() {
+  IgnoreCollisionBetweenChildren* mine = _ignoreCollisionBetweenChildren.get();
+  if (!mine) return;
+  ContactFilter2D people;
+  people.useLayerMask = true;
+  people.layerMask = Layers::Bit(Layers::kCreature);
+  for (auto& r : ConnectedBodyParts) {
+    BodyPart* p = r.get();
+    Rigidbody2D* rb = p ? p->rigidBody() : nullptr;
+    if (!rb) continue;
+    for (Collider2D* c : rb->attachedColliders())
+      for (Collider2D* other : c->OverlapCollider(people)) {
+        Rigidbody2D* body = other->attachedRigidbody();
+        Human* them = body && body->gameObject()->CompareTag("Creature") ? body->GetComponentInParent<Human>() : nullptr;
+        if (them && them != this) PassThrough(them);
+      }
+  }
+}
+
+void Human::PassThrough(Human* them) {
+  for (const Ref<Human>& h : _passingThrough)
+    if (h.get() == them) return;
+  IgnoreCollisionBetweenChildren* mine = _ignoreCollisionBetweenChildren.get();
+  if (!mine) return;
+  mine->IgnoreObject(them->gameObject());
+  _passingThrough.emplace_back(them);
+}
+
+Bounds2D Human::BodyBounds() const {
+  Bounds2D box{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+  for (const auto& r : ConnectedBodyParts)
+    if (BodyPart* p = r.get())
+      if (Rigidbody2D* rb = p->rigidBody())
+        for (Collider2D* c : rb->attachedColliders()) {
+          Bounds2D b = c->bounds();
+          box.Encapsulate(b.min);
+          box.Encapsulate(b.max);
+        }
+  return box;
+}
+
+void Human::CollideAgainWithPeopleComeApart() {
+  if (_passingThrough.empty()) return;
+  const Bounds2D mine = BodyBounds();
+  std::erase_if(_passingThrough, [&](const Ref<Human>& r) {
+    Human* them = r.get();
+    if (!them) return true;
+    if (mine.Intersects(them->BodyBounds())) return false;
+    if (auto* i = _ignoreCollisionBetweenChildren.get()) i->UnIgnoreObject(them->gameObject());
+    return true;
+  });
+}
+
+std::vector<Human*> Human::peoplePassedThrough() const {
+  std::vector<Human*> out;
+  for (const auto& r : _passingThrough)
+    if (Human* h = r.get()) out.push_back(h);
+  return out;
 }
 
 GameObject* Human::GetTorsoTransformThatIsNotTornOff() const {
@@ -63,18 +124,46 @@ namespace {
 constexpr float kPlacedInsideDepth = 0.05f;   // deeper than any resting or landing contact
 constexpr float kPlacedInsideWithin = 0.15f;  // s: found inside something this soon after it came
 constexpr float kSparedAfterClear = 0.3f;     // s: the bent joints spring back into their limits
+constexpr float kLandingWithin = 2.0f;        // s: a person shoved out lands on its feet this soon
+constexpr float kLandedSpeed = 1.0f;          // units/s: its hips this slow, feet down: it has landed
 }  // namespace
 
+// Shoved out of a crate stack a person flies off at several units a second and comes down
+// tipped over, its feet caught on the ground, or stands beside the crate with an arm still
+// bent round it: that is all part of being put down, so it is spared until it has landed,
+// slowed down and every joint is back within its limits.
 bool Human::IsBeingPushedOut() {
   if (_pushOutFrame != Time::frameCount()) {
     _pushOutFrame = Time::frameCount();
     const bool justPlaced = _secondsInPlay < kPlacedInsideWithin;
     const float dt = Time::deltaTime();
     _secondsInPlay = std::min(_secondsInPlay + dt, kPlacedInsideWithin);
-    if ((justPlaced || _pushOutLeft > 0) && DeepestPenetration() > kPlacedInsideDepth) _pushOutLeft = kSparedAfterClear;
-    else _pushOutLeft = std::max(0.0f, _pushOutLeft - dt);
+    if ((justPlaced || _pushOutLeft > 0) && DeepestPenetration() > kPlacedInsideDepth) {
+      _pushOutLeft = kSparedAfterClear;
+      _landingLeft = kLandingWithin;
+    } else if (_landingLeft > 0) {
+      _landingLeft = std::max(0.0f, _landingLeft - dt);
+      BodyPart* h = hips();
+      const bool slow = h && h->rigidBody() && h->rigidBody()->velocity().Magnitude() < kLandedSpeed;
+      if ((Touches(frontFoot()) || Touches(backFoot())) && slow && !AnyJointBentPastItsLimits()) _landingLeft = 0;
+      _pushOutLeft = _landingLeft > 0 ? kSparedAfterClear : std::max(0.0f, _pushOutLeft - dt);
+    } else {
+      _pushOutLeft = std::max(0.0f, _pushOutLeft - dt);
+    }
   }
   return _pushOutLeft > 0;
+}
+
+bool Human::AnyJointBentPastItsLimits() const {
+  constexpr float kSlack = 2;  // degrees: a joint resting on its limit reads a little past it
+  for (const auto& r : ConnectedBodyParts) {
+    HingeJoint2D* j = r ? r->hingeJoint() : nullptr;
+    if (!j || !j->useLimits() || !j->joint()) continue;
+    const JointAngleLimits2D l = j->limits();
+    const float a = j->jointAngle();
+    if (a < std::min(l.min, l.max) - kSlack || a > std::max(l.min, l.max) + kSlack) return true;
+  }
+  return false;
 }
 
 float Human::DeepestPenetration() const {
@@ -100,6 +189,7 @@ void Human::Update() {
   // A holder deleted with its hands still clutching leaves no entry behind.
   std::erase_if(CreaturesGrabbedBy, [](const Ref<Human>& r) { return !r; });
   IsBeingPushedOut();  // keeps count of its first moments whichever part asks first
+  CollideAgainWithPeopleComeApart();
   if (IsDead) return;
   float dt = Time::deltaTime();
   if (!BloodUnchanged()) {
@@ -126,6 +216,15 @@ void Human::LayPoseOnTorso(GameObject* torso, float dt) {
   Transform* pt = skeleton->transform();
   auto [at, angle] = torso->transform()->worldPlacement();
   pt->SetPositionAndRotation(at, angle);
+  // Laid on by the torso's own bone: a pose that turns that bone (lying down turns the hips
+  // a quarter turn) turns the skeleton back by as much, so the torso is asked to turn only
+  // as far as the uprighting below turns the skeleton, never the pose's turn again on top of
+  // wherever it already is.
+  if (BodyPart* part = torso->GetComponent<BodyPart>())
+    if (GameObject* bone = part->reference()) {
+      float turn = mathf::DeltaAngle(angle, bone->transform()->WorldAngle());
+      if (turn != 0) pt->SetRotation(angle - turn);
+    }
 
   _rotationTowardsPoseProgress +=
       (AnySensorTouches() ? _def._poseProgressIncreaseMultiplier : -_def._poseProgressDecreaseMultiplier) * dt;

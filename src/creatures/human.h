@@ -10,6 +10,7 @@
 #include "creatures/ragdoll_support.h"
 #include "platform/anim/animation_curve.h"
 #include "platform/anim/animator.h"
+#include "platform/core/bounds.h"
 #include "platform/core/callbacks.h"
 #include "platform/core/component.h"
 #include "platform/core/layers.h"
@@ -83,6 +84,12 @@ class Human : public ry::Component {
   // breaks bones exactly as hard as ever.
   bool IsBeingPushedOut();
 
+  // People put down overlapping each other (placed shoulder to shoulder, or dropped where
+  // another still is) pass through each other until they have come apart: shoved apart part
+  // by part they would hook their limbs round each other's and hang on each other at a lean.
+  // Once apart they collide as ever. The people this one still passes through:
+  std::vector<Human*> peoplePassedThrough() const;
+
   // The person's full amount of blood (the sum of the parts' shares).
   float initialAmountOfBlood() const { return _initialAmountOfBlood; }
 
@@ -113,11 +120,19 @@ class Human : public ry::Component {
   void ShareBlood();
   void LayPoseOnTorso(ry::GameObject* torso, float dt);
   float DeepestPenetration() const;
+  bool AnyJointBentPastItsLimits() const;
+  void PassThroughPeopleOverlapped();
+  void PassThrough(Human* them);
+  void CollideAgainWithPeopleComeApart();
+  ry::Bounds2D BodyBounds() const;
+
+  std::vector<ry::Ref<Human>> _passingThrough;
 
   // How long it has been in play (counted only for its first moments), and how much longer
   // it is spared while being pushed out; brought up to date once a frame.
   float _secondsInPlay = 0;
   float _pushOutLeft = 0;
+  float _landingLeft = 0;  // s: shoved out and not yet down on its feet
   int64_t _pushOutFrame = -1;
 
   // What the last sum of the parts' blood was taken from: while none of it has changed, the

@@ -2,6 +2,8 @@
 // alone, a lost arm that bleeds the person to death.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "run_game.h"
 
 using namespace ry::testing;
@@ -151,4 +153,72 @@ TEST(People, APersonWhoLosesAnArmLivesOnAWhileThenBleedsToDeath) {
   json end = ReadJson(dir / "end.json")["people"][0];
   EXPECT_EQ(end["alive"], false) << "bled to death within seven and a half minutes: " << end.dump();
   EXPECT_LE(end["blood"].get<double>(), 0.0);
+}
+
+// Lie Down chosen from the control panel: the person lies on its back within two seconds
+// and stays there, head and hips low and level, losing no blood, for ten seconds; so with
+// every seed.
+TEST(People, LieDownFromTheControlPanelLiesStillAndUnhurtForTenSeconds) {
+  for (const char* seed : {"1", "7", "99"}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    TempDir dir;
+    {
+      std::ofstream s(dir / "lie.jsonl");
+      s << R"({"frame": 10, "do": "click", "ui": "Spawn Button"})" << "\n"
+        << R"({"frame": 14, "do": "click", "ui": "Person Preview"})" << "\n"
+        << R"({"frame": 20, "do": "mouse", "button": "down", "world": [1.0, 1.2]})" << "\n"
+        << R"({"frame": 21, "do": "mouse", "button": "up", "world": [1.0, 1.2]})" << "\n"
+        << R"({"frame": 24, "do": "click", "ui": "Spawn Button"})" << "\n"
+        << R"({"frame": 40, "do": "click", "ui": "Control Button"})" << "\n"
+        << R"({"frame": 90, "do": "mouse", "button": "down", "world": [1.0, 1.0]})" << "\n"
+        << R"({"frame": 91, "do": "mouse", "button": "up", "world": [1.0, 1.0]})" << "\n"
+        << R"({"frame": 100, "do": "click", "ui": "Lie Down Pose Button"})" << "\n";
+      for (int k = 1; k <= 5; ++k)
+        s << R"({"frame": )" << 100 + 120 * k << R"(, "do": "dump", "file": ")" << (dir / ("lie" + std::to_string(k) + ".json")) << "\"}\n";
+      s << R"({"frame": 700, "do": "quit"})" << "\n";
+    }
+    ASSERT_EQ(RunGame(std::string("--headless --seed ") + seed + " --script " + (dir / "lie.jsonl") + " --data-dir " +
+                          (dir / "data") + " --dump " + (dir / "end.json"),
+                      dir / "log"),
+              0)
+        << ReadText(dir / "log");
+    for (int k = 1; k <= 6; ++k) {
+      json d = ReadJson(k <= 5 ? dir / ("lie" + std::to_string(k) + ".json") : dir / "end.json");
+      ASSERT_EQ(d["people"].size(), 1u);
+      json p = d["people"][0];
+      SCOPED_TRACE(std::to_string(2 * k) + " s after the press: " + p.dump());
+      EXPECT_EQ(p["pose"], "Lie Down");
+      EXPECT_LT(p["head"][1].get<double>(), 0.4);
+      EXPECT_LT(p["hips"][1].get<double>(), 0.4);
+      EXPECT_NEAR(p["head"][1].get<double>(), p["hips"][1].get<double>(), 0.15) << "lying level";
+      EXPECT_EQ(p["blood"].get<double>(), p["initialBlood"].get<double>()) << "no blood lost to its own knocks";
+    }
+  }
+}
+
+// Twenty-five people tapped in 0.25 apart along the ground: ten seconds later each stands
+// upright (hips to head within 15 degrees of vertical) or lies on the ground.
+TEST(People, TwentyFivePlacedShoulderToShoulderAllStandUprightOrLie) {
+  TempDir dir;
+  {
+    std::ofstream s(dir / "row.jsonl");
+    std::vector<std::pair<double, double>> taps;
+    for (int i = 0; i < 25; ++i) taps.push_back({-3.0 + 0.25 * i, 1.2});
+    int placed = SpawnPeople(s, taps);
+    s << R"({"frame": )" << placed + 600 << R"(, "do": "quit"})" << "\n";
+  }
+  ASSERT_EQ(RunGame("--headless --script " + (dir / "row.jsonl") + " --data-dir " + (dir / "data") + " --dump " +
+                        (dir / "end.json"),
+                    dir / "log"),
+            0)
+      << ReadText(dir / "log");
+  json end = ReadJson(dir / "end.json");
+  ASSERT_EQ(end["people"].size(), 25u);
+  for (auto& p : end["people"]) {
+    const double dx = p["head"][0].get<double>() - p["hips"][0].get<double>();
+    const double dy = p["head"][1].get<double>() - p["hips"][1].get<double>();
+    const bool upright = dy > 0 && std::atan2(std::fabs(dx), dy) * 180 / M_PI < 15;
+    const bool lying = p["head"][1].get<double>() < 0.4 && p["hips"][1].get<double>() < 0.4;
+    EXPECT_TRUE(p["alive"] == false || upright || lying) << p.dump();
+  }
 }

@@ -96,6 +96,39 @@ bool Any(const std::vector<std::string>& names, std::initializer_list<const char
 }
 }  // namespace
 
+// Lying down turns the hips a quarter turn in the pose: the person lies on its back within
+// two seconds and stays there, still and unhurt, facing either way, and stands up again.
+TEST_F(PersonTest, LyingDownItLiesStillAndUnhurtFacingEitherWayThenStandsAgain) {
+  for (bool left : {false, true}) {
+    SCOPED_TRACE(left ? "facing left" : "facing right");
+    Human* h = Spawn(0);
+    Seconds(1);
+    if (left) h->Flip();
+    Seconds(1);
+    const float blood = h->CurrentBlood;
+    h->PlayPose("Lie Down");
+    Seconds(2);
+    BodyPart* head = Part(h, "Head");
+    BodyPart* hips = Part(h, "Hips");
+    const Vec2 lay = At(hips);
+    float highest = 0;
+    for (int i = 0; i < 8 * 60; ++i) {
+      Step();
+      highest = std::max({highest, At(head).y, At(hips).y});
+    }
+    EXPECT_LT(highest, 0.4f) << "head and hips stay on the ground from 2 s to 10 s";
+    EXPECT_LT((At(hips) - lay).Magnitude(), 0.05f) << "and lie still";
+    EXPECT_NEAR(At(head).y, At(hips).y, 0.15f) << "lying level";
+    EXPECT_EQ(h->CurrentBlood, blood) << "no blood lost to its own knocks";
+    EXPECT_TRUE(Names(h, &BodyPart::IsBroken).empty()) << ::testing::PrintToString(Names(h, &BodyPart::IsBroken));
+    h->PlayPose("Empty");
+    Seconds(5);
+    EXPECT_GT(At(head).y, At(hips).y + 0.4f) << "stands again";
+    scene.Destroy(h->gameObject());
+    Step();
+  }
+}
+
 TEST_F(PersonTest, FallsBruiseFromSixUnitsAndBreakLegsFromTheTopOfTheView) {
   struct Case {
     float height;
@@ -140,6 +173,32 @@ TEST_F(PersonTest, PutDownInsideACrateOrEachOtherTheyLandUnhurtYetLaterFallsStil
   h->transform()->SetPosition(h->transform()->position() + Vec3{-4, 40, 0});
   Seconds(5);
   EXPECT_FALSE(Names(h, &BodyPart::IsBroken).empty()) << "a fall of 40 units breaks bones";
+}
+
+namespace {
+// The first scene's stack of two crates on the playground's ground, alone in a scene.
+struct CrateStack : PersonTest {
+  void TestBody() override {}
+  CrateStack() {
+    GameObject* crate = content::MakeCrateTemplate(scene);
+    scene.Instantiate(crate, {-4, 1, 0}, 0);
+    scene.Instantiate(crate, {-4.2f, 2.6f, 0}, 10);
+    Seconds(2);
+  }
+};
+}  // namespace
+
+// Put down half inside the stack, a person is shoved out at several units a second: it comes
+// down tipped over on the ground, or stands beside the stack with an arm bent round a crate
+// until it springs free. All that is part of being put down, and it breaks nothing.
+TEST(PutDownInTheCrateStack, PeopleShovedOutLandUnhurt) {
+  for (Vec2 at : {Vec2{-4.4f, 1.8f}, Vec2{-4.2f, 1.8f}, Vec2{-4.2f, 0.8f}, Vec2{-3.6f, 1.4f}}) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<float>{at.x, at.y}));
+    CrateStack stack;
+    Human* h = stack.Spawn(at.x, at.y);
+    stack.Seconds(3);
+    EXPECT_TRUE(Names(h, &BodyPart::IsBroken).empty()) << ::testing::PrintToString(Names(h, &BodyPart::IsBroken));
+  }
 }
 
 TEST_F(PersonTest, AnOrdinaryDragCarriesAPersonWholeAViolentYankTearsOneLimb) {
