@@ -299,8 +299,9 @@ TEST_F(ThrownBladeTest, ABladeStuckInAPersonTurnsRoundWithItAndStaysIn) {
     Collider2D* floor = ground->GetComponent<Collider2D>();
     for (Collider2D* mine : spear->GetComponentsInChildren<Collider2D>()) {
       auto over = mine->OverlapCollider();
-      if (std::find(over.begin(), over.end(), floor) == over.end())
+      if (std::find(over.begin(), over.end(), floor) == over.end()) {
         EXPECT_FALSE(PhysicsWorld::Of(scene).GetIgnoreCollision(mine, floor)) << mine->name();
+      }
     }
     spear->Release();
     for (Collider2D* mine : spear->GetComponentsInChildren<Collider2D>())

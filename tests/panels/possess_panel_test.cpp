@@ -475,7 +475,9 @@ struct PossessInTheGameTest : ManipulateTest {
       if (name == "Freeze caption") continue;
       EXPECT_EQ(ui.Raycast(r.center()), scene.Find(name)) << name << " cannot be pressed " << when;
       for (const auto& [other, o] : shown)
-        if (other != name && other != "Freeze caption") EXPECT_TRUE(r.Intersect(o).empty()) << name << " over " << other << " " << when;
+        if (other != name && other != "Freeze caption") {
+          EXPECT_TRUE(r.Intersect(o).empty()) << name << " over " << other << " " << when;
+        }
     }
   }
 };
