@@ -83,6 +83,8 @@ InputState InputState::NextFrame() const {
   n.mousePosition = mousePosition;
   n.mouseHeld = mouseHeld;
   n.keysHeld = keysHeld;
+  n.composition = composition;
+  n.compositionCaret = compositionCaret;
   n.windowWidth = windowWidth;
   n.windowHeight = windowHeight;
   n.isMobile = isMobile;

@@ -50,6 +50,11 @@ struct InputState {
   // Keys by SDL key name, stored lower-case ("q", "left shift", "space", "f11").
   std::set<std::string> keysDown, keysHeld, keysUp;
   std::string text;  // UTF-8 typed this frame (for text fields)
+  // What an input method is composing and has not yet committed (shown in the focused
+  // field, not part of its text), with the caret inside it in code points. It stays
+  // until the input method changes or ends it (an empty text).
+  std::string composition;
+  int compositionCaret = 0;
   int windowWidth = 1280, windowHeight = 720;
   bool isMobile = false;
   bool quitRequested = false;  // stays set once the platform asked to quit

@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "platform/render/renderer.h"
+#include "platform/ui/text_edit.h"
 
 namespace ry {
 
@@ -12,6 +13,20 @@ ImFont* UiFonts::Pick(float px, bool isBold) const {
   for (size_t i = 0; i < sizes.size() && i < list.size(); ++i)
     if (sizes[i] >= px) return list[i];
   return list.back();
+}
+
+std::vector<float> TextOffsets(const ImFont* font, float px, std::string_view text) {
+  std::vector<float> out(text.size() + 1, 0);
+  float x = 0, scale = font ? px / font->FontSize : 0;
+  for (size_t i = 0, n = 0; i < text.size(); i += n) {
+    char32_t c = utf8::Decode(text, i, &n);
+    // Dear ImGui's 16-bit build reads every code point past U+FFFF as U+FFFD.
+    auto w = static_cast<ImWchar>(c > 0xFFFF ? 0xFFFD : c);
+    for (size_t k = 0; k < n; ++k) out[i + k] = x;
+    if (font) x += font->GetCharAdvance(w) * scale;
+  }
+  out[text.size()] = x;
+  return out;
 }
 
 ImU32 UiPainter::ToU32(Color c) const {
@@ -86,7 +101,8 @@ void UiPainter::Text(const std::string& text, const UiRect& r, float fontSize, C
     const char* p = s;
     while (p < nl) {
       const char* brk = wrap ? font->CalcWordWrapPositionA(px / font->FontSize, p, nl, wrapWidth) : nl;
-      if (brk <= p) brk = p + 1;  // a single glyph wider than the box still advances
+      // A single glyph wider than the box still advances, by a whole code point.
+      if (brk <= p) brk = p + std::max<size_t>(1, utf8::NextCharacter({p, static_cast<size_t>(nl - p)}, 0));
       lines.push_back({p, brk});
       p = brk;
       while (p < nl && (*p == ' ' || *p == '\t')) ++p;

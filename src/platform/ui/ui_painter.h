@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -24,6 +25,12 @@ struct UiFonts {
   ImFont* Pick(float px, bool isBold) const;
 };
 
+// Where each byte of one line of `text` starts when drawn with `font` at `px` pixels, as
+// Dear ImGui lays it out: out[i] for i in 0..size (bytes inside a code point share its
+// start; out[size] is the line's width). Characters the font lacks take the width of
+// its placeholder box.
+std::vector<float> TextOffsets(const ImFont* font, float px, std::string_view text);
+
 class UiPainter {
  public:
   UiPainter(ImDrawList* list, const UiFonts& fonts, const UiStyle& style) : list_(list), fonts_(fonts), style_(style) {}
@@ -34,6 +41,7 @@ class UiPainter {
   float alpha = 1;
 
   const UiStyle& style() const { return style_; }
+  const UiFonts& fonts() const { return fonts_; }
   ImDrawList* list() const { return list_; }
 
   void FillRect(const UiRect& r, Color c, float radius = 0);

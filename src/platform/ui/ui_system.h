@@ -7,7 +7,10 @@
 // ProcessInput lays the UI out, works out which element each pointer is over (what
 // EventSystem::IsPointerOverUI answers for the rest of the frame), sends pointer down,
 // up and click to the element under the pointer, moves sliders and scroll views and
-// runs text editing. Render draws every visible element through Dear ImGui draw lists
+// runs text editing: the focused field's own editor (see InputField) takes the keys,
+// the typed text and the input method's composition from InputDevice; while a field is
+// focused in a window, SDL's text input is on (the on-screen keyboard on phones) and
+// the input method's candidates sit at the caret. Render draws every visible element through Dear ImGui draw lists
 // handed to the Renderer. Headless (no GL), drawing is skipped; layout, hit testing and
 // events work the same.
 //
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "platform/core/scene.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_types.h"
 
@@ -75,6 +79,9 @@ class UiSystem : public SceneService {
   void Focus(InputField* field);
   // Ends editing of the focused field (raises its onEndEdit).
   void EndEdit();
+  // Where copy, cut and paste go: Clipboard::System() unless a test sets another.
+  Clipboard& clipboard() const { return clipboard_ ? *clipboard_ : Clipboard::System(); }
+  void SetClipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
 
   // Dear ImGui is set up (created on the first draw, or when a text field is edited).
   bool imguiReady() const { return ctx_ != nullptr; }
@@ -88,6 +95,7 @@ class UiSystem : public SceneService {
     Ref<Slider> slider;
     Ref<ScrollRect> scroll;
     std::vector<Ref<Selectable>> pressed;
+    Ref<InputField> field;  // a press in a field places its caret; the drag selects
     Vec2 downPos, lastPos;
     bool clickEligible = false;
     bool scrolling = false;
@@ -109,6 +117,15 @@ class UiSystem : public SceneService {
   void UpdateHover(GameObject* hit);
   void Click(GameObject* target, const PointerFrame& f);
   void RunTextEditing();
+  // How many times a held editing key acts this frame: once when pressed, then repeated
+  // after a pause while held (real time, so also while the game is paused).
+  int KeyPresses(const char* name);
+  // The caret position in `field` nearest a screen point.
+  size_t ByteAt(InputField* field, Vec2 screen);
+  void PointerInField(InputField* field, Vec2 screen, bool pressed);
+  void ScrollToCaret(InputField* field);
+  void FocusNextField(InputField* from);
+  void SetPlatformTextInput(InputField* field);
 
   bool EnsureImGui();
   void BeginImGuiFrame();
@@ -123,7 +140,11 @@ class UiSystem : public SceneService {
   Ref<Selectable> hovered_;
   Ref<InputField> focused_;
   bool scrolled_ = false;
-  bool editActive_ = false;  // ImGui's text input has taken the focused field
+  std::map<std::string, float> keyHeld_;  // editing keys held, and for how long
+  double lastFieldPress_ = -1;              // when and where a field was last pressed (double press)
+  Vec2 lastFieldPressAt_;
+  bool textInputOn_ = false;
+  Clipboard* clipboard_ = nullptr;
 
   ImGuiContext* ctx_ = nullptr;
   ImTextureID fontTexture_ = nullptr;
