@@ -559,6 +559,8 @@ void UiSystem::Focus(InputField* field) {
   field->focused_ = true;
   field->composition_.clear();
   field->caretShownAt_ = Time::unscaledTime();
+  staleComposition_ = InputDevice::State().composition;
+  if (staleComposition_->empty()) staleComposition_.reset();
   SetPlatformTextInput(field);
 }
 
@@ -689,7 +691,8 @@ void UiSystem::RunTextEditing() {
   const std::string before = edit.text();
   const size_t caretBefore = edit.caret(), anchorBefore = edit.anchor();
   const int limit = f->characterLimit;
-  f->composition_ = in.composition;
+  if (staleComposition_ && *staleComposition_ != in.composition) staleComposition_.reset();
+  f->composition_ = staleComposition_ ? std::string() : in.composition;
   f->compositionCaret_ = in.compositionCaret;
   // While an input method composes, the keys are its own.
   if (in.composition.empty()) {

@@ -23,6 +23,7 @@
 #include <imgui.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,9 @@ class UiSystem : public SceneService {
   double lastFieldPress_ = -1;              // when and where a field was last pressed (double press)
   Vec2 lastFieldPressAt_;
   bool textInputOn_ = false;
+  // The input method's composition when the focused field took focus: one left over from
+  // another field, shown nowhere until the input method moves on.
+  std::optional<std::string> staleComposition_;
   Clipboard* clipboard_ = nullptr;
 
   ImGuiContext* ctx_ = nullptr;
