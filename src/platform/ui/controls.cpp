@@ -234,29 +234,27 @@ void InputField::Draw(UiPainter& p, const UiRect& rect) {
   const std::string shown = DisplayText(&caret);
   float px = std::max(1.0f, fontSize * p.scale);
   ImFont* font = p.fonts().Pick(px, false);
+  std::vector<float> at;
+  const std::string drawn = ry::DisplayText(font, px, shown, &at);
+  const float x0 = std::floor(inner.x - (focused_ ? scrollX_ : 0));
+  const float y = std::floor(inner.y + (inner.h - px) * 0.5f);
   if (shown.empty()) {
     p.Text(placeholder, inner, fontSize, s.placeholder, UiAlignment::MiddleLeft, false, false, false);
   } else if (font) {
-    std::vector<float> at = TextOffsets(font, px, shown);
-    float x0 = std::floor(inner.x - (focused_ ? scrollX_ : 0));
-    float y = std::floor(inner.y + (inner.h - px) * 0.5f);
     if (focused_ && edit_.hasSelection() && composition_.empty()) {
       auto [b, e] = edit_.selection();
       p.FillRect({x0 + at[b], y, at[e] - at[b], px}, WithAlpha(s.accent, 0.45f));
     }
     p.list()->AddText(font, px, {x0, y}, p.ToU32(WithAlpha(color, interactable ? 1.0f : s.disabledAlpha)),
-                      shown.c_str(), shown.c_str() + shown.size());
+                      drawn.c_str(), drawn.c_str() + drawn.size());
     if (focused_ && !composition_.empty()) {
       size_t b = edit_.caret(), e = b + composition_.size();
       p.FillRect({x0 + at[b], y + px * 0.98f, at[e] - at[b], std::max(1.0f, 1.5f * p.scale)}, color);
     }
   }
   // The caret blinks, half a second on and half off, from the last edit or move.
-  if (focused_ && std::fmod(Time::unscaledTime() - caretShownAt_, 1.0) < 0.5) {
-    float x = font && !shown.empty() ? std::floor(inner.x - scrollX_) + TextOffsets(font, px, shown)[caret] : inner.x;
-    float y = std::floor(inner.y + (inner.h - px) * 0.5f);
-    p.FillRect({x, y, std::max(1.0f, 2 * p.scale), px}, color);
-  }
+  if (focused_ && std::fmod(Time::unscaledTime() - caretShownAt_, 1.0) < 0.5)
+    p.FillRect({x0 + at[caret], y, std::max(1.0f, 2 * p.scale), px}, color);
   p.PopClip();
 }
 

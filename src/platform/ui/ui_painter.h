@@ -25,10 +25,18 @@ struct UiFonts {
   ImFont* Pick(float px, bool isBold) const;
 };
 
-// Where each byte of one line of `text` starts when drawn with `font` at `px` pixels, as
-// Dear ImGui lays it out: out[i] for i in 0..size (bytes inside a code point share its
-// start; out[size] is the line's width). Characters the font lacks take the width of
-// its placeholder box.
+// The glyph drawn for a character the fonts lack: an outlined box (the UI system paints
+// it into the atlas). Dear ImGui's 16-bit build reads code points past U+FFFF as this
+// one too.
+constexpr ImWchar kMissingGlyph = 0xFFFD;
+
+// `text` as it is drawn with `font`: a character (a code point with its combining marks,
+// selectors and joined emoji) whose first code point the font lacks becomes one
+// kMissingGlyph box; selectors and joiners the font lacks after a shown character are
+// left out (they are invisible). With `offsets`, also where each byte of `text` starts on
+// one line at `px` pixels: (*offsets)[i] for i in 0..size, bytes inside a character
+// sharing its start, the last entry the line's width.
+std::string DisplayText(const ImFont* font, float px, std::string_view text, std::vector<float>* offsets);
 std::vector<float> TextOffsets(const ImFont* font, float px, std::string_view text);
 
 class UiPainter {

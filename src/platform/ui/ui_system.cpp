@@ -50,18 +50,16 @@ bool AnyKey(std::initializer_list<const char*> names) {
   return false;
 }
 
-// Dear ImGui's 16-bit build can hold no glyph past U+FFFF and reads such code points as
-// U+FFFD, so every character the fonts lack is drawn as that glyph: an outlined box
-// the size of a capital letter, painted into the atlas (see PaintPlaceholderBoxes).
-constexpr ImWchar kPlaceholder = 0xFFFD;
-
+// Every character the fonts lack is drawn as kMissingGlyph: an outlined box the size of
+// a capital letter, painted into the atlas (Dear ImGui's 16-bit build can hold no glyph
+// past U+FFFF, and the atlas holds only the scripts DejaVu covers).
 void AddPlaceholderBox(ImFontAtlas* atlas, ImFont* font, float size, std::vector<int>* rects) {
   // DejaVu Sans at `size` pixels: ascent 0.8, capital height about 0.63.
   int w = std::max(3, static_cast<int>(std::lround(size * 0.5f)));
   int h = std::max(4, static_cast<int>(std::lround(size * 0.64f)));
   float advance = std::round(size * 0.62f);
   ImVec2 offset{std::round((advance - static_cast<float>(w)) * 0.5f), std::round(size * 0.8f) - static_cast<float>(h)};
-  rects->push_back(atlas->AddCustomRectFontGlyph(font, kPlaceholder, w, h, advance, offset));
+  rects->push_back(atlas->AddCustomRectFontGlyph(font, kMissingGlyph, w, h, advance, offset));
 }
 
 void PaintPlaceholderBoxes(ImFontAtlas* atlas, const std::vector<int>& rects) {
@@ -150,6 +148,7 @@ bool UiSystem::EnsureImGui() {
                                           0x2010, 0x20CF,  // punctuation, currency
                                           0x2190, 0x21FF,  // arrows
                                           0x25A0, 0x25FF,  // geometric shapes
+                                          0x2600, 0x27BF,  // symbols and dingbats (the older emoji)
                                           0};
     ImFontConfig cfg;
     cfg.OversampleH = 2;

@@ -102,9 +102,15 @@ TEST_F(TextFieldTest, EveryCharacterArrivesAsTypedAndTheFontsLackShowAsABox) {
   EXPECT_EQ(font->FallbackChar, 0xFFFD);
   const float box = TextOffsets(font, 40, "\uFFFD").back();
   EXPECT_GT(box, 10);
-  for (const char* missing : {"🎉", "𝄞", "漢"}) EXPECT_FLOAT_EQ(TextOffsets(font, 40, missing).back(), box) << missing;
+  // One box a character, however many code points make it.
+  for (const char* missing : {"🎉", "𝄞", "漢", "👍🏽", "👨\u200D👩\u200D👧", "🇫🇷"}) {
+    EXPECT_FLOAT_EQ(TextOffsets(font, 40, missing).back(), box) << missing;
+    EXPECT_EQ(DisplayText(font, 40, missing, nullptr), "\uFFFD") << missing;
+  }
   EXPECT_NE(TextOffsets(font, 40, "é").back(), box);
-  EXPECT_FLOAT_EQ(TextOffsets(font, 40, "e\u0301").back(), TextOffsets(font, 40, "e").back());  // the mark sits on it
+  const float e = TextOffsets(font, 40, "e").back();
+  EXPECT_FLOAT_EQ(TextOffsets(font, 40, "e\u0301").back(), e);  // the mark sits on the letter
+  EXPECT_EQ(DisplayText(font, 40, "❤️", nullptr), "❤");         // a glyph; its selector is invisible
 }
 
 TEST_F(TextFieldTest, EditingKeysAndTheClipboard) {
