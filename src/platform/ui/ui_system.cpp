@@ -44,9 +44,11 @@ class ContextScope {
   ImGuiContext* previous_;
 };
 
+// Held now, or pressed this frame (a modifier pressed and let go within one frame, as
+// scripted key combinations are, still applies to the keys pressed with it).
 bool AnyKey(std::initializer_list<const char*> names) {
   for (const char* n : names)
-    if (InputDevice::GetKey(n)) return true;
+    if (InputDevice::GetKey(n) || InputDevice::GetKeyDown(n)) return true;
   return false;
 }
 
@@ -55,8 +57,8 @@ bool AnyKey(std::initializer_list<const char*> names) {
 // past U+FFFF, and the atlas holds only the scripts DejaVu covers).
 void AddPlaceholderBox(ImFontAtlas* atlas, ImFont* font, float size, std::vector<int>* rects) {
   // DejaVu Sans at `size` pixels: ascent 0.8, capital height about 0.63.
-  int w = std::max(3, static_cast<int>(std::lround(size * 0.5f)));
-  int h = std::max(4, static_cast<int>(std::lround(size * 0.64f)));
+  int w = std::max(5, static_cast<int>(std::lround(size * 0.5f)) + 2);
+  int h = std::max(6, static_cast<int>(std::lround(size * 0.64f)) + 2);
   float advance = std::round(size * 0.62f);
   ImVec2 offset{std::round((advance - static_cast<float>(w)) * 0.5f), std::round(size * 0.8f) - static_cast<float>(h)};
   rects->push_back(atlas->AddCustomRectFontGlyph(font, kMissingGlyph, w, h, advance, offset));
@@ -70,11 +72,13 @@ void PaintPlaceholderBoxes(ImFontAtlas* atlas, const std::vector<int>& rects) {
   for (int id : rects) {
     const ImFontAtlasCustomRect* r = atlas->GetCustomRectByIndex(id);
     if (!r || !r->IsPacked()) continue;
-    int line = std::max(1, r->Height / 12);
+    // The outline keeps a clear pixel around it, so that drawn smaller (a 32-pixel font
+    // at 20 pixels) all four sides blend alike, and is thick enough to stay visible then.
+    int line = std::max(1, r->Height / 7);
     for (int y = 0; y < r->Height; ++y)
       for (int x = 0; x < r->Width; ++x) {
-        bool edge = x < line || y < line || x >= r->Width - line || y >= r->Height - line;
-        pixels[(r->Y + y) * width + r->X + x] = edge ? 0xFF : 0x00;
+        int in = std::min({x, y, r->Width - 1 - x, r->Height - 1 - y});  // 0 on the rect's border
+        pixels[(r->Y + y) * width + r->X + x] = in >= 1 && in <= line ? 0xFF : 0x00;
       }
   }
 }
@@ -578,7 +582,7 @@ int UiSystem::KeyPresses(const char* name) {
   constexpr float kRepeatDelay = 0.45f, kRepeatEvery = 0.04f;
   if (InputDevice::GetKeyDown(name)) {
     keyHeld_[name] = 0;
-    return 1;
+    return std::max(1, InputDevice::State().KeyPressCount(name));
   }
   auto it = keyHeld_.find(name);
   if (!InputDevice::GetKey(name) || it == keyHeld_.end()) {

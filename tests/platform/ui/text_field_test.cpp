@@ -151,6 +151,25 @@ TEST_F(TextFieldTest, EditingKeysAndTheClipboard) {
   ui->SetClipboard(nullptr);
 }
 
+TEST_F(TextFieldTest, KeysPressedAndLetGoWithinOneFrameAllCount) {
+  // A slow frame (a heavy scene) or a scripted key combination: every press counts, and
+  // a modifier applies to the keys pressed while it was down.
+  ClickAt(CenterOf(title));
+  Type("abcdef");
+  for (const char* k : {"Backspace", "Backspace"}) {
+    script.Add(Now(), ScriptEvent::Key(k, true));
+    script.Add(Now(), ScriptEvent::Key(k, false));
+  }
+  Frame();
+  EXPECT_EQ(title->text(), "abcd");
+  script.Add(Now(), ScriptEvent::Key("Left Shift", true));
+  script.Add(Now(), ScriptEvent::Key("Left", true));
+  script.Add(Now(), ScriptEvent::Key("Left", false));
+  script.Add(Now(), ScriptEvent::Key("Left Shift", false));
+  Frame();
+  EXPECT_EQ(title->edit().selectedText(), "d");
+}
+
 TEST_F(TextFieldTest, AHeldKeyRepeatsAfterAPause) {
   ClickAt(CenterOf(title));
   Type(std::string(40, 'x'));
