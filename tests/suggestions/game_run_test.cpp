@@ -84,6 +84,30 @@ TEST(SuggestionBoxInTheGame, EachFieldSendsExactlyWhatWasTypedInItEmojiIncluded)
   EXPECT_TRUE(end["suggestions"]["error"].is_null()) << end["suggestions"]["error"];
 }
 
+TEST(SuggestionBoxInTheGame, EscapeLeavesTheSearchFieldFirstAndClosesThePanelOnlyWhenPressedAgain) {
+  LocalServer local;
+  ASSERT_TRUE(local.server) << local.error;
+  ry::testing::TempDir dir;
+  {
+    std::ofstream script(dir / "play.jsonl");
+    script << R"({"frame": 5, "do": "click", "ui": "Suggest Button"})" "\n"
+           << R"({"frame": 60, "do": "click", "ui": "Suggestion Search Field"})" "\n"
+           << R"({"frame": 63, "do": "text", "text": "saw"})" "\n"
+           << R"({"frame": 65, "do": "key", "key": "Escape", "state": "down"})" "\n"
+           << R"({"frame": 66, "do": "key", "key": "Escape", "state": "up"})" "\n"
+           << R"({"frame": 68, "do": "dump", "file": ")" << dir / "left-field.json" << R"("})" "\n"
+           << R"({"frame": 70, "do": "key", "key": "Escape", "state": "down"})" "\n"
+           << R"({"frame": 71, "do": "key", "key": "Escape", "state": "up"})" "\n"
+           << R"({"frame": 73, "do": "quit"})" "\n";
+  }
+  const std::string args = "--headless --script '" + dir / "play.jsonl" + "' --data-dir '" + dir / "data" +
+                           "' --dump '" + dir / "end.json" + "' --suggestions-url " + local.BaseUrl() +
+                           " --suggestions-ca '" + TestCertificates::Shared().ca + "'";
+  ASSERT_EQ(ry::testing::RunGame(args, dir / "log.txt"), 0) << ry::testing::ReadText(dir / "log.txt");
+  EXPECT_EQ(ry::testing::ReadJson(dir / "left-field.json")["suggestions"]["open"], true);
+  EXPECT_EQ(ry::testing::ReadJson(dir / "end.json")["suggestions"]["open"], false);
+}
+
 TEST(SuggestionBoxInTheGame, RefusesAnAddressThatIsNotSecure) {
   ry::testing::TempDir dir;
   EXPECT_EQ(ry::testing::RunGame("--headless --frames 1 --suggestions-url http://ideas.example/", dir / "log.txt"), 2);

@@ -420,6 +420,7 @@ UiSystem::Pointer& UiSystem::PointerFor(int key) {
 }
 
 void UiSystem::ProcessInput() {
+  keyEndedEdit_ = false;
   Layout();
   over_.clear();
   Vec2 mouse = InputDevice::MousePosition();
@@ -552,6 +553,8 @@ void UiSystem::Release(Pointer& p, const PointerFrame* f, GameObject* hit) {
 // ------------------------------------------------------------------ text editing
 
 InputField* UiSystem::focusedField() const { return focused_.get(); }
+
+bool UiSystem::keyboardTaken() const { return focused_ || keyEndedEdit_; }
 
 void UiSystem::Focus(InputField* field) {
   if (focused_.get() == field) return;
@@ -701,10 +704,12 @@ void UiSystem::RunTextEditing() {
   if (in.composition.empty()) {
     if (InputDevice::GetKeyDown("Return") || InputDevice::GetKeyDown("Keypad Enter") ||
         InputDevice::GetKeyDown("Escape")) {
+      keyEndedEdit_ = true;
       EndEdit();
       return;
     }
     if (InputDevice::GetKeyDown("Tab")) {
+      keyEndedEdit_ = true;
       FocusNextField(f);
       return;
     }

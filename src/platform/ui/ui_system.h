@@ -77,6 +77,10 @@ class UiSystem : public SceneService {
 
   // --- text editing
   InputField* focusedField() const;
+  // The keys are a text field's this frame: one is focused, or a key (Enter, Escape, Tab)
+  // just ended its editing. Keyboard shortcuts stand aside then, so the Escape that leaves
+  // a field does not also close its panel.
+  bool keyboardTaken() const;
   void Focus(InputField* field);
   // Ends editing of the focused field (raises its onEndEdit).
   void EndEdit();
@@ -145,6 +149,7 @@ class UiSystem : public SceneService {
   double lastFieldPress_ = -1;              // when and where a field was last pressed (double press)
   Vec2 lastFieldPressAt_;
   bool textInputOn_ = false;
+  bool keyEndedEdit_ = false;  // this frame
   // The input method's composition when the focused field took focus: one left over from
   // another field, shown nowhere until the input method moves on.
   std::optional<std::string> staleComposition_;
