@@ -670,18 +670,27 @@ void UiSystem::SetPlatformTextInput(InputField* field) {
   if (!field) {
     if (textInputOn_) SDL_StopTextInput();
     textInputOn_ = false;
+    textInputRect_ = {};
     return;
   }
   if (!textInputOn_) SDL_StartTextInput();
   textInputOn_ = true;
-  // The input method's candidate window opens under the field (in window points).
-  if (RectTransform* rt = field->GetComponent<RectTransform>()) {
-    UiRect r = rt->screenRect();
-    float k = 1 / Screen::dpiScale();
-    SDL_Rect where{static_cast<int>(r.x * k), static_cast<int>(r.y * k), static_cast<int>(r.w * k),
-                   static_cast<int>(r.h * k)};
-    SDL_SetTextInputRect(&where);
-  }
+  // The input method's candidate window opens under the field, from the caret (in window
+  // points); SDL is told only when that moves.
+  RectTransform* rt = field->GetComponent<RectTransform>();
+  if (!rt || !EnsureImGui()) return;
+  UiRect r = rt->screenRect();
+  const float px = std::max(1.0f, field->fontSize * rt->scale());
+  const float left = std::floor(r.x + UiStyle::Current().fieldPadding * rt->scale() - field->scrollX_);
+  const float caret = left + TextOffsets(fonts_.Pick(px, false), px, field->text())[field->edit_.caret()];
+  const float k = 1 / Screen::dpiScale();
+  SDL_Rect where{static_cast<int>(caret * k), static_cast<int>(r.y * k),
+                 std::max(1, static_cast<int>((r.right() - caret) * k)), static_cast<int>(r.h * k)};
+  if (where.x == textInputRect_.x && where.y == textInputRect_.y && where.w == textInputRect_.w &&
+      where.h == textInputRect_.h)
+    return;
+  textInputRect_ = where;
+  SDL_SetTextInputRect(&where);
 }
 
 void UiSystem::RunTextEditing() {

@@ -20,6 +20,7 @@
 // the pointer's events is the nearest one at or above the hit that handles any: a
 // PointerHandler, a control (button, toggle, slider, text field) or a scroll view.
 #pragma once
+#include <SDL_rect.h>
 #include <imgui.h>
 
 #include <map>
@@ -149,6 +150,7 @@ class UiSystem : public SceneService {
   double lastFieldPress_ = -1;              // when and where a field was last pressed (double press)
   Vec2 lastFieldPressAt_;
   bool textInputOn_ = false;
+  SDL_Rect textInputRect_{};  // where SDL was last told the caret is
   bool keyEndedEdit_ = false;  // this frame
   // The input method's composition when the focused field took focus: one left over from
   // another field, shown nowhere until the input method moves on.
