@@ -34,7 +34,12 @@ const char* const kKeys[] = {"Space", "Escape", "Left Shift", "R", "Q", "Return"
                              "Delete", "A", "Left", "Right", "Up", "Down", "1", "F1", "E", "F"};
 
 const char* const kTexts[] = {"hello", "Ragyard", " ", "ÿ€漢字", "'; DROP TABLE ideas; --", "%s%n%x", "\t\\\"",
-                              "a very long line of text typed by someone leaning on the keyboard for a while now"};
+                              "a very long line of text typed by someone leaning on the keyboard for a while now",
+                              "🎉 😀 𝄞", "e\u0301 👍🏽 🇫🇷 👨\u200D👩\u200D👧"};
+
+// Editing keys pressed while typing into a field; the letters go with Ctrl (select all,
+// copy, cut, paste), the others now and then with Shift (selecting).
+const char* const kEditingKeys[] = {"Backspace", "Delete", "Left", "Right", "Home", "End", "A", "C", "X", "V"};
 
 std::string Describe(Vec2 p) {
   return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
@@ -505,9 +510,15 @@ void Monkey::Decide(std::vector<ScriptEvent>& out) {
       if (Chance(0.05f)) text = std::string(static_cast<size_t>(200 + Below(2000)), 'x');
       out.push_back(ScriptEvent::Text(text));
       notes_.push_back("type " + std::to_string(text.size()) + " bytes");
-    } else if (Chance(0.05f)) {
-      out.push_back(ScriptEvent::Key("Backspace", true));
-      player_.Add(player_.NextFrame() + 1, ScriptEvent::Key("Backspace", false));
+    } else if (Chance(0.08f)) {
+      const char* key = kEditingKeys[Below(static_cast<int>(std::size(kEditingKeys)))];
+      const char* modifier = key[1] == '\0' ? "Left Ctrl" : Chance(0.3f) ? "Left Shift" : nullptr;
+      for (const char* k : {modifier, key}) {
+        if (!k) continue;
+        out.push_back(ScriptEvent::Key(k, true));
+        player_.Add(player_.NextFrame() + 1, ScriptEvent::Key(k, false));
+      }
+      notes_.push_back(std::string("edit ") + (modifier ? std::string(modifier) + "+" : "") + key);
     }
   }
 

@@ -13,8 +13,8 @@ void KeyboardShortcuts::Update() {
     scene().RequestQuit();
     return;
   }
-  // Keys typed into a text field are the field's.
-  if (UiSystem* ui = scene().FindService<UiSystem>(); ui && ui->focusedField()) return;
+  // Keys typed into a text field are the field's, also the one that ends its editing.
+  if (UiSystem* ui = scene().FindService<UiSystem>(); ui && ui->keyboardTaken()) return;
   if (InputDevice::GetKeyDown("Escape"))
     if (LeftPanel* bar = LeftPanel::Instance(); bar && bar->activePanel())
       bar->ShowOrHideOtherPanelAndDisableOutline(bar->activePanel());

@@ -4,6 +4,7 @@
 
 #include "platform/core/core.h"
 #include "platform/net/http.h"
+#include "platform/ui/text_edit.h"
 #include "platform/ui/ui.h"
 #include "suggestions/suggestion.h"
 #include "suggestions/suggestion_box.h"
@@ -37,24 +38,6 @@ char32_t NextCodePoint(const std::string& s, size_t& i, bool& raw) {
   return cp;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 char32_t LowerCodePoint(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;                    // Latin-1 capitals
@@ -78,7 +61,7 @@ std::string SuggestPanel::ToLower(const std::string& text) {
     bool raw = false;
     char32_t c = NextCodePoint(text, i, raw);
     if (raw) out += static_cast<char>(c);
-    else AppendUtf8(out, LowerCodePoint(c));
+    else utf8::Append(out, LowerCodePoint(c));
   }
   return out;
 }

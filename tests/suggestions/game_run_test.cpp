@@ -38,6 +38,76 @@ TEST(SuggestionBoxInTheGame, OpensFromTheToolbarListsTheIdeasAndRemembersAVote) 
   EXPECT_EQ(local.storage().List().at(6).score, 2);
 }
 
+TEST(SuggestionBoxInTheGame, EachFieldSendsExactlyWhatWasTypedInItEmojiIncluded) {
+  LocalServer local;
+  ASSERT_TRUE(local.server) << local.error;
+  local.storage().Add("Swords", "Sharper ones");
+  const std::string title = "AAA 🎉 😀", description = "BBB 𝄞 漢字 e\u0301 👍🏽 ❤️";
+  ry::testing::TempDir dir;
+  {
+    std::ofstream script(dir / "play.jsonl");
+    int frame = 0;
+    auto line = [&](int after, nlohmann::json j) {
+      j["frame"] = frame += after;
+      script << j.dump() << "\n";
+    };
+    auto key = [&](const char* name) {
+      line(2, {{"do", "key"}, {"key", name}, {"state", "down"}});
+      line(1, {{"do", "key"}, {"key", name}, {"state", "up"}});
+    };
+    line(5, {{"do", "click"}, {"ui", "Suggest Button"}});
+    line(60, {{"do", "click"}, {"ui", "Suggestion Search Field"}});
+    line(3, {{"do", "text"}, {"text", "swo"}});
+    line(2, {{"do", "text"}, {"text", "rd🗡"}});  // left in the search field
+    line(5, {{"do", "click"}, {"ui", "New Idea Button"}});
+    line(5, {{"do", "click"}, {"ui", "Idea Title Field"}});
+    line(3, {{"do", "text"}, {"text", "AAA 🎉"}});
+    line(2, {{"do", "text"}, {"text", " 😀x"}});
+    key("Backspace");
+    line(5, {{"do", "click"}, {"ui", "Idea Description Field"}});
+    line(3, {{"do", "text"}, {"text", "BBB 𝄞 漢字 "}});
+    line(2, {{"do", "text"}, {"text", "e\u0301 👍🏽 ❤️"}});
+    key("Left");  // before the heart, then over it and back: the caret steps by characters
+    key("Right");
+    line(5, {{"do", "click"}, {"ui", "Send Idea Button"}});
+    line(120, {{"do", "quit"}});
+  }
+  const std::string args = "--headless --script '" + dir / "play.jsonl" + "' --data-dir '" + dir / "data" +
+                           "' --dump '" + dir / "end.json" + "' --suggestions-url " + local.BaseUrl() +
+                           " --suggestions-ca '" + TestCertificates::Shared().ca + "'";
+  ASSERT_EQ(ry::testing::RunGame(args, dir / "log.txt"), 0) << ry::testing::ReadText(dir / "log.txt");
+  std::vector<suggestion_server::Idea> ideas = local.storage().List();
+  ASSERT_EQ(ideas.size(), 2u) << "the idea never arrived: " << ry::testing::ReadText(dir / "log.txt");
+  EXPECT_EQ(ideas[1].title, title);
+  EXPECT_EQ(ideas[1].description, description);
+  nlohmann::json end = ry::testing::ReadJson(dir / "end.json");
+  EXPECT_TRUE(end["suggestions"]["error"].is_null()) << end["suggestions"]["error"];
+}
+
+TEST(SuggestionBoxInTheGame, EscapeLeavesTheSearchFieldFirstAndClosesThePanelOnlyWhenPressedAgain) {
+  LocalServer local;
+  ASSERT_TRUE(local.server) << local.error;
+  ry::testing::TempDir dir;
+  {
+    std::ofstream script(dir / "play.jsonl");
+    script << R"({"frame": 5, "do": "click", "ui": "Suggest Button"})" "\n"
+           << R"({"frame": 60, "do": "click", "ui": "Suggestion Search Field"})" "\n"
+           << R"({"frame": 63, "do": "text", "text": "saw"})" "\n"
+           << R"({"frame": 65, "do": "key", "key": "Escape", "state": "down"})" "\n"
+           << R"({"frame": 66, "do": "key", "key": "Escape", "state": "up"})" "\n"
+           << R"({"frame": 68, "do": "dump", "file": ")" << dir / "left-field.json" << R"("})" "\n"
+           << R"({"frame": 70, "do": "key", "key": "Escape", "state": "down"})" "\n"
+           << R"({"frame": 71, "do": "key", "key": "Escape", "state": "up"})" "\n"
+           << R"({"frame": 73, "do": "quit"})" "\n";
+  }
+  const std::string args = "--headless --script '" + dir / "play.jsonl" + "' --data-dir '" + dir / "data" +
+                           "' --dump '" + dir / "end.json" + "' --suggestions-url " + local.BaseUrl() +
+                           " --suggestions-ca '" + TestCertificates::Shared().ca + "'";
+  ASSERT_EQ(ry::testing::RunGame(args, dir / "log.txt"), 0) << ry::testing::ReadText(dir / "log.txt");
+  EXPECT_EQ(ry::testing::ReadJson(dir / "left-field.json")["suggestions"]["open"], true);
+  EXPECT_EQ(ry::testing::ReadJson(dir / "end.json")["suggestions"]["open"], false);
+}
+
 TEST(SuggestionBoxInTheGame, RefusesAnAddressThatIsNotSecure) {
   ry::testing::TempDir dir;
   EXPECT_EQ(ry::testing::RunGame("--headless --frames 1 --suggestions-url http://ideas.example/", dir / "log.txt"), 2);

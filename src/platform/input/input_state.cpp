@@ -33,11 +33,17 @@ void InputState::ReleaseMouse(int button) {
   mouseUp[button] = true;
 }
 
+int InputState::KeyPressCount(std::string_view name) const {
+  auto it = keyPresses.find(KeyId(name));
+  return it == keyPresses.end() ? 0 : it->second;
+}
+
 void InputState::PressKey(std::string_view name) {
   std::string id = KeyId(name);
   if (id.empty() || keysHeld.count(id)) return;
   keysDown.insert(id);
   keysHeld.insert(id);
+  ++keyPresses[id];
 }
 
 void InputState::ReleaseKey(std::string_view name) {
@@ -83,6 +89,8 @@ InputState InputState::NextFrame() const {
   n.mousePosition = mousePosition;
   n.mouseHeld = mouseHeld;
   n.keysHeld = keysHeld;
+  n.composition = composition;
+  n.compositionCaret = compositionCaret;
   n.windowWidth = windowWidth;
   n.windowHeight = windowHeight;
   n.isMobile = isMobile;

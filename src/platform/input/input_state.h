@@ -6,6 +6,7 @@
 // ApplyTouch calls below, which keep the edges and the held state consistent.
 #pragma once
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,7 +50,14 @@ struct InputState {
   float wheelDelta = 0;  // this frame; positive = forward (away from the player)
   // Keys by SDL key name, stored lower-case ("q", "left shift", "space", "f11").
   std::set<std::string> keysDown, keysHeld, keysUp;
+  // How many times each key went down this frame (a slow frame may hold several presses).
+  std::map<std::string, int> keyPresses;
   std::string text;  // UTF-8 typed this frame (for text fields)
+  // What an input method is composing and has not yet committed (shown in the focused
+  // field, not part of its text), with the caret inside it in code points. It stays
+  // until the input method changes or ends it (an empty text).
+  std::string composition;
+  int compositionCaret = 0;
   int windowWidth = 1280, windowHeight = 720;
   bool isMobile = false;
   bool quitRequested = false;  // stays set once the platform asked to quit
@@ -62,6 +70,7 @@ struct InputState {
   bool KeyDown(std::string_view name) const { return keysDown.count(KeyId(name)) != 0; }
   bool KeyHeld(std::string_view name) const { return keysHeld.count(KeyId(name)) != 0; }
   bool KeyUp(std::string_view name) const { return keysUp.count(KeyId(name)) != 0; }
+  int KeyPressCount(std::string_view name) const;
 
   // --- changes, called by backends while sampling a frame
   void MoveMouse(Vec2 position) { mousePosition = position; }

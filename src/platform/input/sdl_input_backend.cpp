@@ -50,6 +50,7 @@ void SdlInputBackend::Sample(InputState& next) {
   while (SDL_PollEvent(&event)) {
     if (hook_) hook_(event);
     Handle(event, next);
+    if (event.type == SDL_TEXTEDITING_EXT) SDL_free(event.editExt.text);  // the event owns it
   }
 }
 
@@ -94,6 +95,14 @@ void SdlInputBackend::Handle(const SDL_Event& event, InputState& next) {
       break;
     case SDL_TEXTINPUT:
       next.TypeText(event.text.text);
+      break;
+    case SDL_TEXTEDITING:
+      next.composition = event.edit.text;
+      next.compositionCaret = event.edit.start;
+      break;
+    case SDL_TEXTEDITING_EXT:  // a composition longer than SDL_TEXTEDITING's 32 bytes
+      next.composition = event.editExt.text ? event.editExt.text : "";
+      next.compositionCaret = event.editExt.start;
       break;
     case SDL_FINGERDOWN: {
       int id = FingerIdFor(event.tfinger.touchId, event.tfinger.fingerId, next, true);

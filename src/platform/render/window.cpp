@@ -30,6 +30,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     return nullptr;
   };
   if (windowOpen) return fail("a window is already open");
+  // Input methods hand over compositions longer than 32 bytes whole (SDL_TEXTEDITING_EXT).
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return fail(std::string("no display available: ") + SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();

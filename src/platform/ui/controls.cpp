@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
@@ -188,30 +189,72 @@ std::string InputField::Truncate(const std::string& text, int limit) {
 }
 
 void InputField::SetText(const std::string& t) {
-  std::string v = Truncate(t, characterLimit);
-  if (v == text_) return;
-  text_ = std::move(v);
-  onValueChanged.Invoke(text_);
+  std::string before = text();
+  SetTextWithoutNotify(t);
+  NotifyIfChanged(before);
 }
 
-void InputField::SetTextWithoutNotify(const std::string& t) { text_ = Truncate(t, characterLimit); }
+void InputField::SetTextWithoutNotify(const std::string& t) {
+  edit_.SetText(t, characterLimit);
+  scrollX_ = 0;
+}
 
-void InputField::OnDisable() { focused_ = false; }
+void InputField::NotifyIfChanged(const std::string& before) {
+  if (text() != before) onValueChanged.Invoke(text());
+}
+
+void InputField::OnDisable() {
+  focused_ = false;
+  composition_.clear();
+}
+
+std::string InputField::DisplayText(size_t* caret) const {
+  std::string shown = text();
+  size_t at = edit_.caret();
+  if (!composition_.empty()) {
+    shown.insert(at, composition_);
+    size_t inside = 0;
+    for (int k = 0; k < compositionCaret_ && inside < composition_.size(); ++k)
+      inside = utf8::NextCharacter(composition_, inside);
+    at += inside;
+  }
+  if (caret) *caret = at;
+  return shown;
+}
 
 void InputField::Draw(UiPainter& p, const UiRect& rect) {
   const UiStyle& s = p.style();
   p.FillRect(rect, Tint(focused_ ? s.fieldFocused : s.field), s.fieldRadius);
   p.StrokeRect(rect, WithAlpha(focused_ ? s.accent : s.panelEdge, interactable ? 1.0f : s.disabledAlpha),
                s.fieldRadius, focused_ ? 2.5f : 1.5f);
-  if (focused_) return;  // the text input draws the text and the caret while editing
   float pad = s.fieldPadding * p.scale;
   UiRect inner{rect.x + pad, rect.y, std::max(0.0f, rect.w - 2 * pad), rect.h};
   p.PushClip(inner);
-  if (text_.empty())
+  size_t caret = 0;
+  const std::string shown = DisplayText(&caret);
+  float px = std::max(1.0f, fontSize * p.scale);
+  ImFont* font = p.fonts().Pick(px, false);
+  std::vector<float> at;
+  const std::string drawn = ry::DisplayText(font, px, shown, &at);
+  const float x0 = std::floor(inner.x - (focused_ ? scrollX_ : 0));
+  const float y = std::floor(inner.y + (inner.h - px) * 0.5f);
+  if (shown.empty()) {
     p.Text(placeholder, inner, fontSize, s.placeholder, UiAlignment::MiddleLeft, false, false, false);
-  else
-    p.Text(text_, inner, fontSize, WithAlpha(color, interactable ? 1.0f : s.disabledAlpha), UiAlignment::MiddleLeft,
-           false, false, false);
+  } else if (font) {
+    if (focused_ && edit_.hasSelection() && composition_.empty()) {
+      auto [b, e] = edit_.selection();
+      p.FillRect({x0 + at[b], y, at[e] - at[b], px}, WithAlpha(s.accent, 0.45f));
+    }
+    p.list()->AddText(font, px, {x0, y}, p.ToU32(WithAlpha(color, interactable ? 1.0f : s.disabledAlpha)),
+                      drawn.c_str(), drawn.c_str() + drawn.size());
+    if (focused_ && !composition_.empty()) {
+      size_t b = edit_.caret(), e = b + composition_.size();
+      p.FillRect({x0 + at[b], y + px * 0.98f, at[e] - at[b], std::max(1.0f, 1.5f * p.scale)}, color);
+    }
+  }
+  // The caret blinks, half a second on and half off, from the last edit or move.
+  if (focused_ && std::fmod(Time::unscaledTime() - caretShownAt_, 1.0) < 0.5)
+    p.FillRect({x0 + at[caret], y, std::max(1.0f, 2 * p.scale), px}, color);
   p.PopClip();
 }
 

@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "platform/render/renderer.h"
+#include "platform/ui/text_edit.h"
 
 namespace ry {
 
@@ -12,6 +13,46 @@ ImFont* UiFonts::Pick(float px, bool isBold) const {
   for (size_t i = 0; i < sizes.size() && i < list.size(); ++i)
     if (sizes[i] >= px) return list[i];
   return list.back();
+}
+
+namespace {
+
+bool HasGlyph(const ImFont* font, char32_t c) {
+  return c < 0x20 || (c <= 0xFFFF && font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr);
+}
+
+}  // namespace
+
+std::string DisplayText(const ImFont* font, float px, std::string_view text, std::vector<float>* offsets) {
+  std::string shown;
+  shown.reserve(text.size());
+  if (offsets) offsets->assign(text.size() + 1, 0);
+  float x = 0, scale = font ? px / font->FontSize : 0;
+  for (size_t b = 0, e; b < text.size(); b = e) {
+    e = utf8::NextCharacter(text, b);
+    if (offsets)
+      for (size_t k = b; k < e; ++k) (*offsets)[k] = x;
+    size_t n;
+    if (!font || !HasGlyph(font, utf8::Decode(text, b, &n))) {
+      shown += "\uFFFD";  // one box for the whole character
+      if (font) x += font->GetCharAdvance(kMissingGlyph) * scale;
+      continue;
+    }
+    for (size_t i = b; i < e; i += n) {
+      char32_t c = utf8::Decode(text, i, &n);
+      if (!HasGlyph(font, c)) continue;  // a selector or joiner the font lacks is invisible
+      shown.append(text.substr(i, n));
+      x += font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
+    }
+  }
+  if (offsets) offsets->back() = x;
+  return shown;
+}
+
+std::vector<float> TextOffsets(const ImFont* font, float px, std::string_view text) {
+  std::vector<float> out;
+  DisplayText(font, px, text, &out);
+  return out;
 }
 
 ImU32 UiPainter::ToU32(Color c) const {
@@ -63,14 +104,16 @@ void UiPainter::Image(ImTextureID texture, const UiRect& r, Vec2 uv0, Vec2 uv1, 
 float UiPainter::TextWidth(const std::string& text, float fontSize, bool bold) const {
   ImFont* font = fonts_.Pick(fontSize * scale, bold);
   if (!font) return 0;
-  return font->CalcTextSizeA(fontSize * scale, FLT_MAX, 0, text.c_str(), text.c_str() + text.size()).x;
+  const std::string shown = DisplayText(font, fontSize * scale, text, nullptr);
+  return font->CalcTextSizeA(fontSize * scale, FLT_MAX, 0, shown.c_str(), shown.c_str() + shown.size()).x;
 }
 
-void UiPainter::Text(const std::string& text, const UiRect& r, float fontSize, Color c, UiAlignment align,
+void UiPainter::Text(const std::string& original, const UiRect& r, float fontSize, Color c, UiAlignment align,
                      bool bold, bool wrap, bool shadow) {
   float px = fontSize * scale;
   ImFont* font = fonts_.Pick(px, bold);
-  if (!font || text.empty() || px < 1 || c.a * alpha <= 0) return;
+  if (!font || original.empty() || px < 1 || c.a * alpha <= 0) return;
+  const std::string text = DisplayText(font, px, original, nullptr);
   // Break into lines: at newlines, and at word boundaries where the width runs out.
   struct Line {
     const char* begin;
@@ -86,7 +129,8 @@ void UiPainter::Text(const std::string& text, const UiRect& r, float fontSize, C
     const char* p = s;
     while (p < nl) {
       const char* brk = wrap ? font->CalcWordWrapPositionA(px / font->FontSize, p, nl, wrapWidth) : nl;
-      if (brk <= p) brk = p + 1;  // a single glyph wider than the box still advances
+      // A single glyph wider than the box still advances, by a whole code point.
+      if (brk <= p) brk = p + std::max<size_t>(1, utf8::NextCharacter({p, static_cast<size_t>(nl - p)}, 0));
       lines.push_back({p, brk});
       p = brk;
       while (p < nl && (*p == ' ' || *p == '\t')) ++p;

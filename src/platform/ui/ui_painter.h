@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -24,6 +25,20 @@ struct UiFonts {
   ImFont* Pick(float px, bool isBold) const;
 };
 
+// The glyph drawn for a character the fonts lack: an outlined box (the UI system paints
+// it into the atlas). Dear ImGui's 16-bit build reads code points past U+FFFF as this
+// one too.
+constexpr ImWchar kMissingGlyph = 0xFFFD;
+
+// `text` as it is drawn with `font`: a character (a code point with its combining marks,
+// selectors and joined emoji) whose first code point the font lacks becomes one
+// kMissingGlyph box; selectors and joiners the font lacks after a shown character are
+// left out (they are invisible). With `offsets`, also where each byte of `text` starts on
+// one line at `px` pixels: (*offsets)[i] for i in 0..size, bytes inside a character
+// sharing its start, the last entry the line's width.
+std::string DisplayText(const ImFont* font, float px, std::string_view text, std::vector<float>* offsets);
+std::vector<float> TextOffsets(const ImFont* font, float px, std::string_view text);
+
 class UiPainter {
  public:
   UiPainter(ImDrawList* list, const UiFonts& fonts, const UiStyle& style) : list_(list), fonts_(fonts), style_(style) {}
@@ -34,6 +49,7 @@ class UiPainter {
   float alpha = 1;
 
   const UiStyle& style() const { return style_; }
+  const UiFonts& fonts() const { return fonts_; }
   ImDrawList* list() const { return list_; }
 
   void FillRect(const UiRect& r, Color c, float radius = 0);

@@ -1,7 +1,6 @@
 #include "platform/ui/ui_system.h"
 
 #include <SDL.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -45,44 +44,43 @@ class ContextScope {
   ImGuiContext* previous_;
 };
 
-// Keys that text editing needs, by their names in InputDevice.
-struct KeyBinding {
-  ImGuiKey key;
-  const char* name;
-};
-constexpr KeyBinding kKeys[] = {
-    {ImGuiKey_Tab, "Tab"},          {ImGuiKey_LeftArrow, "Left"},   {ImGuiKey_RightArrow, "Right"},
-    {ImGuiKey_UpArrow, "Up"},       {ImGuiKey_DownArrow, "Down"},   {ImGuiKey_PageUp, "PageUp"},
-    {ImGuiKey_PageDown, "PageDown"}, {ImGuiKey_Home, "Home"},       {ImGuiKey_End, "End"},
-    {ImGuiKey_Insert, "Insert"},    {ImGuiKey_Delete, "Delete"},    {ImGuiKey_Backspace, "Backspace"},
-    {ImGuiKey_Space, "Space"},      {ImGuiKey_Enter, "Return"},     {ImGuiKey_Escape, "Escape"},
-    {ImGuiKey_KeyPadEnter, "Keypad Enter"}, {ImGuiKey_A, "A"},      {ImGuiKey_C, "C"},
-    {ImGuiKey_V, "V"},              {ImGuiKey_X, "X"},              {ImGuiKey_Y, "Y"},
-    {ImGuiKey_Z, "Z"},
-};
-
+// Held now, or pressed this frame (a modifier pressed and let go within one frame, as
+// scripted key combinations are, still applies to the keys pressed with it).
 bool AnyKey(std::initializer_list<const char*> names) {
   for (const char* n : names)
-    if (InputDevice::GetKey(n)) return true;
+    if (InputDevice::GetKey(n) || InputDevice::GetKeyDown(n)) return true;
   return false;
 }
 
-const char* ClipboardGet(void*) {
-  static char* text = nullptr;
-  if (text) SDL_free(text);
-  text = SDL_GetClipboardText();
-  return text ? text : "";
+// Every character the fonts lack is drawn as kMissingGlyph: an outlined box the size of
+// a capital letter, painted into the atlas (Dear ImGui's 16-bit build can hold no glyph
+// past U+FFFF, and the atlas holds only the scripts DejaVu covers).
+void AddPlaceholderBox(ImFontAtlas* atlas, ImFont* font, float size, std::vector<int>* rects) {
+  // DejaVu Sans at `size` pixels: ascent 0.8, capital height about 0.63.
+  int w = std::max(5, static_cast<int>(std::lround(size * 0.5f)) + 2);
+  int h = std::max(6, static_cast<int>(std::lround(size * 0.64f)) + 2);
+  float advance = std::round(size * 0.62f);
+  ImVec2 offset{std::round((advance - static_cast<float>(w)) * 0.5f), std::round(size * 0.8f) - static_cast<float>(h)};
+  rects->push_back(atlas->AddCustomRectFontGlyph(font, kMissingGlyph, w, h, advance, offset));
 }
-void ClipboardSet(void*, const char* text) { SDL_SetClipboardText(text); }
 
-// Cuts the edited text to the field's character limit.
-int LimitText(ImGuiInputTextCallbackData* data) {
-  int limit = *static_cast<int*>(data->UserData);
-  if (limit <= 0 || data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
-  std::string cut = InputField::Truncate(std::string(data->Buf, static_cast<size_t>(data->BufTextLen)), limit);
-  if (static_cast<int>(cut.size()) < data->BufTextLen)
-    data->DeleteChars(static_cast<int>(cut.size()), data->BufTextLen - static_cast<int>(cut.size()));
-  return 0;
+void PaintPlaceholderBoxes(ImFontAtlas* atlas, const std::vector<int>& rects) {
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
+  if (!pixels) return;
+  for (int id : rects) {
+    const ImFontAtlasCustomRect* r = atlas->GetCustomRectByIndex(id);
+    if (!r || !r->IsPacked()) continue;
+    // The outline keeps a clear pixel around it, so that drawn smaller (a 32-pixel font
+    // at 20 pixels) all four sides blend alike, and is thick enough to stay visible then.
+    int line = std::max(1, r->Height / 7);
+    for (int y = 0; y < r->Height; ++y)
+      for (int x = 0; x < r->Width; ++x) {
+        int in = std::min({x, y, r->Width - 1 - x, r->Height - 1 - y});  // 0 on the rect's border
+        pixels[(r->Y + y) * width + r->X + x] = in >= 1 && in <= line ? 0xFF : 0x00;
+      }
+  }
 }
 
 template <class T>
@@ -110,9 +108,13 @@ bool EventSystem::IsPointerOverUI(int pointerId) {
 
 UiSystem::UiSystem(Scene& scene) : scene_(scene), renderer_(&scene.Service<Renderer>()) {
   // Asking for the renderer first makes it draw the cameras before the UI draws on top.
+  // SDL starts with text input on; it runs only while a field is focused.
+  textInputOn_ = true;
+  SetPlatformTextInput(nullptr);
 }
 
 UiSystem::~UiSystem() {
+  SetPlatformTextInput(nullptr);
   if (!ctx_) return;
   ContextScope scope(ctx_);
   if (frameOpen_) ImGui::EndFrame();
@@ -129,11 +131,6 @@ bool UiSystem::EnsureImGui() {
     io.LogFilename = nullptr;
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     io.BackendRendererName = "ragyard";
-    for (int i = 0; i < static_cast<int>(std::size(kKeys)); ++i) io.KeyMap[kKeys[i].key] = i;
-    if (Renderer::drawing()) {
-      io.GetClipboardTextFn = ClipboardGet;
-      io.SetClipboardTextFn = ClipboardSet;
-    }
     ImGuiStyle& st = ImGui::GetStyle();
     st.WindowPadding = {0, 0};
     st.WindowBorderSize = 0;
@@ -155,10 +152,12 @@ bool UiSystem::EnsureImGui() {
                                           0x2010, 0x20CF,  // punctuation, currency
                                           0x2190, 0x21FF,  // arrows
                                           0x25A0, 0x25FF,  // geometric shapes
+                                          0x2600, 0x27BF,  // symbols and dingbats (the older emoji)
                                           0};
     ImFontConfig cfg;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
+    std::vector<int> boxes;
     std::error_code ec;
     bool haveFiles = std::filesystem::exists(kFontRegular, ec) && std::filesystem::exists(kFontBold, ec);
     for (float size : kFontSizes) {
@@ -174,12 +173,17 @@ bool UiSystem::EnsureImGui() {
         fonts_.sizes = {13};
         fonts_.regular = {io.Fonts->AddFontDefault(&fallback)};
         fonts_.bold = fonts_.regular;
+        boxes.clear();
         break;
       }
+      AddPlaceholderBox(io.Fonts, r, size, &boxes);
+      AddPlaceholderBox(io.Fonts, b, size, &boxes);
       fonts_.sizes.push_back(size);
       fonts_.regular.push_back(r);
       fonts_.bold.push_back(b);
     }
+    io.Fonts->Build();
+    PaintPlaceholderBoxes(io.Fonts, boxes);
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -212,12 +216,6 @@ void UiSystem::BeginImGuiFrame() {
   }
   io.MousePos = {mouse.x, mouse.y};
   io.MouseDown[0] = held;
-  for (int i = 0; i < static_cast<int>(std::size(kKeys)); ++i) io.KeysDown[i] = InputDevice::GetKey(kKeys[i].name);
-  io.KeyCtrl = AnyKey({"Left Ctrl", "Right Ctrl"});
-  io.KeyShift = AnyKey({"Left Shift", "Right Shift"});
-  io.KeyAlt = AnyKey({"Left Alt", "Right Alt"});
-  io.KeySuper = AnyKey({"Left GUI", "Right GUI"});
-  if (focused_) io.AddInputCharactersUTF8(InputDevice::TypedText().c_str());
   ImGui::NewFrame();
   frameOpen_ = true;
 }
@@ -229,7 +227,8 @@ void UiSystem::Cleared() {
   pointers_.clear();
   hovered_ = nullptr;
   focused_ = nullptr;
-  editActive_ = false;
+  keyHeld_.clear();
+  SetPlatformTextInput(nullptr);
 }
 
 // ------------------------------------------------------------------ layout
@@ -421,6 +420,7 @@ UiSystem::Pointer& UiSystem::PointerFor(int key) {
 }
 
 void UiSystem::ProcessInput() {
+  keyEndedEdit_ = false;
   Layout();
   over_.clear();
   Vec2 mouse = InputDevice::MousePosition();
@@ -502,11 +502,17 @@ void UiSystem::HandlePointer(Pointer& p, const PointerFrame& f) {
           p.slider = slider;
           if (auto* rt = slider->GetComponent<RectTransform>()) slider->SetValue(slider->ValueAt(f.pos, rt->screenRect()));
         }
-        if (field) Focus(field);
+        if (field) {
+          Focus(field);
+          p.field = field;
+          PointerInField(field, f.pos, true);
+        }
       }
     }
   } else if (p.active && f.held) {
-    if (Slider* slider = p.slider.get()) {
+    if (InputField* field = p.field.get(); field && field == focused_.get()) {
+      PointerInField(field, f.pos, false);
+    } else if (Slider* slider = p.slider.get()) {
       if (auto* rt = slider->GetComponent<RectTransform>(); rt && slider->isActiveAndEnabled() && slider->interactable)
         slider->SetValue(slider->ValueAt(f.pos, rt->screenRect()));
     } else if (ScrollRect* view = p.scroll.get()) {
@@ -548,21 +554,143 @@ void UiSystem::Release(Pointer& p, const PointerFrame* f, GameObject* hit) {
 
 InputField* UiSystem::focusedField() const { return focused_.get(); }
 
+bool UiSystem::keyboardTaken() const { return focused_ || keyEndedEdit_; }
+
 void UiSystem::Focus(InputField* field) {
   if (focused_.get() == field) return;
   if (focused_) EndEdit();
   focused_ = field;
-  editActive_ = false;
-  if (field) field->focused_ = true;
+  keyHeld_.clear();
+  if (!field) return;
+  field->focused_ = true;
+  field->composition_.clear();
+  field->caretShownAt_ = Time::unscaledTime();
+  staleComposition_ = InputDevice::State().composition;
+  if (staleComposition_->empty()) staleComposition_.reset();
+  SetPlatformTextInput(field);
 }
 
 void UiSystem::EndEdit() {
   InputField* f = focused_.get();
   focused_ = nullptr;
-  editActive_ = false;
+  SetPlatformTextInput(nullptr);
   if (!f) return;
   f->focused_ = false;
+  f->composition_.clear();
+  f->scrollX_ = 0;
   f->onEndEdit.Invoke(f->text());
+}
+
+int UiSystem::KeyPresses(const char* name) {
+  constexpr float kRepeatDelay = 0.45f, kRepeatEvery = 0.04f;
+  if (InputDevice::GetKeyDown(name)) {
+    keyHeld_[name] = 0;
+    return std::max(1, InputDevice::State().KeyPressCount(name));
+  }
+  auto it = keyHeld_.find(name);
+  if (!InputDevice::GetKey(name) || it == keyHeld_.end()) {
+    if (it != keyHeld_.end()) keyHeld_.erase(it);
+    return 0;
+  }
+  const auto repeats = [&](float held) {
+    return held < kRepeatDelay ? 0 : 1 + static_cast<int>((held - kRepeatDelay) / kRepeatEvery);
+  };
+  float before = it->second;
+  it->second += Time::unscaledDeltaTime();
+  return repeats(it->second) - repeats(before);
+}
+
+size_t UiSystem::ByteAt(InputField* field, Vec2 screen) {
+  RectTransform* rt = field->GetComponent<RectTransform>();
+  if (!rt || !EnsureImGui()) return field->text().size();
+  const float px = std::max(1.0f, field->fontSize * rt->scale());
+  const float left = rt->screenRect().x + UiStyle::Current().fieldPadding * rt->scale();
+  const std::string& text = field->text();
+  std::vector<float> at = TextOffsets(fonts_.Pick(px, false), px, text);
+  const float x = screen.x - std::floor(left - field->scrollX_);
+  // The character boundary nearest the point.
+  size_t best = 0;
+  for (size_t b = 0;; b = utf8::NextCharacter(text, b)) {
+    if (std::fabs(at[b] - x) < std::fabs(at[best] - x)) best = b;
+    if (b >= text.size()) break;
+  }
+  return best;
+}
+
+void UiSystem::PointerInField(InputField* field, Vec2 screen, bool pressed) {
+  TextEdit& edit = field->edit_;
+  size_t at = ByteAt(field, screen);
+  if (pressed) {
+    constexpr double kDoublePress = 0.4;
+    const double now = Time::unscaledTime();
+    bool twice = lastFieldPress_ >= 0 && now - lastFieldPress_ <= kDoublePress &&
+                 Vec2::Distance(screen, lastFieldPressAt_) <= UiStyle::Current().dragThreshold;
+    lastFieldPress_ = twice ? -1 : now;  // a third press starts again
+    lastFieldPressAt_ = screen;
+    if (twice) edit.SelectWordAt(at);
+    else edit.SetCaret(at, AnyKey({"Left Shift", "Right Shift"}));
+  } else if (at != edit.caret()) {
+    edit.SetCaret(at, true);
+  }
+  field->caretShownAt_ = Time::unscaledTime();
+  ScrollToCaret(field);
+}
+
+void UiSystem::ScrollToCaret(InputField* field) {
+  RectTransform* rt = field->GetComponent<RectTransform>();
+  if (!rt || !EnsureImGui()) return;
+  const float px = std::max(1.0f, field->fontSize * rt->scale());
+  const float width = std::max(1.0f, rt->screenRect().w - 2 * UiStyle::Current().fieldPadding * rt->scale());
+  size_t caret = 0;
+  const std::string shown = field->DisplayText(&caret);
+  std::vector<float> at = TextOffsets(fonts_.Pick(px, false), px, shown);
+  const float caretWidth = std::max(1.0f, 2 * rt->scale());
+  float& scroll = field->scrollX_;
+  if (at[caret] - scroll > width - caretWidth) scroll = at[caret] - width + caretWidth;
+  if (at[caret] < scroll) scroll = at[caret];
+  scroll = std::clamp(scroll, 0.0f, std::max(0.0f, at.back() + caretWidth - width));
+}
+
+void UiSystem::FocusNextField(InputField* from) {
+  // The next interactable field in drawing order, round to the first.
+  std::vector<InputField*> fields;
+  for (const Element& e : elements_)
+    if (RectTransform* rt = e.rect.get(); rt && rt->gameObject()->activeInHierarchy())
+      if (InputField* f = Enabled<InputField>(rt->gameObject()); f && f->interactable) fields.push_back(f);
+  auto it = std::find(fields.begin(), fields.end(), from);
+  InputField* next = it == fields.end() || fields.size() < 2 ? nullptr : *(++it == fields.end() ? fields.begin() : it);
+  if (!next) return EndEdit();
+  Focus(next);
+  next->edit_.SelectAll();
+  ScrollToCaret(next);
+}
+
+void UiSystem::SetPlatformTextInput(InputField* field) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (!field) {
+    if (textInputOn_) SDL_StopTextInput();
+    textInputOn_ = false;
+    textInputRect_ = {};
+    return;
+  }
+  if (!textInputOn_) SDL_StartTextInput();
+  textInputOn_ = true;
+  // The input method's candidate window opens under the field, from the caret (in window
+  // points); SDL is told only when that moves.
+  RectTransform* rt = field->GetComponent<RectTransform>();
+  if (!rt || !EnsureImGui()) return;
+  UiRect r = rt->screenRect();
+  const float px = std::max(1.0f, field->fontSize * rt->scale());
+  const float left = std::floor(r.x + UiStyle::Current().fieldPadding * rt->scale() - field->scrollX_);
+  const float caret = left + TextOffsets(fonts_.Pick(px, false), px, field->text())[field->edit_.caret()];
+  const float k = 1 / Screen::dpiScale();
+  SDL_Rect where{static_cast<int>(caret * k), static_cast<int>(r.y * k),
+                 std::max(1, static_cast<int>((r.right() - caret) * k)), static_cast<int>(r.h * k)};
+  if (where.x == textInputRect_.x && where.y == textInputRect_.y && where.w == textInputRect_.w &&
+      where.h == textInputRect_.h)
+    return;
+  textInputRect_ = where;
+  SDL_SetTextInputRect(&where);
 }
 
 void UiSystem::RunTextEditing() {
@@ -573,39 +701,51 @@ void UiSystem::RunTextEditing() {
     EndEdit();
     return;
   }
-  if (!EnsureImGui()) return;
-  ContextScope scope(ctx_);
-  BeginImGuiFrame();
-  const UiStyle& s = UiStyle::Current();
-  UiRect r = rt->screenRect();
-  float pad = s.fieldPadding * rt->scale();
-  float px = std::max(1.0f, f->fontSize * rt->scale());
-  ImFont* font = fonts_.Pick(px, false);
-  ImGui::SetNextWindowPos({r.x + pad, r.y});
-  ImGui::SetNextWindowSize({std::max(1.0f, r.w - 2 * pad), std::max(1.0f, r.h)});
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0, std::max(0.0f, (r.h - px) * 0.5f)});
-  ImGui::Begin("##ragyard_text_field", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
-  if (font) {
-    ImGui::PushFont(font);
-    ImGui::SetWindowFontScale(px / font->FontSize);
+  const InputState& in = InputDevice::State();
+  TextEdit& edit = f->edit_;
+  const std::string before = edit.text();
+  const size_t caretBefore = edit.caret(), anchorBefore = edit.anchor();
+  const int limit = f->characterLimit;
+  if (staleComposition_ && *staleComposition_ != in.composition) staleComposition_.reset();
+  f->composition_ = staleComposition_ ? std::string() : in.composition;
+  f->compositionCaret_ = in.compositionCaret;
+  // While an input method composes, the keys are its own.
+  if (in.composition.empty()) {
+    if (InputDevice::GetKeyDown("Return") || InputDevice::GetKeyDown("Keypad Enter") ||
+        InputDevice::GetKeyDown("Escape")) {
+      keyEndedEdit_ = true;
+      EndEdit();
+      return;
+    }
+    if (InputDevice::GetKeyDown("Tab")) {
+      keyEndedEdit_ = true;
+      FocusNextField(f);
+      return;
+    }
+    const bool ctrl = AnyKey({"Left Ctrl", "Right Ctrl", "Left GUI", "Right GUI"});
+    const bool shift = AnyKey({"Left Shift", "Right Shift"});
+    if (ctrl && InputDevice::GetKeyDown("A")) edit.SelectAll();
+    if (ctrl && (InputDevice::GetKeyDown("C") || InputDevice::GetKeyDown("X")) && edit.hasSelection())
+      clipboard().SetText(edit.selectedText());
+    if (ctrl && InputDevice::GetKeyDown("X")) edit.DeleteSelection();
+    if (ctrl && InputDevice::GetKeyDown("V")) edit.Insert(clipboard().Text(), limit);
+    using M = TextEdit::Motion;
+    for (int n = KeyPresses("Left"); n > 0; --n) edit.Move(ctrl ? M::WordLeft : M::Left, shift);
+    for (int n = KeyPresses("Right"); n > 0; --n) edit.Move(ctrl ? M::WordRight : M::Right, shift);
+    for (int n = KeyPresses("Home"); n > 0; --n) edit.Move(M::Home, shift);
+    for (int n = KeyPresses("End"); n > 0; --n) edit.Move(M::End, shift);
+    for (int n = KeyPresses("Backspace"); n > 0; --n) edit.Backspace(ctrl);
+    for (int n = KeyPresses("Delete"); n > 0; --n) edit.Delete(ctrl);
   }
-  ImGui::SetNextItemWidth(-FLT_MIN);
-  if (!editActive_) ImGui::SetKeyboardFocusHere();
-  std::string buffer = f->text();
-  int limit = f->characterLimit;
-  bool changed = ImGui::InputText("##text", &buffer, ImGuiInputTextFlags_CallbackEdit, LimitText, &limit);
-  bool active = ImGui::IsItemActive();
-  if (font) ImGui::PopFont();
-  ImGui::End();
-  ImGui::PopStyleVar();
-  bool finished = editActive_ && !active;  // ImGui let go: Enter, Escape or a press elsewhere
-  editActive_ = editActive_ || active;
-  if (changed) f->SetText(buffer);
-  if (finished || InputDevice::GetKeyDown("Return") || InputDevice::GetKeyDown("Keypad Enter")) {
-    if (focused_.get() == f) EndEdit();
-  }
+  if (!in.text.empty()) edit.Insert(in.text, limit);
+  if (edit.text() != before || edit.caret() != caretBefore || edit.anchor() != anchorBefore)
+    f->caretShownAt_ = Time::unscaledTime();
+  ScrollToCaret(f);
+  Ref<InputField> keep(f);
+  f->NotifyIfChanged(before);
+  // A listener may have ended the edit or moved focus; only a field still edited keeps
+  // the input method at its caret.
+  if (keep && focused_.get() == keep.get()) SetPlatformTextInput(keep.get());
 }
 
 // ------------------------------------------------------------------ drawing

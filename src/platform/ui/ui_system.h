@@ -7,7 +7,10 @@
 // ProcessInput lays the UI out, works out which element each pointer is over (what
 // EventSystem::IsPointerOverUI answers for the rest of the frame), sends pointer down,
 // up and click to the element under the pointer, moves sliders and scroll views and
-// runs text editing. Render draws every visible element through Dear ImGui draw lists
+// runs text editing: the focused field's own editor (see InputField) takes the keys,
+// the typed text and the input method's composition from InputDevice; while a field is
+// focused in a window, SDL's text input is on (the on-screen keyboard on phones) and
+// the input method's candidates sit at the caret. Render draws every visible element through Dear ImGui draw lists
 // handed to the Renderer. Headless (no GL), drawing is skipped; layout, hit testing and
 // events work the same.
 //
@@ -17,14 +20,17 @@
 // the pointer's events is the nearest one at or above the hit that handles any: a
 // PointerHandler, a control (button, toggle, slider, text field) or a scroll view.
 #pragma once
+#include <SDL_rect.h>
 #include <imgui.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/scene.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_types.h"
 
@@ -72,9 +78,16 @@ class UiSystem : public SceneService {
 
   // --- text editing
   InputField* focusedField() const;
+  // The keys are a text field's this frame: one is focused, or a key (Enter, Escape, Tab)
+  // just ended its editing. Keyboard shortcuts stand aside then, so the Escape that leaves
+  // a field does not also close its panel.
+  bool keyboardTaken() const;
   void Focus(InputField* field);
   // Ends editing of the focused field (raises its onEndEdit).
   void EndEdit();
+  // Where copy, cut and paste go: Clipboard::System() unless a test sets another.
+  Clipboard& clipboard() const { return clipboard_ ? *clipboard_ : Clipboard::System(); }
+  void SetClipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
 
   // Dear ImGui is set up (created on the first draw, or when a text field is edited).
   bool imguiReady() const { return ctx_ != nullptr; }
@@ -88,6 +101,7 @@ class UiSystem : public SceneService {
     Ref<Slider> slider;
     Ref<ScrollRect> scroll;
     std::vector<Ref<Selectable>> pressed;
+    Ref<InputField> field;  // a press in a field places its caret; the drag selects
     Vec2 downPos, lastPos;
     bool clickEligible = false;
     bool scrolling = false;
@@ -109,6 +123,15 @@ class UiSystem : public SceneService {
   void UpdateHover(GameObject* hit);
   void Click(GameObject* target, const PointerFrame& f);
   void RunTextEditing();
+  // How many times a held editing key acts this frame: once when pressed, then repeated
+  // after a pause while held (real time, so also while the game is paused).
+  int KeyPresses(const char* name);
+  // The caret position in `field` nearest a screen point.
+  size_t ByteAt(InputField* field, Vec2 screen);
+  void PointerInField(InputField* field, Vec2 screen, bool pressed);
+  void ScrollToCaret(InputField* field);
+  void FocusNextField(InputField* from);
+  void SetPlatformTextInput(InputField* field);
 
   bool EnsureImGui();
   void BeginImGuiFrame();
@@ -123,7 +146,16 @@ class UiSystem : public SceneService {
   Ref<Selectable> hovered_;
   Ref<InputField> focused_;
   bool scrolled_ = false;
-  bool editActive_ = false;  // ImGui's text input has taken the focused field
+  std::map<std::string, float> keyHeld_;  // editing keys held, and for how long
+  double lastFieldPress_ = -1;              // when and where a field was last pressed (double press)
+  Vec2 lastFieldPressAt_;
+  bool textInputOn_ = false;
+  SDL_Rect textInputRect_{};  // where SDL was last told the caret is
+  bool keyEndedEdit_ = false;  // this frame
+  // The input method's composition when the focused field took focus: one left over from
+  // another field, shown nowhere until the input method moves on.
+  std::optional<std::string> staleComposition_;
+  Clipboard* clipboard_ = nullptr;
 
   ImGuiContext* ctx_ = nullptr;
   ImTextureID fontTexture_ = nullptr;

@@ -165,3 +165,49 @@ TEST(SdlInputWithoutSdl, SamplesNothingWhenSdlIsNotRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+SDL_Event Composing(const char* text, int start) {
+  SDL_Event e{};
+  e.type = SDL_TEXTEDITING;
+  std::strncpy(e.edit.text, text, sizeof(e.edit.text) - 1);
+  e.edit.start = start;
+  return e;
+}
+
+TEST_F(SdlInput, AnInputMethodsCompositionStaysUntilItChangesOrEnds) {
+  SDL_EventState(SDL_TEXTEDITING, SDL_ENABLE);
+  SDL_EventState(SDL_TEXTEDITING_EXT, SDL_ENABLE);
+  Push(Composing("かな", 1));
+  const InputState* s = &Frame();
+  EXPECT_EQ(s->composition, "かな");
+  EXPECT_EQ(s->compositionCaret, 1);
+  EXPECT_EQ(s->text, "");
+  s = &Frame();  // nothing new: still composing
+  EXPECT_EQ(s->composition, "かな");
+
+  // A composition too long for the plain event arrives whole in the extended one, which
+  // hands over text that the backend frees.
+  const std::string longer = "とても長い変換中の文字列です";
+  SDL_Event ext{};
+  ext.type = SDL_TEXTEDITING_EXT;
+  ext.editExt.text = SDL_strdup(longer.c_str());
+  ext.editExt.start = 3;
+  Push(ext);
+  s = &Frame();
+  EXPECT_EQ(s->composition, longer);
+  EXPECT_EQ(s->compositionCaret, 3);
+
+  // Committing: the composition ends and the text is typed.
+  Push(Composing("", 0));
+  SDL_Event commit{};
+  commit.type = SDL_TEXTINPUT;
+  std::strcpy(commit.text.text, "仮名");
+  Push(commit);
+  s = &Frame();
+  EXPECT_EQ(s->composition, "");
+  EXPECT_EQ(s->text, "仮名");
+}
+
+}  // namespace
