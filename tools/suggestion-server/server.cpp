@@ -1,8 +1,7 @@
 #include "server.h"
 
-#include <httplib.h>
-
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 namespace suggestion_server {
@@ -93,7 +92,7 @@ bool Server::Allow(const std::string& client) {
       it = it->second.tokens + seconds * perSecond >= burst ? buckets_.erase(it) : std::next(it);
     }
   }
-  auto [it, fresh] = buckets_.try_emplace(client, Bucket{burst, now});
+  auto [it, fresh] = buckets_.try_emplace(ClientKey(client), Bucket{burst, now});
   Bucket& b = it->second;
   if (!fresh) {
     double seconds = std::chrono::duration<double>(now - b.at).count();
@@ -106,17 +105,101 @@ bool Server::Allow(const std::string& client) {
 }
 
 Answer Server::List() {
-  std::string body = kHeader;
-  for (const Idea& idea : storage_->List()) {
-    body += "<br><br>";
-    body += std::to_string(idea.id) + "<br>" + idea.title + "<br>" + idea.description + "<br>" +
-            std::to_string(idea.score);
+  std::lock_guard lock(listMutex_);
+  // The version is read before the ranking: a change made meanwhile shows next time.
+  const uint64_t version = storage_->Version();
+  if (storage_->Clears() != listedClears_) {
+    texts_.clear();
+    listedClears_ = storage_->Clears();
+    listedVersion_ = 0;
   }
-  return {200, body};
+  if (version != 0 && version == listedVersion_) return {200, listing_};
+  std::vector<Ranked> ranking = storage_->Ranking(kMaxListed);
+  std::vector<int> missing;
+  for (const Ranked& r : ranking)
+    if (!texts_.count(r.id)) missing.push_back(r.id);
+  for (const Idea& idea : storage_->Get(missing))
+    texts_[idea.id] = std::to_string(idea.id) + "<br>" + idea.title + "<br>" + idea.description + "<br>";
+  std::string body = kHeader;
+  for (const Ranked& r : ranking) {
+    auto it = texts_.find(r.id);
+    if (it == texts_.end()) continue;  // gone meanwhile
+    std::string score = std::to_string(r.score);
+    if (body.size() + 8 + it->second.size() + score.size() > kMaxListingBytes) break;
+    body += "<br><br>";
+    body += it->second;
+    body += score;
+  }
+  if (texts_.size() > 4 * static_cast<size_t>(kMaxListed)) {  // keep only what is listed now
+    std::unordered_map<int, std::string> kept;
+    for (const Ranked& r : ranking)
+      if (auto it = texts_.find(r.id); it != texts_.end()) kept.insert(std::move(*it));
+    texts_.swap(kept);
+  }
+  listing_ = body;
+  listedVersion_ = version;
+  return {200, std::move(body)};
 }
 
+bool Server::ParseQuery(std::string_view query, std::multimap<std::string, std::string>* pairs, std::string* error) {
+  auto decode = [](std::string_view in, std::string* out) {
+    auto hex = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    out->clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+      if (in[i] == '+') *out += ' ';
+      else if (in[i] != '%') *out += in[i];
+      else {
+        if (i + 2 >= in.size()) return false;
+        int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        *out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+      }
+    }
+    return true;
+  };
+  pairs->clear();
+  if (query.empty()) return true;
+  size_t at = 0;
+  while (at <= query.size()) {
+    size_t amp = query.find('&', at);
+    std::string_view pair = query.substr(at, amp == std::string_view::npos ? std::string_view::npos : amp - at);
+    size_t eq = pair.find('=');
+    std::string name, value;
+    if (eq == std::string_view::npos || eq == 0) {
+      *error = "Each query pair must be NAME=VALUE";
+      return false;
+    }
+    if (!decode(pair.substr(0, eq), &name) || !decode(pair.substr(eq + 1), &value)) {
+      *error = "The query holds a broken percent escape";
+      return false;
+    }
+    pairs->emplace(std::move(name), std::move(value));
+    if (amp == std::string_view::npos) break;
+    at = amp + 1;
+  }
+  return true;
+}
+
+Answer Server::HandleTarget(const std::string& target, const std::string& client) {
+  size_t q = target.find('?');
+  if (target.compare(0, q, "/suggestion_box.php") != 0 || (q == std::string::npos && target != "/suggestion_box.php"))
+    return {404, "Only /suggestion_box.php is served here"};
+  std::multimap<std::string, std::string> query;
+  std::string error;
+  if (q != std::string::npos && !ParseQuery(std::string_view(target).substr(q + 1), &query, &error)) {
+    if (!Allow(client)) return {429, "Too many requests: try again in a minute"};
+    return {400, error};
+  }
+  return Handle(query, client);
+}
+
+int Server::connections() const { return http_ ? http_->connections() : 0; }
+
 Answer Server::Handle(const std::multimap<std::string, std::string>& query, const std::string& client) {
-  if (!Allow(client)) return {429, "Too many requests: try again in a minute"};
+  if (!Allow(client)) return {429, "Too many requests: try again in a minute", "Retry-After: 60\r\n"};
   auto only = [&](std::initializer_list<const char*> names) {
     if (query.size() != names.size()) return false;
     for (const char* n : names)
@@ -147,9 +230,12 @@ Answer Server::Handle(const std::multimap<std::string, std::string>& query, cons
       }
     }
     return {400, "Expected no query, suggestion and description, or id and vote"};
+  } catch (const StorageUnavailable& e) {
+    fprintf(stderr, "suggestion-server: %s\n", e.what());
+    return {503, "The suggestion box's storage is unavailable: try again in a moment", "Retry-After: 5\r\n"};
   } catch (const std::exception& e) {
     fprintf(stderr, "suggestion-server: %s\n", e.what());
-    return {500, "The suggestion box could not reach its storage"};
+    return {500, "The suggestion box's storage failed"};
   }
 }
 
@@ -158,45 +244,31 @@ bool Server::Start(std::string* error) {
     if (error) *error = std::move(why);
     return false;
   };
+  FrontOptions front;
+  front.host = options_.host;
+  front.port = options_.port;
+  front.connectionsPerClient = options_.connectionsPerClient;
+  front.requestSeconds = options_.requestSeconds;
   if (options_.plain) {
     if (!IsLoopbackHost(options_.host)) return fail("plain HTTP is only served on a loopback address (127.0.0.1, ::1)");
-    http_ = std::make_unique<httplib::Server>();
   } else {
     if (options_.certFile.empty() || options_.keyFile.empty()) return fail("HTTPS needs --cert and --key");
-    auto tls = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
-    if (!tls->is_valid()) return fail("the certificate or key could not be loaded");
-    http_ = std::move(tls);
+    front.certFile = options_.certFile;
+    front.keyFile = options_.keyFile;
   }
-  http_->set_read_timeout(5, 0);
-  http_->set_write_timeout(5, 0);
-  http_->set_keep_alive_max_count(100);
-  http_->set_tcp_nodelay(true);  // small answers: no waiting on the peer's delayed acknowledgement
-  http_->Get("/suggestion_box.php", [this](const httplib::Request& req, httplib::Response& res) {
-    std::multimap<std::string, std::string> query(req.params.begin(), req.params.end());
-    Answer a = Handle(query, req.remote_addr);
-    res.status = a.status;
-    res.set_content(a.body, "text/html; charset=utf-8");
+  http_ = std::make_unique<HttpFront>(front, [this](const std::string& target, const std::string& client) {
+    return HandleTarget(target, client);
   });
-  http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) res.set_content("Not found", "text/plain");
-  });
-  if (options_.port == 0) {
-    port_ = http_->bind_to_any_port(options_.host);
-    if (port_ <= 0) return fail("cannot listen on " + options_.host);
-  } else {
-    if (!http_->bind_to_port(options_.host, options_.port))
-      return fail("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
-    port_ = options_.port;
+  if (!http_->Start(error)) {
+    http_.reset();
+    return false;
   }
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
-  // Answering before Start returns; also, a stop() before the loop runs would be missed.
-  for (int i = 0; i < 2000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = http_->port();
   return true;
 }
 
 void Server::Stop() {
-  if (http_) http_->stop();
-  if (thread_.joinable()) thread_.join();
+  if (http_) http_->Stop();
   http_.reset();
 }
 

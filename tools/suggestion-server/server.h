@@ -11,24 +11,29 @@
 // and tabs), free of "<br>" (the listing's separator) and at most kMaxTitleCharacters /
 // kMaxDescriptionCharacters characters long; anything else is answered 400 with the reason.
 // A vote counts once per client address and idea; a repeated vote is answered 200 and not
-// counted. Requests per client address are limited (429 past the limit). Storage errors are
-// answered 500.
+// counted. Requests per client (an address; an IPv6 /64) are limited (429 past the limit),
+// by each server process on its own. While the storage cannot be reached requests are
+// answered 503, other storage errors 500.
+//
+// The query is read as sent: pairs split at '&', each at its first '=' (a value may hold
+// '='), then percent-decoded; a pair without '=' or with a broken escape is answered 400.
+// The listing holds the best kMaxListed ideas (best score first, equal scores newest
+// first), no more than kMaxListingBytes: what the game reads. It is built again only when
+// the box has changed.
 //
 // It serves HTTPS with the certificate and key given; plain HTTP only on a loopback address.
+// The connections themselves are handled by HttpFront (http_front.h).
 #pragma once
 #include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <unordered_map>
 
+#include "http_front.h"
 #include "storage.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace suggestion_server {
 
@@ -40,18 +45,21 @@ struct ServerOptions {
   // Requests a client address may make per minute, in bursts of up to `burst`; 0 = no limit.
   int requestsPerMinute = 120;
   int burst = 40;
+  // Connections one client may hold at once (0 = no limit), and the limits on each request.
+  int connectionsPerClient = 8;
+  double requestSeconds = 5;
 };
 
-struct Answer {
-  int status = 200;
-  std::string body;
-};
+using Answer = HttpAnswer;
 
 class Server {
  public:
   static constexpr int kMaxTitleCharacters = 100;
   static constexpr int kMaxDescriptionCharacters = 500;
   static constexpr const char* kHeader = "Ragyard suggestion box";
+  // What the game reads of a listing.
+  static constexpr int kMaxListed = 2000;
+  static constexpr size_t kMaxListingBytes = 4u << 20;
 
   Server(std::unique_ptr<Storage> storage, ServerOptions options);
   ~Server();
@@ -66,6 +74,15 @@ class Server {
 
   // What a request with these query values from `client` is answered (no network).
   Answer Handle(const std::multimap<std::string, std::string>& query, const std::string& client);
+  // The same for a request target as sent ("/suggestion_box.php?id=1&vote=1").
+  Answer HandleTarget(const std::string& target, const std::string& client);
+  // Open connections (tests).
+  int connections() const;
+
+  // Splits a raw query into its pairs, percent-decoded; false with `error` set when a pair
+  // has no '=', an empty name or a broken percent escape.
+  static bool ParseQuery(std::string_view query, std::multimap<std::string, std::string>* pairs,
+                         std::string* error);
 
   // The checks a submitted value goes through: the value without its quotes, or "" with
   // `error` set to the reason.
@@ -78,9 +95,15 @@ class Server {
 
   std::unique_ptr<Storage> storage_;
   ServerOptions options_;
-  std::unique_ptr<httplib::Server> http_;
-  std::thread thread_;
+  std::unique_ptr<HttpFront> http_;
   int port_ = 0;
+
+  // The last listing built, for the storage version it showed, and the fixed part of each
+  // idea listed lately ("id<br>title<br>description<br>": only scores change).
+  std::mutex listMutex_;
+  uint64_t listedVersion_ = 0, listedClears_ = 0;
+  std::string listing_;
+  std::unordered_map<int, std::string> texts_;
 
   struct Bucket {
     double tokens = 0;

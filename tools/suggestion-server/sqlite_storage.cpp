@@ -73,8 +73,12 @@ class SqliteStorage : public Storage {
          "CREATE TABLE IF NOT EXISTS ideas (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, "
          "description TEXT NOT NULL, score INTEGER NOT NULL DEFAULT 0);"
          "CREATE TABLE IF NOT EXISTS votes (idea_id INTEGER NOT NULL REFERENCES ideas(id) ON DELETE CASCADE, "
-         "voter TEXT NOT NULL, vote INTEGER NOT NULL, PRIMARY KEY (idea_id, voter));");
-    list_ = std::make_unique<Statement>(db_, "SELECT id, title, description, score FROM ideas ORDER BY id");
+         "voter TEXT NOT NULL, vote INTEGER NOT NULL, PRIMARY KEY (idea_id, voter));"
+         // The listing reads the best ideas from this index (added to older files on opening).
+         "CREATE INDEX IF NOT EXISTS ideas_by_score ON ideas (score DESC, id DESC);");
+    ranking_ = std::make_unique<Statement>(db_, "SELECT id, score FROM ideas ORDER BY score DESC, id DESC LIMIT ?");
+    get_ = std::make_unique<Statement>(db_, "SELECT id, title, description, score FROM ideas WHERE id = ?");
+    dataVersion_ = std::make_unique<Statement>(db_, "PRAGMA data_version");
     add_ = std::make_unique<Statement>(db_, "INSERT INTO ideas (title, description) VALUES (?, ?)");
     exists_ = std::make_unique<Statement>(db_, "SELECT 1 FROM ideas WHERE id = ?");
     addVote_ = std::make_unique<Statement>(db_, "INSERT OR IGNORE INTO votes (idea_id, voter, vote) VALUES (?, ?, ?)");
@@ -85,23 +89,45 @@ class SqliteStorage : public Storage {
     rollback_ = std::make_unique<Statement>(db_, "ROLLBACK");
   }
   ~SqliteStorage() override {
-    list_.reset(), add_.reset(), exists_.reset(), addVote_.reset(), score_.reset();
+    ranking_.reset(), get_.reset(), dataVersion_.reset(), add_.reset(), exists_.reset(), addVote_.reset();
+    score_.reset();
     begin_.reset(), commit_.reset(), rollback_.reset();
     sqlite3_close(db_);
   }
 
-  std::vector<Idea> List() override {
+  std::vector<Ranked> Ranking(int limit) override {
+    std::lock_guard lock(mutex_);
+    std::vector<Ranked> out;
+    ranking_->Bind(limit);
+    while (ranking_->Step()) out.push_back({ranking_->Int(0), ranking_->Int(1)});
+    ranking_->Bind();
+    return out;
+  }
+
+  std::vector<Idea> Get(const std::vector<int>& ids) override {
     std::lock_guard lock(mutex_);
     std::vector<Idea> out;
-    list_->Bind();
-    while (list_->Step()) out.push_back({list_->Int(0), list_->Text(1), list_->Text(2), list_->Int(3)});
+    for (int id : ids)
+      if (get_->Bind(id).Step()) out.push_back({get_->Int(0), get_->Text(1), get_->Text(2), get_->Int(3)});
+    get_->Bind();
     return out;
   }
 
   int Add(const std::string& title, const std::string& description) override {
     std::lock_guard lock(mutex_);
     add_->Bind(title, description).Step();
+    ++writes_;
     return static_cast<int>(sqlite3_last_insert_rowid(db_));
+  }
+
+  uint64_t Version() override {
+    std::lock_guard lock(mutex_);
+    // data_version moves when another connection (another process) commits; our own
+    // writes are counted here.
+    dataVersion_->Bind().Step();
+    uint64_t theirs = static_cast<uint64_t>(dataVersion_->Int(0));
+    dataVersion_->Bind();
+    return (theirs << 32) + writes_ + 1;
   }
 
   VoteResult Vote(int id, const std::string& voter, int vote) override {
@@ -121,6 +147,7 @@ class SqliteStorage : public Storage {
       }
       exists_->Bind();
       commit_->Bind().Step();
+      ++writes_;
       return result;
     } catch (...) {
       rollback_->Bind().Step();
@@ -131,13 +158,25 @@ class SqliteStorage : public Storage {
   void Clear() override {
     std::lock_guard lock(mutex_);
     Exec(db_, "DELETE FROM votes; DELETE FROM ideas; DELETE FROM sqlite_sequence WHERE name = 'ideas';");
+    ++writes_;
+    ++clears_;
+  }
+  void Fill(int count) override {
+    std::lock_guard lock(mutex_);
+    Statement fill(db_,
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO ideas (title, description, score) SELECT 'Idea ' || i, "
+                   "'Made by the load test to fill the box', abs(random() % 201) - 100 FROM n");
+    fill.Bind(count).Step();
+    ++writes_;
   }
   const char* Kind() const override { return "sqlite"; }
 
  private:
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
-  std::unique_ptr<Statement> list_, add_, exists_, addVote_, score_, begin_, commit_, rollback_;
+  uint64_t writes_ = 0;
+  std::unique_ptr<Statement> ranking_, get_, dataVersion_, add_, exists_, addVote_, score_, begin_, commit_, rollback_;
 };
 
 }  // namespace
