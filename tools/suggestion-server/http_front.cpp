@@ -8,6 +8,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -79,6 +80,10 @@ struct Conn {
   uint32_t events = 0;
   Clock::time_point deadline;
 };
+
+// Conn::events of a connection taken out of the epoll set (a hang-up while its worker runs
+// would otherwise be reported again and again).
+constexpr uint32_t kDetached = ~0u;
 
 // What a read or a write came to.
 enum class Io { Done, Again, Closed };
@@ -192,7 +197,11 @@ struct HttpFront::Loop {
         else if (fd == wake) TakeAnswers();
         else if (auto it = conns.find(fd); it != conns.end()) {
           Conn& c = *it->second;
-          if (c.state == State::Busy) continue;  // its worker answers first
+          if (c.state == State::Busy) {  // its worker answers first; until then, no more news of it
+            epoll_ctl(epoll, EPOLL_CTL_DEL, fd, nullptr);
+            c.events = kDetached;
+            continue;
+          }
           if ((events[i].events & (EPOLLERR | EPOLLHUP)) && !(events[i].events & EPOLLIN)) Close(c);
           else Drive(c);
         }
@@ -270,7 +279,7 @@ struct HttpFront::Loop {
     epoll_event ev{};
     ev.events = events;
     ev.data.fd = c.fd;
-    epoll_ctl(epoll, EPOLL_CTL_MOD, c.fd, &ev);
+    epoll_ctl(epoll, c.events == kDetached ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, c.fd, &ev);
     c.events = events;
   }
 
@@ -281,7 +290,7 @@ struct HttpFront::Loop {
   }
   void Close(Conn& c) {
     int fd = c.fd;
-    epoll_ctl(epoll, EPOLL_CTL_DEL, fd, nullptr);
+    if (c.events != kDetached) epoll_ctl(epoll, EPOLL_CTL_DEL, fd, nullptr);
     Free(c);
     conns.erase(fd);
   }
@@ -552,6 +561,12 @@ bool HttpFront::Start(std::string* error) {
   getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
   port_ = ntohs(addr.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port
                                            : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+  if (shared_->options.maxConnections <= 0) {
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    shared_->options.maxConnections =
+        static_cast<int>(std::clamp<rlim_t>(files.rlim_cur > 128 ? files.rlim_cur - 64 : 64, 64, 1000000));
+  }
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   int loops = options_.loops > 0 ? options_.loops : static_cast<int>(std::clamp(cores / 4, 1u, 4u));
   int workers = options_.workers > 0 ? options_.workers : static_cast<int>(std::clamp(cores, 4u, 16u));

@@ -31,7 +31,7 @@ struct FrontOptions {
   double requestSeconds = 5;
   double writeSeconds = 10;
   int connectionsPerClient = 8;  // 0: no limit
-  int maxConnections = 10000;
+  int maxConnections = 0;  // 0: what the process's file limit leaves room for
   int loops = 0;    // event-loop threads; 0: from the number of cores
   int workers = 0;  // threads answering requests; 0: from the number of cores
 };

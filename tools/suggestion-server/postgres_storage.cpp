@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <thread>
 #include <mutex>
 #include <utility>
@@ -59,8 +60,9 @@ constexpr Prepared kStatements[] = {
      "floor(random() * 201)::integer - 100 FROM generate_series(1, $1::integer) AS i"},
 };
 
-// The tables, the listing's index, and a trigger that tells every listening server process
-// when ideas change. Run under a lock, so that processes starting together take turns.
+// The tables, the listing's index, and triggers that tell every listening server process
+// each idea's new score ("id score") and when ideas go (""). Run under a lock, so that
+// processes starting together take turns.
 constexpr const char* kSchema =
     "SET client_min_messages = warning;"
     "BEGIN;"
@@ -71,9 +73,13 @@ constexpr const char* kSchema =
     "voter TEXT NOT NULL, vote INTEGER NOT NULL, PRIMARY KEY (idea_id, voter));"
     "CREATE INDEX IF NOT EXISTS ideas_by_score ON ideas (score DESC, id DESC);"
     "CREATE OR REPLACE FUNCTION ideas_changed() RETURNS trigger LANGUAGE plpgsql AS "
+    "$$ BEGIN PERFORM pg_notify('ideas_changed', NEW.id || ' ' || NEW.score); RETURN NULL; END $$;"
+    "CREATE OR REPLACE TRIGGER ideas_changed AFTER INSERT OR UPDATE ON ideas "
+    "FOR EACH ROW EXECUTE FUNCTION ideas_changed();"
+    "CREATE OR REPLACE FUNCTION ideas_emptied() RETURNS trigger LANGUAGE plpgsql AS "
     "$$ BEGIN PERFORM pg_notify('ideas_changed', ''); RETURN NULL; END $$;"
-    "CREATE OR REPLACE TRIGGER ideas_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON ideas "
-    "FOR EACH STATEMENT EXECUTE FUNCTION ideas_changed();"
+    "CREATE OR REPLACE TRIGGER ideas_emptied AFTER DELETE OR TRUNCATE ON ideas "
+    "FOR EACH STATEMENT EXECUTE FUNCTION ideas_emptied();"
     "COMMIT;";
 
 using Clock = std::chrono::steady_clock;
@@ -90,7 +96,7 @@ class PostgresStorage : public Storage {
     for (PGconn* conn : all_) Prepare(conn);
     listener_ = Connect();
     Check(PQexec(listener_, "LISTEN ideas_changed"), listener_);
-    listening_ = true;
+    Lose(true);
     listenThread_ = std::thread([this] { Listen(); });
   }
   ~PostgresStorage() override {
@@ -125,7 +131,7 @@ class PostgresStorage : public Storage {
   int Add(const std::string& title, const std::string& description) override {
     Lease lease(*this);
     Result r = Run(lease.c, "add", {title, description});
-    ++version_;
+    Mine(r.Int(0, 0));
     return r.Int(0, 0);
   }
 
@@ -144,7 +150,7 @@ class PostgresStorage : public Storage {
         }
       }
       Run(lease.c, "commit", {});
-      ++version_;
+      if (result == VoteResult::Counted) Mine(id);
       return result;
     } catch (...) {
       if (PQstatus(lease.c) == CONNECTION_OK) PQclear(PQexecPrepared(lease.c, "rollback", 0, nullptr, nullptr, nullptr, 0));
@@ -152,19 +158,36 @@ class PostgresStorage : public Storage {
     }
   }
 
-  uint64_t Version() override { return listening_.load() ? version_.load() : 0; }
+  bool Changes(std::vector<Ranked>* changed) override {
+    changed->clear();
+    std::lock_guard lock(changesMutex_);
+    if (!listening_ || lost_) {
+      changes_.clear();
+      lost_ = !listening_;
+      return false;
+    }
+    changed->swap(changes_);
+    return true;
+  }
 
   void Clear() override {
     Lease lease(*this);
     Run(lease.c, "clear", {});
-    ++version_;
     ++clears_;
   }
   void Fill(int count) override {
     Lease lease(*this);
-    Run(lease.c, "fill", {std::to_string(count)});
-    Check(PQexec(lease.c, "ANALYZE ideas"), lease.c);
-    ++version_;
+    // One notification for the lot, not one per idea.
+    Check(PQexec(lease.c, "BEGIN; ALTER TABLE ideas DISABLE TRIGGER ideas_changed"), lease.c);
+    try {
+      Run(lease.c, "fill", {std::to_string(count)});
+      Check(PQexec(lease.c, "ALTER TABLE ideas ENABLE TRIGGER ideas_changed; NOTIFY ideas_changed; COMMIT"), lease.c);
+    } catch (...) {
+      PQclear(PQexec(lease.c, "ROLLBACK"));
+      throw;
+    }
+    Check(PQexec(lease.c, "VACUUM ANALYZE ideas"), lease.c);
+    ++clears_;
   }
   const char* Kind() const override { return "postgres"; }
 
@@ -228,15 +251,15 @@ class PostgresStorage : public Storage {
     PGconn* c = nullptr;
   };
 
-  // Another process's change arrives as a notification; while this connection is down,
-  // Version() cannot be told (0).
+  // Each change arrives as a notification "id score" ("" when ideas went). While this
+  // connection is down changes cannot be told.
   void Listen() {
     auto lastAttempt = Clock::now();
     while (!stop_) {
       if (PQstatus(listener_) != CONNECTION_OK) {
-        listening_ = false;
-        if (Clock::now() - lastAttempt < std::chrono::milliseconds(500)) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Lose(false);
+        if (Clock::now() - lastAttempt < std::chrono::milliseconds(200)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
           continue;
         }
         lastAttempt = Clock::now();
@@ -245,20 +268,32 @@ class PostgresStorage : public Storage {
         PGresult* r = PQexec(listener_, "LISTEN ideas_changed");
         bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
-        if (!ok) continue;
-        ++version_;
-        listening_ = true;
+        if (ok) Lose(true);
+        continue;
       }
       pollfd p{PQsocket(listener_), POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
       if (!PQconsumeInput(listener_)) continue;  // the status says whether it was lost
-      bool changed = false;
+      std::lock_guard lock(changesMutex_);
       while (PGnotify* n = PQnotifies(listener_)) {
+        Ranked r;
+        if (std::sscanf(n->extra, "%d %d", &r.id, &r.score) == 2) changes_.push_back(r);
+        else lost_ = true;
         PQfreemem(n);
-        changed = true;
       }
-      if (changed) ++version_;
+      if (changes_.size() > 100000) lost_ = true;  // nobody asked for a long time
     }
+  }
+  // A change made here is told at once (its notification comes a moment later).
+  void Mine(int id) {
+    std::lock_guard lock(changesMutex_);
+    changes_.push_back({id, 0});
+  }
+  // What was told so far is not the whole story; `listening` says whether it is told again.
+  void Lose(bool listening) {
+    std::lock_guard lock(changesMutex_);
+    lost_ = true;
+    listening_ = listening;
   }
 
   static Result Check(PGresult* r, PGconn* c) {
@@ -289,8 +324,10 @@ class PostgresStorage : public Storage {
   std::vector<PGconn*> all_;
   PGconn* listener_ = nullptr;
   std::thread listenThread_;
-  std::atomic<bool> stop_{false}, listening_{false};
-  std::atomic<uint64_t> version_{1};
+  std::atomic<bool> stop_{false};
+  std::mutex changesMutex_;
+  std::vector<Ranked> changes_;
+  bool lost_ = true, listening_ = false;
 };
 
 }  // namespace

@@ -104,40 +104,91 @@ bool Server::Allow(const std::string& client) {
   return true;
 }
 
+void Server::Refetch() {
+  ranked_.clear();
+  scores_.clear();
+  for (const Ranked& r : storage_->Ranking(static_cast<int>(kKept))) {
+    ranked_.insert(r);
+    scores_[r.id] = r.score;
+  }
+  whole_ = ranked_.size() < kKept;
+  for (auto it = texts_.begin(); it != texts_.end();) it = scores_.count(it->first) ? std::next(it) : texts_.erase(it);
+  known_ = true;
+  listing_.clear();
+}
+
+void Server::Apply(const Ranked& change) {
+  if (!known_) return;
+  if (auto it = scores_.find(change.id); it != scores_.end()) {
+    if (it->second == change.score) return;
+    ranked_.erase({change.id, it->second});
+    scores_.erase(it);
+  }
+  listing_.clear();
+  // Only what ranks among the ideas held is known to be there: an idea that falls below the
+  // last one held leaves, one that rises above it comes in.
+  if (whole_ || ranked_.empty() || Better()(change, *ranked_.rbegin())) {
+    ranked_.insert(change);
+    scores_[change.id] = change.score;
+  } else {
+    texts_.erase(change.id);
+  }
+  if (ranked_.size() > kKept + 500) {
+    while (ranked_.size() > kKept) {
+      int id = ranked_.rbegin()->id;
+      scores_.erase(id);
+      texts_.erase(id);
+      ranked_.erase(std::prev(ranked_.end()));
+    }
+    whole_ = false;
+  }
+  if (!whole_ && ranked_.size() < static_cast<size_t>(kMaxListed)) known_ = false;
+}
+
 Answer Server::List() {
   std::lock_guard lock(listMutex_);
-  // The version is read before the ranking: a change made meanwhile shows next time.
-  const uint64_t version = storage_->Version();
-  if (storage_->Clears() != listedClears_) {
+  std::vector<Ranked> changes;
+  if (storage_->Clears() != knownClears_) {
+    knownClears_ = storage_->Clears();
     texts_.clear();
-    listedClears_ = storage_->Clears();
-    listedVersion_ = 0;
+    known_ = false;
   }
-  if (version != 0 && version == listedVersion_) return {200, listing_};
-  std::vector<Ranked> ranking = storage_->Ranking(kMaxListed);
+  if (!storage_->Changes(&changes)) known_ = false;
+  for (const Ranked& c : changes) touched_.insert(c.id);
+  if (!known_) {
+    touched_.clear();
+    Refetch();
+  } else if (!touched_.empty()) {
+    // Their scores as they are now, read after the writes that touched them (writes running
+    // side by side may be told in any order).
+    std::vector<int> ids(touched_.begin(), touched_.end());
+    touched_.clear();
+    std::vector<Idea> ideas = storage_->Get(ids);
+    for (const Idea& idea : ideas) {
+      texts_.try_emplace(idea.id, std::to_string(idea.id) + "<br>" + idea.title + "<br>" + idea.description + "<br>");
+      Apply({idea.id, idea.score});
+    }
+    if (ideas.size() != ids.size()) Refetch();  // some are gone
+  }
+  if (!listing_.empty()) return {200, listing_};
   std::vector<int> missing;
-  for (const Ranked& r : ranking)
-    if (!texts_.count(r.id)) missing.push_back(r.id);
+  int n = 0;
+  for (auto it = ranked_.begin(); it != ranked_.end() && n < kMaxListed; ++it, ++n)
+    if (!texts_.count(it->id)) missing.push_back(it->id);
   for (const Idea& idea : storage_->Get(missing))
     texts_[idea.id] = std::to_string(idea.id) + "<br>" + idea.title + "<br>" + idea.description + "<br>";
   std::string body = kHeader;
-  for (const Ranked& r : ranking) {
-    auto it = texts_.find(r.id);
-    if (it == texts_.end()) continue;  // gone meanwhile
-    std::string score = std::to_string(r.score);
-    if (body.size() + 8 + it->second.size() + score.size() > kMaxListingBytes) break;
+  n = 0;
+  for (auto it = ranked_.begin(); it != ranked_.end() && n < kMaxListed; ++it, ++n) {
+    auto text = texts_.find(it->id);
+    if (text == texts_.end()) continue;  // gone meanwhile
+    std::string score = std::to_string(it->score);
+    if (body.size() + 8 + text->second.size() + score.size() > kMaxListingBytes) break;
     body += "<br><br>";
-    body += it->second;
+    body += text->second;
     body += score;
   }
-  if (texts_.size() > 4 * static_cast<size_t>(kMaxListed)) {  // keep only what is listed now
-    std::unordered_map<int, std::string> kept;
-    for (const Ranked& r : ranking)
-      if (auto it = texts_.find(r.id); it != texts_.end()) kept.insert(std::move(*it));
-    texts_.swap(kept);
-  }
   listing_ = body;
-  listedVersion_ = version;
   return {200, std::move(body)};
 }
 

@@ -18,8 +18,8 @@
 // The query is read as sent: pairs split at '&', each at its first '=' (a value may hold
 // '='), then percent-decoded; a pair without '=' or with a broken escape is answered 400.
 // The listing holds the best kMaxListed ideas (best score first, equal scores newest
-// first), no more than kMaxListingBytes: what the game reads. It is built again only when
-// the box has changed.
+// first), no more than kMaxListingBytes: what the game reads. The ranking is kept in
+// memory and follows every change, made here or by another process on the same database.
 //
 // It serves HTTPS with the certificate and key given; plain HTTP only on a loopback address.
 // The connections themselves are handled by HttpFront (http_front.h).
@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,13 +99,28 @@ class Server {
   std::unique_ptr<HttpFront> http_;
   int port_ = 0;
 
-  // The last listing built, for the storage version it showed, and the fixed part of each
-  // idea listed lately ("id<br>title<br>description<br>": only scores change).
-  std::mutex listMutex_;
-  uint64_t listedVersion_ = 0, listedClears_ = 0;
-  std::string listing_;
-  std::unordered_map<int, std::string> texts_;
+  // The best ideas as this process knows them, kept up to date from its own writes and the
+  // storage's news of others' (see Storage::Changes), so that a listing reads the database
+  // only for what it has not seen. `ranked` holds exactly the best ideas of the box (all of
+  // them when `whole`), best first; it is read again when it may no longer be.
+  struct Better {
+    bool operator()(const Ranked& a, const Ranked& b) const {
+      return a.score != b.score ? a.score > b.score : a.id > b.id;
+    }
+  };
+  static constexpr size_t kKept = kMaxListed + 500;
+  void Refetch();
+  void Apply(const Ranked& change);
 
+  std::mutex listMutex_;
+  bool known_ = false, whole_ = false;
+  uint64_t knownClears_ = 0;
+  std::set<Ranked, Better> ranked_;
+  std::unordered_map<int, int> scores_;
+  std::set<int> touched_;
+  // "id<br>title<br>description<br>" of the ideas in ranked_ (only scores ever change).
+  std::unordered_map<int, std::string> texts_;
+  std::string listing_;  // empty: to be written again
   struct Bucket {
     double tokens = 0;
     std::chrono::steady_clock::time_point at;

@@ -116,18 +116,23 @@ class SqliteStorage : public Storage {
   int Add(const std::string& title, const std::string& description) override {
     std::lock_guard lock(mutex_);
     add_->Bind(title, description).Step();
-    ++writes_;
-    return static_cast<int>(sqlite3_last_insert_rowid(db_));
+    const int id = static_cast<int>(sqlite3_last_insert_rowid(db_));
+    mine_.push_back({id, 0});
+    return id;
   }
 
-  uint64_t Version() override {
+  bool Changes(std::vector<Ranked>* changed) override {
     std::lock_guard lock(mutex_);
-    // data_version moves when another connection (another process) commits; our own
-    // writes are counted here.
+    changed->swap(mine_);
+    mine_.clear();
+    // data_version moves when another connection (another process) commits, not for ours.
     dataVersion_->Bind().Step();
-    uint64_t theirs = static_cast<uint64_t>(dataVersion_->Int(0));
+    const int version = dataVersion_->Int(0);
     dataVersion_->Bind();
-    return (theirs << 32) + writes_ + 1;
+    const bool same = seen_ && version == lastDataVersion_;
+    seen_ = true;
+    lastDataVersion_ = version;
+    return same;
   }
 
   VoteResult Vote(int id, const std::string& voter, int vote) override {
@@ -147,7 +152,7 @@ class SqliteStorage : public Storage {
       }
       exists_->Bind();
       commit_->Bind().Step();
-      ++writes_;
+      if (result == VoteResult::Counted) mine_.push_back({id, 0});
       return result;
     } catch (...) {
       rollback_->Bind().Step();
@@ -158,7 +163,6 @@ class SqliteStorage : public Storage {
   void Clear() override {
     std::lock_guard lock(mutex_);
     Exec(db_, "DELETE FROM votes; DELETE FROM ideas; DELETE FROM sqlite_sequence WHERE name = 'ideas';");
-    ++writes_;
     ++clears_;
   }
   void Fill(int count) override {
@@ -168,14 +172,16 @@ class SqliteStorage : public Storage {
                    "INSERT INTO ideas (title, description, score) SELECT 'Idea ' || i, "
                    "'Made by the load test to fill the box', abs(random() % 201) - 100 FROM n");
     fill.Bind(count).Step();
-    ++writes_;
+    ++clears_;
   }
   const char* Kind() const override { return "sqlite"; }
 
  private:
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
-  uint64_t writes_ = 0;
+  std::vector<Ranked> mine_;  // changed through this connection, for Changes()
+  bool seen_ = false;
+  int lastDataVersion_ = 0;
   std::unique_ptr<Statement> ranking_, get_, dataVersion_, add_, exists_, addVote_, score_, begin_, commit_, rollback_;
 };
 

@@ -46,16 +46,18 @@ class Storage {
   // Returns the new idea's id.
   virtual int Add(const std::string& title, const std::string& description) = 0;
   virtual VoteResult Vote(int id, const std::string& voter, int vote) = 0;
-  // Changes whenever an idea is added or a score changes, by this process or by another on
-  // the same database; 0 when that cannot be told right now.
-  virtual uint64_t Version() = 0;
+  // What changed since the last call, through this storage or another process on the same
+  // database: each idea added or voted on (with its score then, when known). False when that
+  // cannot be told (the first call, a lost connection, another process's changes on SQLite,
+  // ideas removed): then everything must be read again.
+  virtual bool Changes(std::vector<Ranked>* changed) = 0;
   // Tests and the load test: forget everything / add `count` generated ideas with scores
   // from -100 to 100.
   virtual void Clear() = 0;
   virtual void Fill(int count) = 0;
   virtual const char* Kind() const = 0;
 
-  // How many times Clear ran here (ids start again at 1 after it).
+  // How many times Clear or Fill ran here (what was read of the box is to be forgotten).
   uint64_t Clears() const { return clears_.load(); }
   // Ranking and Get together: at most `limit` whole ideas in listing order.
   std::vector<Idea> List(int limit = 1 << 30);
