@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "suggestion_fixture.h"
@@ -322,6 +323,28 @@ TEST(PostgresOutage, AnswersUnavailableWhileTheDatabaseIsDownAndNothingFailsAfte
   }
   EXPECT_EQ(server.storage().Get({1}).at(0).score, 1);
   server.Stop();
+}
+
+TEST_F(ServerAnswers, TheListingFollowsEveryChangeAsTheStorageWouldListIt) {
+  // More ideas than the server keeps ranked in memory, and votes that move old ones in and
+  // ranked ones out, compared after each round with the ranking read from the storage.
+  std::mt19937 rng(7);
+  auto expected = [&] {
+    std::string body = Server::kHeader;
+    for (const Idea& idea : server->storage().List(Server::kMaxListed))
+      body += "<br><br>" + std::to_string(idea.id) + "<br>" + idea.title + "<br>" + idea.description + "<br>" +
+              std::to_string(idea.score);
+    return body;
+  };
+  int ideas = 0, voter = 0;
+  for (int round = 0; round < 12; ++round) {
+    for (int i = 0; i < 250; ++i) Submit("Idea " + std::to_string(++ideas), "text");
+    for (int i = 0; i < 300; ++i) {
+      int id = 1 + static_cast<int>(rng() % static_cast<unsigned>(ideas));
+      Get({{"id", std::to_string(id)}, {"vote", rng() % 2 ? "1" : "-1"}}, "10.9.0." + std::to_string(++voter % 200));
+    }
+    ASSERT_EQ(Get({}).body, expected()) << "round " << round;
+  }
 }
 
 TEST(ServerRateLimit, SlowsDownOneAddressAndNotTheOthers) {

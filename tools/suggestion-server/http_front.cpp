@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -96,7 +97,6 @@ struct HttpFront::Shared {
   FrontOptions options;
   HttpHandler handler;
   SSL_CTX* tls = nullptr;
-  std::atomic<int>* open = nullptr;
   std::atomic<bool> stopping{false};
 
   std::mutex jobsMutex;
@@ -121,7 +121,6 @@ struct HttpFront::Shared {
     }
     ++n;
     ++total;
-    open->store(total);
     return true;
   }
   void Release(const std::string& key) {
@@ -129,7 +128,6 @@ struct HttpFront::Shared {
     auto it = perClient.find(key);
     if (it != perClient.end() && --it->second <= 0) perClient.erase(it);
     --total;
-    open->store(total);
   }
   void Push(Job job) {
     {
@@ -518,7 +516,6 @@ HttpFront::HttpFront(FrontOptions options, HttpHandler handler)
     : options_(std::move(options)), shared_(std::make_shared<Shared>()) {
   shared_->options = options_;
   shared_->handler = std::move(handler);
-  shared_->open = &open_;
 }
 
 HttpFront::~HttpFront() { Stop(); }

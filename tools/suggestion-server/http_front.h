@@ -15,7 +15,6 @@
 // Only GET is served (405 otherwise). Every answer is text/plain; charset=utf-8 with
 // X-Content-Type-Options: nosniff and the status's own reason phrase.
 #pragma once
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,8 +66,6 @@ class HttpFront {
   bool Start(std::string* error);
   void Stop();
   int port() const { return port_; }
-  // Connections open right now (tests).
-  int connections() const { return open_.load(); }
 
   struct Loop;
   struct Shared;
@@ -78,7 +75,6 @@ class HttpFront {
   std::shared_ptr<Shared> shared_;
   std::vector<std::unique_ptr<Loop>> loops_;
   std::vector<std::thread> threads_;
-  std::atomic<int> open_{0};
   int port_ = 0;
   int listenFd_ = -1;
 };

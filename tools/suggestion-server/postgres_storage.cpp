@@ -50,7 +50,7 @@ constexpr Prepared kStatements[] = {
      "INSERT INTO votes (idea_id, voter, vote) VALUES ($1::integer, $2, $3::integer) ON CONFLICT DO NOTHING"},
     {"score",
      "UPDATE ideas SET score = GREATEST(-2147483648, LEAST(2147483647, score::bigint + $1::integer))::integer "
-     "WHERE id = $2::integer"},
+     "WHERE id = $2::integer RETURNING score"},
     {"begin", "BEGIN"},
     {"commit", "COMMIT"},
     {"rollback", "ROLLBACK"},
@@ -131,7 +131,7 @@ class PostgresStorage : public Storage {
   int Add(const std::string& title, const std::string& description) override {
     Lease lease(*this);
     Result r = Run(lease.c, "add", {title, description});
-    Mine(r.Int(0, 0));
+    Mine({r.Int(0, 0), title, description, 0});
     return r.Int(0, 0);
   }
 
@@ -141,16 +141,17 @@ class PostgresStorage : public Storage {
     Run(lease.c, "begin", {});
     try {
       VoteResult result = VoteResult::NoSuchIdea;
+      int score = 0;
       if (Run(lease.c, "exists", {ids}).rows() == 1) {
         if (Run(lease.c, "add_vote", {ids, voter, votes}).Affected() == 1) {
-          Run(lease.c, "score", {votes, ids});
+          score = Run(lease.c, "score", {votes, ids}).Int(0, 0);
           result = VoteResult::Counted;
         } else {
           result = VoteResult::AlreadyVoted;
         }
       }
       Run(lease.c, "commit", {});
-      if (result == VoteResult::Counted) Mine(id);
+      if (result == VoteResult::Counted) Mine({id, "", "", score});
       return result;
     } catch (...) {
       if (PQstatus(lease.c) == CONNECTION_OK) PQclear(PQexecPrepared(lease.c, "rollback", 0, nullptr, nullptr, nullptr, 0));
@@ -158,7 +159,7 @@ class PostgresStorage : public Storage {
     }
   }
 
-  bool Changes(std::vector<Ranked>* changed) override {
+  bool Changes(std::vector<Idea>* changed) override {
     changed->clear();
     std::lock_guard lock(changesMutex_);
     if (!listening_ || lost_) {
@@ -276,18 +277,19 @@ class PostgresStorage : public Storage {
       if (!PQconsumeInput(listener_)) continue;  // the status says whether it was lost
       std::lock_guard lock(changesMutex_);
       while (PGnotify* n = PQnotifies(listener_)) {
-        Ranked r;
-        if (std::sscanf(n->extra, "%d %d", &r.id, &r.score) == 2) changes_.push_back(r);
+        Idea r;
+        if (std::sscanf(n->extra, "%d %d", &r.id, &r.score) == 2) changes_.push_back(std::move(r));
         else lost_ = true;
         PQfreemem(n);
       }
       if (changes_.size() > 100000) lost_ = true;  // nobody asked for a long time
     }
   }
-  // A change made here is told at once (its notification comes a moment later).
-  void Mine(int id) {
+  // A change made here is told at once. Its notification comes a moment later, in the order
+  // of the commits, which settles two votes here on one idea told the other way round.
+  void Mine(Idea change) {
     std::lock_guard lock(changesMutex_);
-    changes_.push_back({id, 0});
+    changes_.push_back(std::move(change));
   }
   // What was told so far is not the whole story; `listening` says whether it is told again.
   void Lose(bool listening) {
@@ -326,7 +328,7 @@ class PostgresStorage : public Storage {
   std::thread listenThread_;
   std::atomic<bool> stop_{false};
   std::mutex changesMutex_;
-  std::vector<Ranked> changes_;
+  std::vector<Idea> changes_;
   bool lost_ = true, listening_ = false;
 };
 

@@ -104,6 +104,10 @@ bool Server::Allow(const std::string& client) {
   return true;
 }
 
+std::string Server::Text(const Idea& idea) {
+  return std::to_string(idea.id) + "<br>" + idea.title + "<br>" + idea.description + "<br>";
+}
+
 void Server::Refetch() {
   ranked_.clear();
   scores_.clear();
@@ -147,36 +151,26 @@ void Server::Apply(const Ranked& change) {
 
 Answer Server::List() {
   std::lock_guard lock(listMutex_);
-  std::vector<Ranked> changes;
+  std::vector<Idea> changes;
   if (storage_->Clears() != knownClears_) {
     knownClears_ = storage_->Clears();
     texts_.clear();
     known_ = false;
   }
   if (!storage_->Changes(&changes)) known_ = false;
-  for (const Ranked& c : changes) touched_.insert(c.id);
-  if (!known_) {
-    touched_.clear();
-    Refetch();
-  } else if (!touched_.empty()) {
-    // Their scores as they are now, read after the writes that touched them (writes running
-    // side by side may be told in any order).
-    std::vector<int> ids(touched_.begin(), touched_.end());
-    touched_.clear();
-    std::vector<Idea> ideas = storage_->Get(ids);
-    for (const Idea& idea : ideas) {
-      texts_.try_emplace(idea.id, std::to_string(idea.id) + "<br>" + idea.title + "<br>" + idea.description + "<br>");
-      Apply({idea.id, idea.score});
-    }
-    if (ideas.size() != ids.size()) Refetch();  // some are gone
+  // Read again, the ranking holds the changes told so far, and newer scores than theirs.
+  const bool fresh = !known_;
+  if (fresh) Refetch();
+  for (const Idea& c : changes) {
+    if (!fresh) Apply({c.id, c.score});
+    if (!c.title.empty() && scores_.count(c.id)) texts_.try_emplace(c.id, Text(c));
   }
   if (!listing_.empty()) return {200, listing_};
   std::vector<int> missing;
   int n = 0;
   for (auto it = ranked_.begin(); it != ranked_.end() && n < kMaxListed; ++it, ++n)
     if (!texts_.count(it->id)) missing.push_back(it->id);
-  for (const Idea& idea : storage_->Get(missing))
-    texts_[idea.id] = std::to_string(idea.id) + "<br>" + idea.title + "<br>" + idea.description + "<br>";
+  for (const Idea& idea : storage_->Get(missing)) texts_[idea.id] = Text(idea);
   std::string body = kHeader;
   n = 0;
   for (auto it = ranked_.begin(); it != ranked_.end() && n < kMaxListed; ++it, ++n) {
@@ -246,8 +240,6 @@ Answer Server::HandleTarget(const std::string& target, const std::string& client
   }
   return Handle(query, client);
 }
-
-int Server::connections() const { return http_ ? http_->connections() : 0; }
 
 Answer Server::Handle(const std::multimap<std::string, std::string>& query, const std::string& client) {
   if (!Allow(client)) return {429, "Too many requests: try again in a minute", "Retry-After: 60\r\n"};

@@ -77,8 +77,6 @@ class Server {
   Answer Handle(const std::multimap<std::string, std::string>& query, const std::string& client);
   // The same for a request target as sent ("/suggestion_box.php?id=1&vote=1").
   Answer HandleTarget(const std::string& target, const std::string& client);
-  // Open connections (tests).
-  int connections() const;
 
   // Splits a raw query into its pairs, percent-decoded; false with `error` set when a pair
   // has no '=', an empty name or a broken percent escape.
@@ -109,6 +107,7 @@ class Server {
     }
   };
   static constexpr size_t kKept = kMaxListed + 500;
+  static std::string Text(const Idea& idea);  // the fixed part of its place in the listing
   void Refetch();
   void Apply(const Ranked& change);
 
@@ -117,7 +116,6 @@ class Server {
   uint64_t knownClears_ = 0;
   std::set<Ranked, Better> ranked_;
   std::unordered_map<int, int> scores_;
-  std::set<int> touched_;
   // "id<br>title<br>description<br>" of the ideas in ranked_ (only scores ever change).
   std::unordered_map<int, std::string> texts_;
   std::string listing_;  // empty: to be written again

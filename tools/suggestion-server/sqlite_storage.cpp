@@ -83,7 +83,7 @@ class SqliteStorage : public Storage {
     exists_ = std::make_unique<Statement>(db_, "SELECT 1 FROM ideas WHERE id = ?");
     addVote_ = std::make_unique<Statement>(db_, "INSERT OR IGNORE INTO votes (idea_id, voter, vote) VALUES (?, ?, ?)");
     score_ = std::make_unique<Statement>(
-        db_, "UPDATE ideas SET score = MAX(-2147483648, MIN(2147483647, score + ?)) WHERE id = ?");
+        db_, "UPDATE ideas SET score = MAX(-2147483648, MIN(2147483647, score + ?)) WHERE id = ? RETURNING score");
     begin_ = std::make_unique<Statement>(db_, "BEGIN IMMEDIATE");
     commit_ = std::make_unique<Statement>(db_, "COMMIT");
     rollback_ = std::make_unique<Statement>(db_, "ROLLBACK");
@@ -117,11 +117,11 @@ class SqliteStorage : public Storage {
     std::lock_guard lock(mutex_);
     add_->Bind(title, description).Step();
     const int id = static_cast<int>(sqlite3_last_insert_rowid(db_));
-    mine_.push_back({id, 0});
+    mine_.push_back({id, title, description, 0});
     return id;
   }
 
-  bool Changes(std::vector<Ranked>* changed) override {
+  bool Changes(std::vector<Idea>* changed) override {
     std::lock_guard lock(mutex_);
     changed->swap(mine_);
     mine_.clear();
@@ -144,7 +144,8 @@ class SqliteStorage : public Storage {
         exists_->Bind();  // let go of the read
         addVote_->Bind(id, voter, vote).Step();
         if (sqlite3_changes(db_) == 1) {
-          score_->Bind(vote, id).Step();
+          if (score_->Bind(vote, id).Step()) mine_.push_back({id, "", "", score_->Int(0)});
+          score_->Bind();
           result = VoteResult::Counted;
         } else {
           result = VoteResult::AlreadyVoted;
@@ -152,7 +153,6 @@ class SqliteStorage : public Storage {
       }
       exists_->Bind();
       commit_->Bind().Step();
-      if (result == VoteResult::Counted) mine_.push_back({id, 0});
       return result;
     } catch (...) {
       rollback_->Bind().Step();
@@ -179,7 +179,7 @@ class SqliteStorage : public Storage {
  private:
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
-  std::vector<Ranked> mine_;  // changed through this connection, for Changes()
+  std::vector<Idea> mine_;  // changed through this connection, for Changes()
   bool seen_ = false;
   int lastDataVersion_ = 0;
   std::unique_ptr<Statement> ranking_, get_, dataVersion_, add_, exists_, addVote_, score_, begin_, commit_, rollback_;

@@ -47,10 +47,11 @@ class Storage {
   virtual int Add(const std::string& title, const std::string& description) = 0;
   virtual VoteResult Vote(int id, const std::string& voter, int vote) = 0;
   // What changed since the last call, through this storage or another process on the same
-  // database: each idea added or voted on (with its score then, when known). False when that
-  // cannot be told (the first call, a lost connection, another process's changes on SQLite,
-  // ideas removed): then everything must be read again.
-  virtual bool Changes(std::vector<Ranked>* changed) = 0;
+  // database, in the order the changes were made: each idea added or voted on, with its score
+  // then, and its title and description when it was added here (empty otherwise). False when
+  // that cannot be told (the first call, a lost connection, another process's changes on
+  // SQLite, ideas removed): then everything must be read again.
+  virtual bool Changes(std::vector<Idea>* changed) = 0;
   // Tests and the load test: forget everything / add `count` generated ideas with scores
   // from -100 to 100.
   virtual void Clear() = 0;
