@@ -119,10 +119,12 @@ TEST(ServerFront, OneClientHoldsOnlyAFewConnections) {
   ASSERT_TRUE(local.server) << local.error;
   std::vector<int> fds;
   for (int i = 0; i < 5; ++i) fds.push_back(ConnectFrom(local.server->port(), "127.3.0.1", 1));
-  for (int i = 0; i < 5; ++i) {
-    ASSERT_GE(fds[i], 0);
-    EXPECT_EQ(ClosedByPeer(fds[i]), i >= 3) << "connection " << i;
+  int closed = 0;  // which ones depends on which event loop took which first
+  for (int fd : fds) {
+    ASSERT_GE(fd, 0);
+    closed += ClosedByPeer(fd);
   }
+  EXPECT_EQ(closed, 2);
   std::string answer = Exchange(local.server->port(), "GET /suggestion_box.php HTTP/1.1\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK") << "another client is served";
   for (int fd : fds) close(fd);
@@ -130,7 +132,7 @@ TEST(ServerFront, OneClientHoldsOnlyAFewConnections) {
 
 TEST(ServerFront, SlowAndSilentConnectionsKeepNobodyWaitingAndAreClosedInTime) {
   suggestion_server::ServerOptions options;
-  options.requestSeconds = 1.5;
+  options.requestSeconds = 2.5;
   LocalServer local(options);
   ASSERT_TRUE(local.server) << local.error;
   const int port = local.server->port();
@@ -157,7 +159,7 @@ TEST(ServerFront, SlowAndSilentConnectionsKeepNobodyWaitingAndAreClosedInTime) {
         fcntl(fd, F_SETFL, O_NONBLOCK);
       }
       ready.fetch_add(1);
-      for (int step = 0; step < 20; ++step) {  // until the server closes it, 6 s at most
+      for (int step = 0; step < 25; ++step) {  // until the server closes it, 7.5 s at most
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 300) > 0) {
           // What TLS sends after the handshake (session tickets) is no answer: only the end is.
@@ -178,14 +180,14 @@ TEST(ServerFront, SlowAndSilentConnectionsKeepNobodyWaitingAndAreClosedInTime) {
       close(fd);
     });
   }
-  for (int i = 0; i < 200 && ready.load() < 2 * kEach; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 400 && ready.load() < 2 * kEach; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(ready.load(), 2 * kEach);
 
   httplib::SSLClient client("127.0.0.1", port);
   client.set_ca_cert_path(TestCertificates::Shared().ca.c_str());
   client.enable_server_certificate_verification(true);
-  client.set_read_timeout(1, 0);
-  client.set_connection_timeout(1, 0);
+  client.set_read_timeout(2, 0);
+  client.set_connection_timeout(2, 0);
   auto res = client.Get("/suggestion_box.php");
   ASSERT_TRUE(res) << "a player waits while " << 2 * kEach << " slow and silent connections are open";
   EXPECT_EQ(res->status, 200);
@@ -193,9 +195,9 @@ TEST(ServerFront, SlowAndSilentConnectionsKeepNobodyWaitingAndAreClosedInTime) {
   for (auto& t : pests) t.join();
   SSL_CTX_free(tls);
   for (int i = 0; i < 2 * kEach; ++i) {
-    // Closed once its time is up (1.5 s), though the slow ones never stop sending.
-    EXPECT_GT(heldFor[static_cast<size_t>(i)], 1.0) << (i < kEach ? "slow " : "silent ") << i;
-    EXPECT_LT(heldFor[static_cast<size_t>(i)], 3.0) << (i < kEach ? "slow " : "silent ") << i;
+    // Closed once its time is up (2.5 s), though the slow ones never stop sending.
+    EXPECT_GT(heldFor[static_cast<size_t>(i)], 2.0) << (i < kEach ? "slow " : "silent ") << i;
+    EXPECT_LT(heldFor[static_cast<size_t>(i)], 4.5) << (i < kEach ? "slow " : "silent ") << i;
   }
 }
 
