@@ -88,18 +88,18 @@ TEST_P(StorageTest, TwoServerProcessesOnOneDatabaseActAsOne) {
   ServerOptions options;
   options.requestsPerMinute = 0;
   Server one(std::move(storage), options), two(std::move(other), options);
-  EXPECT_EQ(one.Handle({}, "10.0.0.1").body, Server::kHeader);  // one's listing is now built
+  EXPECT_EQ(one.Handle({}, "10.0.0.1").Body(), Server::kHeader);  // one's listing is now built
   ASSERT_EQ(two.Handle({{"suggestion", "'Shared'"}, {"description", "'idea'"}}, "10.0.0.1").status, 200);
-  EXPECT_EQ(one.Handle({{"id", "1"}, {"vote", "1"}}, "10.0.0.9").body, "Voted");
-  EXPECT_EQ(two.Handle({{"id", "1"}, {"vote", "1"}}, "10.0.0.9").body, "Already voted");
-  EXPECT_EQ(two.Handle({{"id", "1"}, {"vote", "1"}}, "10.0.0.8").body, "Voted");
+  EXPECT_EQ(one.Handle({{"id", "1"}, {"vote", "1"}}, "10.0.0.9").Body(), "Voted");
+  EXPECT_EQ(two.Handle({{"id", "1"}, {"vote", "1"}}, "10.0.0.9").Body(), "Already voted");
+  EXPECT_EQ(two.Handle({{"id", "1"}, {"vote", "1"}}, "10.0.0.8").Body(), "Voted");
   // The other process learns of changes as they are made (PostgreSQL tells it a moment later).
   const std::string expected = std::string(Server::kHeader) + "<br><br>1<br>Shared<br>idea<br>2";
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (one.Handle({}, "10.0.0.1").body != expected && std::chrono::steady_clock::now() < until)
+  while (one.Handle({}, "10.0.0.1").Body() != expected && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(one.Handle({}, "10.0.0.1").body, expected);
-  EXPECT_EQ(two.Handle({}, "10.0.0.1").body, expected);
+  EXPECT_EQ(one.Handle({}, "10.0.0.1").Body(), expected);
+  EXPECT_EQ(two.Handle({}, "10.0.0.1").Body(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, StorageTest, ::testing::Values("sqlite", "postgres"),
@@ -159,7 +159,7 @@ struct ServerAnswers : ::testing::Test {
 
 TEST_F(ServerAnswers, StripsTheQuotesAndListsTheIdea) {
   EXPECT_EQ(Submit("It's mine", "'quoted' inside").status, 200);
-  EXPECT_EQ(Get({}).body, std::string(Server::kHeader) + "<br><br>1<br>It's mine<br>'quoted' inside<br>0");
+  EXPECT_EQ(Get({}).Body(), std::string(Server::kHeader) + "<br><br>1<br>It's mine<br>'quoted' inside<br>0");
 }
 
 TEST_F(ServerAnswers, RefusesWhatTheListingCouldNotCarry) {
@@ -186,15 +186,15 @@ TEST_F(ServerAnswers, RefusesWhatTheListingCouldNotCarry) {
   for (const Case& c : cases) {
     Answer a = Submit(c.title, c.description);
     EXPECT_EQ(a.status, c.status) << c.title.substr(0, 20) << " / " << c.description.substr(0, 20);
-    EXPECT_NE(a.body.find(c.reason), std::string::npos) << a.body;
+    EXPECT_NE(a.Body().find(c.reason), std::string::npos) << a.Body();
   }
   EXPECT_EQ(server->storage().List().size(), 1u);
 }
 
 TEST_F(ServerAnswers, TakesExactlyTheThreeRequests) {
   Submit("Idea", "text");
-  EXPECT_EQ(Get({{"id", "1"}, {"vote", "1"}}).body, "Voted");
-  EXPECT_EQ(Get({{"id", "1"}, {"vote", "1"}}).body, "Already voted");
+  EXPECT_EQ(Get({{"id", "1"}, {"vote", "1"}}).Body(), "Voted");
+  EXPECT_EQ(Get({{"id", "1"}, {"vote", "1"}}).Body(), "Already voted");
   EXPECT_EQ(Get({{"id", "1"}, {"vote", "-1"}}, "10.1.1.1").status, 200);
   EXPECT_EQ(Get({{"id", "9"}, {"vote", "1"}}).status, 404);
   for (auto bad : std::vector<std::multimap<std::string, std::string>>{
@@ -229,7 +229,7 @@ TEST_F(ServerAnswers, ReadsTheQueryAsSentSplittingEachPairAtItsFirstEquals) {
   };
   for (const Case& c : cases) {
     Answer a = server->HandleTarget(std::string("/suggestion_box.php") + c.query, "127.0.0.1");
-    EXPECT_EQ(a.status, c.status) << c.query << ": " << a.body;
+    EXPECT_EQ(a.status, c.status) << c.query << ": " << a.Body();
   }
   std::vector<Idea> ideas = server->storage().List();
   ASSERT_EQ(ideas.size(), 7u);
@@ -251,7 +251,7 @@ TEST_F(ServerAnswers, ListsWhatTheGameReadsBestFirst) {
   // 2,100 ideas: the best 2,000 are listed, equal scores newest first.
   for (int i = 1; i <= 2100; ++i) server->storage().Add("Idea " + std::to_string(i), "text");
   EXPECT_EQ(Get({{"id", "1"}, {"vote", "1"}}).status, 200);
-  std::string body = Get({}).body;
+  std::string body = Get({}).Body();
   EXPECT_EQ(count(body), Server::kMaxListed);
   EXPECT_EQ(body.substr(0, body.find("<br><br>2100<br>")),
             std::string(Server::kHeader) + "<br><br>1<br>Idea 1<br>text<br>1");
@@ -264,7 +264,7 @@ TEST_F(ServerAnswers, ListsWhatTheGameReadsBestFirst) {
   for (int i = 0; i < Server::kMaxTitleCharacters; ++i) title += "😀";
   for (int i = 0; i < Server::kMaxDescriptionCharacters; ++i) description += "🎉";
   for (int i = 0; i < 1800; ++i) server->storage().Add(title, description);
-  body = Get({}).body;
+  body = Get({}).Body();
   EXPECT_LE(body.size(), Server::kMaxListingBytes);
   EXPECT_GT(count(body), 1700);
   std::vector<SuggestionData> read = SuggestionBox::ParseListing(body);
@@ -343,7 +343,7 @@ TEST_F(ServerAnswers, TheListingFollowsEveryChangeAsTheStorageWouldListIt) {
       int id = 1 + static_cast<int>(rng() % static_cast<unsigned>(ideas));
       Get({{"id", std::to_string(id)}, {"vote", rng() % 2 ? "1" : "-1"}}, "10.9.0." + std::to_string(++voter % 200));
     }
-    ASSERT_EQ(Get({}).body, expected()) << "round " << round;
+    ASSERT_EQ(Get({}).Body(), expected()) << "round " << round;
   }
 }
 

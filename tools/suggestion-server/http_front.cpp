@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -75,6 +76,7 @@ struct Conn {
   std::string client, key;
   State state = State::Reading;
   std::string in, out;
+  std::shared_ptr<const std::string> shared;  // sent after `out`
   size_t outAt = 0;
   bool closeAfter = false;
   size_t drained = 0;
@@ -313,11 +315,14 @@ struct HttpFront::Loop {
     }
   }
 
+  // Sends `out`, then `shared` (outAt counts through both).
   Io Send(Conn& c, uint32_t* want) {
     *want = EPOLLOUT;
-    while (c.outAt < c.out.size()) {
-      const char* p = c.out.data() + c.outAt;
-      size_t left = c.out.size() - c.outAt;
+    const size_t total = c.out.size() + (c.shared ? c.shared->size() : 0);
+    while (c.outAt < total) {
+      const bool head = c.outAt < c.out.size();
+      const char* p = head ? c.out.data() + c.outAt : c.shared->data() + (c.outAt - c.out.size());
+      size_t left = head ? c.out.size() - c.outAt : total - c.outAt;
       if (c.ssl) {
         ERR_clear_error();
         int n = SSL_write(c.ssl, p, static_cast<int>(std::min<size_t>(left, 1 << 20)));
@@ -372,6 +377,7 @@ struct HttpFront::Loop {
           if (io == Io::Closed) return Close(c);
           if (io == Io::Again) return Want(c, want);
           c.out.clear();
+          c.shared.reset();
           c.outAt = 0;
           if (c.closeAfter) {
             // Let the answer reach the peer before the socket goes: what it still sends is
@@ -407,8 +413,9 @@ struct HttpFront::Loop {
     c.out = "HTTP/1.1 " + std::to_string(a.status) + " " + ReasonPhrase(a.status) +
             "\r\nContent-Type: text/plain; charset=utf-8\r\nX-Content-Type-Options: nosniff\r\n"
             "Cache-Control: no-store\r\nContent-Length: " +
-            std::to_string(a.body.size()) + "\r\n" + (close ? "Connection: close\r\n" : "") + a.headers + "\r\n";
-    c.out += a.body;
+            std::to_string(a.Body().size()) + "\r\n" + (close ? "Connection: close\r\n" : "") + a.headers + "\r\n";
+    if (!a.shared) c.out += a.body;
+    c.shared = a.shared;
     c.outAt = 0;
     c.state = State::Writing;
     c.deadline = Clock::now() + Seconds(shared.options.writeSeconds);

@@ -38,10 +38,16 @@ struct FrontOptions {
 struct HttpAnswer {
   HttpAnswer(int status = 200, std::string body = {}, std::string headers = {})
       : status(status), body(std::move(body)), headers(std::move(headers)) {}
+  // A large body shared with other answers (the listing): no copy of it per connection, so
+  // clients that read slowly cost no more memory than the others.
+  HttpAnswer(int status, std::shared_ptr<const std::string> shared) : status(status), shared(std::move(shared)) {}
   int status;
   std::string body;
+  std::shared_ptr<const std::string> shared;  // the body instead, when set
   // Extra header lines, each ending in "\r\n".
   std::string headers;
+
+  const std::string& Body() const { return shared ? *shared : body; }
 };
 
 // What a GET asks for: its raw target (path and query, as sent) and the client's address.

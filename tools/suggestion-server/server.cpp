@@ -118,7 +118,7 @@ void Server::Refetch() {
   whole_ = ranked_.size() < kKept;
   for (auto it = texts_.begin(); it != texts_.end();) it = scores_.count(it->first) ? std::next(it) : texts_.erase(it);
   known_ = true;
-  listing_.clear();
+  listing_.reset();
 }
 
 void Server::Apply(const Ranked& change) {
@@ -128,7 +128,7 @@ void Server::Apply(const Ranked& change) {
     ranked_.erase({change.id, it->second});
     scores_.erase(it);
   }
-  listing_.clear();
+  listing_.reset();
   // Only what ranks among the ideas held is known to be there: an idea that falls below the
   // last one held leaves, one that rises above it comes in.
   if (whole_ || ranked_.empty() || Better()(change, *ranked_.rbegin())) {
@@ -165,7 +165,7 @@ Answer Server::List() {
     if (!fresh) Apply({c.id, c.score});
     if (!c.title.empty() && scores_.count(c.id)) texts_.try_emplace(c.id, Text(c));
   }
-  if (!listing_.empty()) return {200, listing_};
+  if (listing_) return {200, listing_};
   std::vector<int> missing;
   int n = 0;
   for (auto it = ranked_.begin(); it != ranked_.end() && n < kMaxListed; ++it, ++n)
@@ -182,8 +182,8 @@ Answer Server::List() {
     body += text->second;
     body += score;
   }
-  listing_ = body;
-  return {200, std::move(body)};
+  listing_ = std::make_shared<const std::string>(std::move(body));
+  return {200, listing_};
 }
 
 bool Server::ParseQuery(std::string_view query, std::multimap<std::string, std::string>* pairs, std::string* error) {

@@ -118,7 +118,7 @@ class Server {
   std::unordered_map<int, int> scores_;
   // "id<br>title<br>description<br>" of the ideas in ranked_ (only scores ever change).
   std::unordered_map<int, std::string> texts_;
-  std::string listing_;  // empty: to be written again
+  std::shared_ptr<const std::string> listing_;  // none: to be written again
   struct Bucket {
     double tokens = 0;
     std::chrono::steady_clock::time_point at;
