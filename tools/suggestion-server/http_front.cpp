@@ -98,6 +98,7 @@ Clock::duration Seconds(double s) { return std::chrono::duration_cast<Clock::dur
 struct HttpFront::Shared {
   FrontOptions options;
   HttpHandler handler;
+  QuickHandler quick;
   SSL_CTX* tls = nullptr;
   std::atomic<bool> stopping{false};
 
@@ -492,6 +493,17 @@ struct HttpFront::Loop {
     if (body) return Refuse(c, 413, "These requests carry no body");
     Job job{this, c.fd, c.id, std::string(target), c.client, !keepAlive};
     c.in.erase(0, end + 4);
+    std::optional<HttpAnswer> quick;
+    if (shared.quick) {
+      try {
+        quick = shared.quick(job.target, job.client);
+      } catch (const std::exception&) {
+      }
+    }
+    if (quick) {
+      Prepare(c, *quick, job.close);
+      return true;
+    }
     c.state = State::Busy;
     Want(c, 0);
     shared.Push(std::move(job));
@@ -519,10 +531,11 @@ void HttpFront::Shared::Work() {
   }
 }
 
-HttpFront::HttpFront(FrontOptions options, HttpHandler handler)
+HttpFront::HttpFront(FrontOptions options, HttpHandler handler, QuickHandler quick)
     : options_(std::move(options)), shared_(std::make_shared<Shared>()) {
   shared_->options = options_;
   shared_->handler = std::move(handler);
+  shared_->quick = std::move(quick);
 }
 
 HttpFront::~HttpFront() { Stop(); }

@@ -17,6 +17,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,9 @@ struct HttpAnswer {
 
 // What a GET asks for: its raw target (path and query, as sent) and the client's address.
 using HttpHandler = std::function<HttpAnswer(const std::string& target, const std::string& client)>;
+// Tried first on the event loop itself, for answers ready at once (no storage to wait for);
+// none sends the request on to a worker.
+using QuickHandler = std::function<std::optional<HttpAnswer>(const std::string& target, const std::string& client)>;
 
 // The standard reason phrase of a status ("Not Found" for 404).
 const char* ReasonPhrase(int status);
@@ -64,7 +68,7 @@ class HttpFront {
   static constexpr size_t kMaxRequestLine = 8192;
   static constexpr size_t kMaxHead = 10240;
 
-  HttpFront(FrontOptions options, HttpHandler handler);
+  HttpFront(FrontOptions options, HttpHandler handler, QuickHandler quick = {});
   ~HttpFront();
   HttpFront(const HttpFront&) = delete;
 

@@ -159,16 +159,16 @@ class PostgresStorage : public Storage {
     }
   }
 
-  bool Changes(std::vector<Idea>* changed) override {
+  News Changes(std::vector<Idea>* changed, bool) override {
     changed->clear();
     std::lock_guard lock(changesMutex_);
     if (!listening_ || lost_) {
       changes_.clear();
       lost_ = !listening_;
-      return false;
+      return News::Lost;
     }
     changed->swap(changes_);
-    return true;
+    return News::Told;
   }
 
   void Clear() override {

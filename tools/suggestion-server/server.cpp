@@ -149,27 +149,37 @@ void Server::Apply(const Ranked& change) {
   if (!whole_ && ranked_.size() < static_cast<size_t>(kMaxListed)) known_ = false;
 }
 
-Answer Server::List() {
-  std::lock_guard lock(listMutex_);
+std::shared_ptr<const std::string> Server::Listing(bool mayRead) {
+  std::unique_lock lock(listMutex_, std::defer_lock);
+  if (mayRead) lock.lock();
+  else if (!lock.try_lock()) return nullptr;
   std::vector<Idea> changes;
   if (storage_->Clears() != knownClears_) {
     knownClears_ = storage_->Clears();
     texts_.clear();
     known_ = false;
   }
-  if (!storage_->Changes(&changes)) known_ = false;
+  switch (storage_->Changes(&changes, mayRead)) {
+    case Storage::News::Told: break;
+    case Storage::News::Lost: known_ = false; break;
+    case Storage::News::Busy: return nullptr;
+  }
   // Read again, the ranking holds the changes told so far, and newer scores than theirs.
   const bool fresh = !known_;
-  if (fresh) Refetch();
+  if (fresh) {
+    if (!mayRead) return nullptr;
+    Refetch();
+  }
   for (const Idea& c : changes) {
     if (!fresh) Apply({c.id, c.score});
     if (!c.title.empty() && scores_.count(c.id)) texts_.try_emplace(c.id, Text(c));
   }
-  if (listing_) return {200, listing_};
+  if (listing_) return listing_;
   std::vector<int> missing;
   int n = 0;
   for (auto it = ranked_.begin(); it != ranked_.end() && n < kMaxListed; ++it, ++n)
     if (!texts_.count(it->id)) missing.push_back(it->id);
+  if (!missing.empty() && !mayRead) return nullptr;
   for (const Idea& idea : storage_->Get(missing)) texts_[idea.id] = Text(idea);
   std::string body = kHeader;
   n = 0;
@@ -183,7 +193,19 @@ Answer Server::List() {
     body += score;
   }
   listing_ = std::make_shared<const std::string>(std::move(body));
-  return {200, listing_};
+  return listing_;
+}
+
+std::optional<Answer> Server::QuickListing(const std::string& target, const std::string& client) {
+  if (target != "/suggestion_box.php" && target != "/suggestion_box.php?") return std::nullopt;
+  std::shared_ptr<const std::string> listing;
+  try {
+    listing = Listing(false);
+  } catch (const std::exception&) {  // the worker meets it again and answers it
+  }
+  if (!listing) return std::nullopt;
+  if (!Allow(client)) return Answer{429, "Too many requests: try again in a minute", "Retry-After: 60\r\n"};
+  return Answer{200, std::move(listing)};
 }
 
 bool Server::ParseQuery(std::string_view query, std::multimap<std::string, std::string>* pairs, std::string* error) {
@@ -250,7 +272,7 @@ Answer Server::Handle(const std::multimap<std::string, std::string>& query, cons
     return true;
   };
   try {
-    if (query.empty()) return List();
+    if (query.empty()) return {200, Listing(true)};
     if (only({"suggestion", "description"})) {
       std::string error;
       std::string title = CheckText(query.find("suggestion")->second, "title", kMaxTitleCharacters, false, &error);
@@ -299,9 +321,9 @@ bool Server::Start(std::string* error) {
     front.certFile = options_.certFile;
     front.keyFile = options_.keyFile;
   }
-  http_ = std::make_unique<HttpFront>(front, [this](const std::string& target, const std::string& client) {
-    return HandleTarget(target, client);
-  });
+  http_ = std::make_unique<HttpFront>(
+      front, [this](const std::string& target, const std::string& client) { return HandleTarget(target, client); },
+      [this](const std::string& target, const std::string& client) { return QuickListing(target, client); });
   if (!http_->Start(error)) {
     http_.reset();
     return false;

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -90,7 +91,11 @@ class Server {
 
  private:
   bool Allow(const std::string& client);
-  Answer List();
+  // The listing as it is now; without `mayRead`, none when making it would wait for the
+  // storage or for another thread.
+  std::shared_ptr<const std::string> Listing(bool mayRead);
+  // The event loop's own answer to a listing request that Listing(false) can make.
+  std::optional<Answer> QuickListing(const std::string& target, const std::string& client);
 
   std::unique_ptr<Storage> storage_;
   ServerOptions options_;

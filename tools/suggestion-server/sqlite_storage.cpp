@@ -121,8 +121,10 @@ class SqliteStorage : public Storage {
     return id;
   }
 
-  bool Changes(std::vector<Idea>* changed) override {
-    std::lock_guard lock(mutex_);
+  News Changes(std::vector<Idea>* changed, bool wait) override {
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (wait) lock.lock();
+    else if (!lock.try_lock()) return News::Busy;
     changed->swap(mine_);
     mine_.clear();
     // data_version moves when another connection (another process) commits, not for ours.
@@ -132,7 +134,7 @@ class SqliteStorage : public Storage {
     const bool same = seen_ && version == lastDataVersion_;
     seen_ = true;
     lastDataVersion_ = version;
-    return same;
+    return same ? News::Told : News::Lost;
   }
 
   VoteResult Vote(int id, const std::string& voter, int vote) override {

@@ -48,10 +48,12 @@ class Storage {
   virtual VoteResult Vote(int id, const std::string& voter, int vote) = 0;
   // What changed since the last call, through this storage or another process on the same
   // database, in the order the changes were made: each idea added or voted on, with its score
-  // then, and its title and description when it was added here (empty otherwise). False when
+  // then, and its title and description when it was added here (empty otherwise). Lost when
   // that cannot be told (the first call, a lost connection, another process's changes on
-  // SQLite, ideas removed): then everything must be read again.
-  virtual bool Changes(std::vector<Idea>* changed) = 0;
+  // SQLite, ideas removed): then everything must be read again. Busy (nothing taken) when
+  // telling would wait for another call and `wait` is false.
+  enum class News { Told, Lost, Busy };
+  virtual News Changes(std::vector<Idea>* changed, bool wait) = 0;
   // Tests and the load test: forget everything / add `count` generated ideas with scores
   // from -100 to 100.
   virtual void Clear() = 0;
