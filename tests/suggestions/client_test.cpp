@@ -54,6 +54,24 @@ TEST_F(ClientTest, ASubmissionArrivesIntact) {
   SuggestionBox::SetBaseUrl("");
 }
 
+TEST_F(ClientTest, AnErrorShowsItsOwnReason) {
+  ASSERT_TRUE(SuggestionBox::SetBaseUrl(local.BaseUrl()));
+  struct Case {
+    std::string url, expected;
+  } cases[] = {
+      {SuggestionBox::SubmitUrl(std::string(9000, 'a'), "x"), "414 (The request line is longer than"},
+      {SuggestionBox::SubmitUrl(std::string(200, 'a'), "x"), "400 (The title is longer than 100"},
+      {local.BaseUrl() + "elsewhere.php", "404 (Only /suggestion_box.php"},
+  };
+  for (const Case& c : cases) {
+    auto r = Http::Get(c.url);
+    ASSERT_TRUE(WaitFor(*r));
+    EXPECT_TRUE(r->failed());
+    EXPECT_NE(r->error().find(c.expected), std::string::npos) << r->error();
+  }
+  SuggestionBox::SetBaseUrl("");
+}
+
 TEST_F(ClientTest, FailuresCarryTheirErrorText) {
   // Nothing listening: a port just freed.
   int s = socket(AF_INET, SOCK_STREAM, 0);

@@ -35,7 +35,7 @@ TEST(SuggestionBoxInTheGame, OpensFromTheToolbarListsTheIdeasAndRemembersAVote) 
   EXPECT_TRUE(box["error"].is_null()) << box["error"];
   nlohmann::json prefs = ry::testing::ReadJson(dir / "data/prefs.json");
   EXPECT_EQ(prefs["ints"]["Has Voted For Suggestion ID 7"], 1) << prefs.dump();
-  EXPECT_EQ(local.storage().List().at(6).score, 2);
+  EXPECT_EQ(local.storage().Get({7}).at(0).score, 2);
 }
 
 TEST(SuggestionBoxInTheGame, EachFieldSendsExactlyWhatWasTypedInItEmojiIncluded) {

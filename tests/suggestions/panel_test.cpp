@@ -93,7 +93,8 @@ TEST_F(PanelTest, ShowsTheIdeasBestScoreFirstWithEqualScoresInServerOrder) {
   ASSERT_TRUE(ListShown());
   std::vector<std::string> order;
   for (Suggestion* s : ShownRows()) order.push_back(s->title());
-  EXPECT_EQ(order, (std::vector<std::string>{"Top", "Tie A", "Tie B", "Low"}));
+  // The server lists equal scores newest first; the panel keeps that order.
+  EXPECT_EQ(order, (std::vector<std::string>{"Top", "Tie B", "Tie A", "Low"}));
   EXPECT_EQ(Row("Low")->_score->text, "-2");
   EXPECT_EQ(Row("Top")->_description->text, "about Top");
   EXPECT_TRUE(SuggestPanel::IsOpen);
@@ -180,7 +181,7 @@ TEST_F(PanelTest, AVoteIsRememberedOnceAcceptedAndCountedOnce) {
   Open();
   Row("Idea 1")->_upvoteButton->Press();
   ASSERT_TRUE(StepUntil([&] { return Prefs::GetInt(key) == 1; }));
-  EXPECT_EQ(local.storage().List().at(1).score, 1);
+  EXPECT_EQ(local.storage().Get({2}).at(0).score, 1);
 }
 
 TEST_F(PanelTest, ANewIdeaWithAwkwardCharactersArrivesIntactAndShows) {

@@ -12,7 +12,11 @@
 #include <memory>
 #include <string>
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -129,6 +133,33 @@ struct TrustTestCa {
   }
   ~TrustTestCa() { ry::Http::SetSettings(before); }
 };
+
+// A blocking TCP connection to 127.0.0.1:`port` from `from` (any 127.x.y.z address: the
+// server counts each as a client of its own), reads timing out after `seconds`; -1 when it
+// cannot connect.
+inline int ConnectFrom(int port, const std::string& from = "127.0.0.1", double seconds = 5) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{}, to{};
+  a.sin_family = to.sin_family = AF_INET;
+  inet_pton(AF_INET, from.c_str(), &a.sin_addr);
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  timeval t{static_cast<time_t>(seconds), static_cast<suseconds_t>((seconds - static_cast<time_t>(seconds)) * 1e6)};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the peer closed the connection (rather than the read timing out or data coming).
+inline bool ClosedByPeer(int fd) {
+  char c;
+  ssize_t n = recv(fd, &c, 1, 0);
+  return n == 0 || (n < 0 && errno == ECONNRESET);
+}
 
 // Waits (real time, at most `seconds`) for a request to finish.
 inline bool WaitFor(const ry::HttpRequest& r, double seconds = kPatience) {

@@ -2,10 +2,14 @@
 //
 //   suggestion-server --cert cert.pem --key key.pem [--listen 127.0.0.1:8443]
 //                     [--sqlite suggestions.db | --postgres "host=... dbname=..."]
-//                     [--rate 120] [--plain]
+//                     [--rate 120] [--per-client 8] [--plain]
+//   suggestion-server [--sqlite FILE | --postgres CONNINFO] --fill N     (load test: empties the
+//                                                                       box, adds N ideas)
 //
 // A PostgreSQL password belongs in a ~/.pgpass file (or PGPASSFILE), which libpq reads;
 // the connection string is never printed.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,11 +28,15 @@ int Usage(const char* why) {
   if (why) fprintf(stderr, "suggestion-server: %s\n", why);
   fprintf(stderr,
           "usage: suggestion-server --cert FILE --key FILE [--listen HOST:PORT] [--sqlite FILE | --postgres CONNINFO]\n"
-          "                         [--rate REQUESTS_PER_MINUTE] [--plain]\n"
+          "                         [--rate REQUESTS_PER_MINUTE] [--per-client CONNECTIONS] [--plain]\n"
+          "       suggestion-server [--sqlite FILE | --postgres CONNINFO] --fill N\n"
           "  --listen   address and port (default 127.0.0.1:8443; port 0 picks a free one)\n"
           "  --sqlite   the SQLite file (default suggestions.db), kept in WAL mode\n"
           "  --postgres a libpq connection string; keep passwords in ~/.pgpass\n"
-          "  --rate     requests per client address and minute (default 120; 0 = no limit)\n"
+          "  --rate     requests per client address and minute, counted by each server process on\n"
+          "             its own (default 120; 0 = no limit)\n"
+          "  --per-client connections one client address may hold at once (default 8; 0 = no limit)\n"
+          "  --fill     empty the box, add N generated ideas (for the load test) and exit\n"
           "  --plain    plain HTTP without TLS, on a loopback address only (development)\n");
   return 2;
 }
@@ -37,6 +45,7 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
   ServerOptions options;
   std::string sqlite = "suggestions.db", postgres;
+  long fill = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -51,7 +60,13 @@ int main(int argc, char** argv) {
     else if (a == "--key") options.keyFile = v;
     else if (a == "--sqlite") sqlite = v;
     else if (a == "--postgres") postgres = v;
-    else if (a == "--rate") {
+    else if (a == "--per-client" || a == "--fill") {
+      char* end = nullptr;
+      long n = std::strtol(v, &end, 10);
+      if (!*v || *end || n < 0 || n > 100000000) return Usage((a + " takes a whole number").c_str());
+      if (a == "--fill") fill = n;
+      else options.connectionsPerClient = static_cast<int>(n);
+    } else if (a == "--rate") {
       char* end = nullptr;
       long n = std::strtol(v, &end, 10);
       if (!*v || *end || n < 0 || n > 1000000) return Usage("--rate takes a whole number from 0 to 1000000");
@@ -78,6 +93,22 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     fprintf(stderr, "suggestion-server: %s\n", e.what());
     return 1;
+  }
+  if (fill >= 0) {
+    try {
+      storage->Clear();
+      storage->Fill(static_cast<int>(fill));
+    } catch (const std::exception& e) {
+      fprintf(stderr, "suggestion-server: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
+  // Every open connection is a file descriptor: take all the system allows this process.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
   const char* kind = storage->Kind();
   Server server(std::move(storage), options);

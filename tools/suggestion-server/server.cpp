@@ -1,8 +1,7 @@
 #include "server.h"
 
-#include <httplib.h>
-
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 namespace suggestion_server {
@@ -93,7 +92,7 @@ bool Server::Allow(const std::string& client) {
       it = it->second.tokens + seconds * perSecond >= burst ? buckets_.erase(it) : std::next(it);
     }
   }
-  auto [it, fresh] = buckets_.try_emplace(client, Bucket{burst, now});
+  auto [it, fresh] = buckets_.try_emplace(ClientKey(client), Bucket{burst, now});
   Bucket& b = it->second;
   if (!fresh) {
     double seconds = std::chrono::duration<double>(now - b.at).count();
@@ -105,18 +104,167 @@ bool Server::Allow(const std::string& client) {
   return true;
 }
 
-Answer Server::List() {
-  std::string body = kHeader;
-  for (const Idea& idea : storage_->List()) {
-    body += "<br><br>";
-    body += std::to_string(idea.id) + "<br>" + idea.title + "<br>" + idea.description + "<br>" +
-            std::to_string(idea.score);
+std::string Server::Text(const Idea& idea) {
+  return std::to_string(idea.id) + "<br>" + idea.title + "<br>" + idea.description + "<br>";
+}
+
+void Server::Refetch() {
+  ranked_.clear();
+  scores_.clear();
+  for (const Ranked& r : storage_->Ranking(static_cast<int>(kKept))) {
+    ranked_.insert(r);
+    scores_[r.id] = r.score;
   }
-  return {200, body};
+  whole_ = ranked_.size() < kKept;
+  for (auto it = texts_.begin(); it != texts_.end();) it = scores_.count(it->first) ? std::next(it) : texts_.erase(it);
+  known_ = true;
+  listing_.reset();
+}
+
+void Server::Apply(const Ranked& change) {
+  if (!known_) return;
+  if (auto it = scores_.find(change.id); it != scores_.end()) {
+    if (it->second == change.score) return;
+    ranked_.erase({change.id, it->second});
+    scores_.erase(it);
+  }
+  listing_.reset();
+  // Only what ranks among the ideas held is known to be there: an idea that falls below the
+  // last one held leaves, one that rises above it comes in.
+  if (whole_ || ranked_.empty() || Better()(change, *ranked_.rbegin())) {
+    ranked_.insert(change);
+    scores_[change.id] = change.score;
+  } else {
+    texts_.erase(change.id);
+  }
+  if (ranked_.size() > kKept + 500) {
+    while (ranked_.size() > kKept) {
+      int id = ranked_.rbegin()->id;
+      scores_.erase(id);
+      texts_.erase(id);
+      ranked_.erase(std::prev(ranked_.end()));
+    }
+    whole_ = false;
+  }
+  if (!whole_ && ranked_.size() < static_cast<size_t>(kMaxListed)) known_ = false;
+}
+
+std::shared_ptr<const std::string> Server::Listing(bool mayRead) {
+  std::unique_lock lock(listMutex_, std::defer_lock);
+  if (mayRead) lock.lock();
+  else if (!lock.try_lock()) return nullptr;
+  std::vector<Idea> changes;
+  if (storage_->Clears() != knownClears_) {
+    knownClears_ = storage_->Clears();
+    texts_.clear();
+    known_ = false;
+  }
+  switch (storage_->Changes(&changes, mayRead)) {
+    case Storage::News::Told: break;
+    case Storage::News::Lost: known_ = false; break;
+    case Storage::News::Busy: return nullptr;
+  }
+  // Read again, the ranking holds the changes told so far, and newer scores than theirs.
+  const bool fresh = !known_;
+  if (fresh) {
+    if (!mayRead) return nullptr;
+    Refetch();
+  }
+  for (const Idea& c : changes) {
+    if (!fresh) Apply({c.id, c.score});
+    if (!c.title.empty() && scores_.count(c.id)) texts_.try_emplace(c.id, Text(c));
+  }
+  if (listing_) return listing_;
+  std::vector<int> missing;
+  int n = 0;
+  for (auto it = ranked_.begin(); it != ranked_.end() && n < kMaxListed; ++it, ++n)
+    if (!texts_.count(it->id)) missing.push_back(it->id);
+  if (!missing.empty() && !mayRead) return nullptr;
+  for (const Idea& idea : storage_->Get(missing)) texts_[idea.id] = Text(idea);
+  std::string body = kHeader;
+  n = 0;
+  for (auto it = ranked_.begin(); it != ranked_.end() && n < kMaxListed; ++it, ++n) {
+    auto text = texts_.find(it->id);
+    if (text == texts_.end()) continue;  // gone meanwhile
+    std::string score = std::to_string(it->score);
+    if (body.size() + 8 + text->second.size() + score.size() > kMaxListingBytes) break;
+    body += "<br><br>";
+    body += text->second;
+    body += score;
+  }
+  listing_ = std::make_shared<const std::string>(std::move(body));
+  return listing_;
+}
+
+std::optional<Answer> Server::QuickListing(const std::string& target, const std::string& client) {
+  if (target != "/suggestion_box.php" && target != "/suggestion_box.php?") return std::nullopt;
+  std::shared_ptr<const std::string> listing;
+  try {
+    listing = Listing(false);
+  } catch (const std::exception&) {  // the worker meets it again and answers it
+  }
+  if (!listing) return std::nullopt;
+  if (!Allow(client)) return Answer{429, "Too many requests: try again in a minute", "Retry-After: 60\r\n"};
+  return Answer{200, std::move(listing)};
+}
+
+bool Server::ParseQuery(std::string_view query, std::multimap<std::string, std::string>* pairs, std::string* error) {
+  auto decode = [](std::string_view in, std::string* out) {
+    auto hex = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    out->clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+      if (in[i] == '+') *out += ' ';
+      else if (in[i] != '%') *out += in[i];
+      else {
+        if (i + 2 >= in.size()) return false;
+        int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        *out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+      }
+    }
+    return true;
+  };
+  pairs->clear();
+  if (query.empty()) return true;
+  size_t at = 0;
+  while (at <= query.size()) {
+    size_t amp = query.find('&', at);
+    std::string_view pair = query.substr(at, amp == std::string_view::npos ? std::string_view::npos : amp - at);
+    size_t eq = pair.find('=');
+    std::string name, value;
+    if (eq == std::string_view::npos || eq == 0) {
+      *error = "Each query pair must be NAME=VALUE";
+      return false;
+    }
+    if (!decode(pair.substr(0, eq), &name) || !decode(pair.substr(eq + 1), &value)) {
+      *error = "The query holds a broken percent escape";
+      return false;
+    }
+    pairs->emplace(std::move(name), std::move(value));
+    if (amp == std::string_view::npos) break;
+    at = amp + 1;
+  }
+  return true;
+}
+
+Answer Server::HandleTarget(const std::string& target, const std::string& client) {
+  size_t q = target.find('?');
+  if (target.compare(0, q, "/suggestion_box.php") != 0 || (q == std::string::npos && target != "/suggestion_box.php"))
+    return {404, "Only /suggestion_box.php is served here"};
+  std::multimap<std::string, std::string> query;
+  std::string error;
+  if (q != std::string::npos && !ParseQuery(std::string_view(target).substr(q + 1), &query, &error)) {
+    if (!Allow(client)) return {429, "Too many requests: try again in a minute"};
+    return {400, error};
+  }
+  return Handle(query, client);
 }
 
 Answer Server::Handle(const std::multimap<std::string, std::string>& query, const std::string& client) {
-  if (!Allow(client)) return {429, "Too many requests: try again in a minute"};
+  if (!Allow(client)) return {429, "Too many requests: try again in a minute", "Retry-After: 60\r\n"};
   auto only = [&](std::initializer_list<const char*> names) {
     if (query.size() != names.size()) return false;
     for (const char* n : names)
@@ -124,7 +272,7 @@ Answer Server::Handle(const std::multimap<std::string, std::string>& query, cons
     return true;
   };
   try {
-    if (query.empty()) return List();
+    if (query.empty()) return {200, Listing(true)};
     if (only({"suggestion", "description"})) {
       std::string error;
       std::string title = CheckText(query.find("suggestion")->second, "title", kMaxTitleCharacters, false, &error);
@@ -147,9 +295,12 @@ Answer Server::Handle(const std::multimap<std::string, std::string>& query, cons
       }
     }
     return {400, "Expected no query, suggestion and description, or id and vote"};
+  } catch (const StorageUnavailable& e) {
+    fprintf(stderr, "suggestion-server: %s\n", e.what());
+    return {503, "The suggestion box's storage is unavailable: try again in a moment", "Retry-After: 5\r\n"};
   } catch (const std::exception& e) {
     fprintf(stderr, "suggestion-server: %s\n", e.what());
-    return {500, "The suggestion box could not reach its storage"};
+    return {500, "The suggestion box's storage failed"};
   }
 }
 
@@ -158,45 +309,31 @@ bool Server::Start(std::string* error) {
     if (error) *error = std::move(why);
     return false;
   };
+  FrontOptions front;
+  front.host = options_.host;
+  front.port = options_.port;
+  front.connectionsPerClient = options_.connectionsPerClient;
+  front.requestSeconds = options_.requestSeconds;
   if (options_.plain) {
     if (!IsLoopbackHost(options_.host)) return fail("plain HTTP is only served on a loopback address (127.0.0.1, ::1)");
-    http_ = std::make_unique<httplib::Server>();
   } else {
     if (options_.certFile.empty() || options_.keyFile.empty()) return fail("HTTPS needs --cert and --key");
-    auto tls = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
-    if (!tls->is_valid()) return fail("the certificate or key could not be loaded");
-    http_ = std::move(tls);
+    front.certFile = options_.certFile;
+    front.keyFile = options_.keyFile;
   }
-  http_->set_read_timeout(5, 0);
-  http_->set_write_timeout(5, 0);
-  http_->set_keep_alive_max_count(100);
-  http_->set_tcp_nodelay(true);  // small answers: no waiting on the peer's delayed acknowledgement
-  http_->Get("/suggestion_box.php", [this](const httplib::Request& req, httplib::Response& res) {
-    std::multimap<std::string, std::string> query(req.params.begin(), req.params.end());
-    Answer a = Handle(query, req.remote_addr);
-    res.status = a.status;
-    res.set_content(a.body, "text/html; charset=utf-8");
-  });
-  http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) res.set_content("Not found", "text/plain");
-  });
-  if (options_.port == 0) {
-    port_ = http_->bind_to_any_port(options_.host);
-    if (port_ <= 0) return fail("cannot listen on " + options_.host);
-  } else {
-    if (!http_->bind_to_port(options_.host, options_.port))
-      return fail("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
-    port_ = options_.port;
+  http_ = std::make_unique<HttpFront>(
+      front, [this](const std::string& target, const std::string& client) { return HandleTarget(target, client); },
+      [this](const std::string& target, const std::string& client) { return QuickListing(target, client); });
+  if (!http_->Start(error)) {
+    http_.reset();
+    return false;
   }
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
-  // Answering before Start returns; also, a stop() before the loop runs would be missed.
-  for (int i = 0; i < 2000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = http_->port();
   return true;
 }
 
 void Server::Stop() {
-  if (http_) http_->stop();
-  if (thread_.joinable()) thread_.join();
+  if (http_) http_->Stop();
   http_.reset();
 }
 

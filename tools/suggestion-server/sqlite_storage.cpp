@@ -73,35 +73,68 @@ class SqliteStorage : public Storage {
          "CREATE TABLE IF NOT EXISTS ideas (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, "
          "description TEXT NOT NULL, score INTEGER NOT NULL DEFAULT 0);"
          "CREATE TABLE IF NOT EXISTS votes (idea_id INTEGER NOT NULL REFERENCES ideas(id) ON DELETE CASCADE, "
-         "voter TEXT NOT NULL, vote INTEGER NOT NULL, PRIMARY KEY (idea_id, voter));");
-    list_ = std::make_unique<Statement>(db_, "SELECT id, title, description, score FROM ideas ORDER BY id");
+         "voter TEXT NOT NULL, vote INTEGER NOT NULL, PRIMARY KEY (idea_id, voter));"
+         // The listing reads the best ideas from this index (added to older files on opening).
+         "CREATE INDEX IF NOT EXISTS ideas_by_score ON ideas (score DESC, id DESC);");
+    ranking_ = std::make_unique<Statement>(db_, "SELECT id, score FROM ideas ORDER BY score DESC, id DESC LIMIT ?");
+    get_ = std::make_unique<Statement>(db_, "SELECT id, title, description, score FROM ideas WHERE id = ?");
+    dataVersion_ = std::make_unique<Statement>(db_, "PRAGMA data_version");
     add_ = std::make_unique<Statement>(db_, "INSERT INTO ideas (title, description) VALUES (?, ?)");
     exists_ = std::make_unique<Statement>(db_, "SELECT 1 FROM ideas WHERE id = ?");
     addVote_ = std::make_unique<Statement>(db_, "INSERT OR IGNORE INTO votes (idea_id, voter, vote) VALUES (?, ?, ?)");
     score_ = std::make_unique<Statement>(
-        db_, "UPDATE ideas SET score = MAX(-2147483648, MIN(2147483647, score + ?)) WHERE id = ?");
+        db_, "UPDATE ideas SET score = MAX(-2147483648, MIN(2147483647, score + ?)) WHERE id = ? RETURNING score");
     begin_ = std::make_unique<Statement>(db_, "BEGIN IMMEDIATE");
     commit_ = std::make_unique<Statement>(db_, "COMMIT");
     rollback_ = std::make_unique<Statement>(db_, "ROLLBACK");
   }
   ~SqliteStorage() override {
-    list_.reset(), add_.reset(), exists_.reset(), addVote_.reset(), score_.reset();
+    ranking_.reset(), get_.reset(), dataVersion_.reset(), add_.reset(), exists_.reset(), addVote_.reset();
+    score_.reset();
     begin_.reset(), commit_.reset(), rollback_.reset();
     sqlite3_close(db_);
   }
 
-  std::vector<Idea> List() override {
+  std::vector<Ranked> Ranking(int limit) override {
+    std::lock_guard lock(mutex_);
+    std::vector<Ranked> out;
+    ranking_->Bind(limit);
+    while (ranking_->Step()) out.push_back({ranking_->Int(0), ranking_->Int(1)});
+    ranking_->Bind();
+    return out;
+  }
+
+  std::vector<Idea> Get(const std::vector<int>& ids) override {
     std::lock_guard lock(mutex_);
     std::vector<Idea> out;
-    list_->Bind();
-    while (list_->Step()) out.push_back({list_->Int(0), list_->Text(1), list_->Text(2), list_->Int(3)});
+    for (int id : ids)
+      if (get_->Bind(id).Step()) out.push_back({get_->Int(0), get_->Text(1), get_->Text(2), get_->Int(3)});
+    get_->Bind();
     return out;
   }
 
   int Add(const std::string& title, const std::string& description) override {
     std::lock_guard lock(mutex_);
     add_->Bind(title, description).Step();
-    return static_cast<int>(sqlite3_last_insert_rowid(db_));
+    const int id = static_cast<int>(sqlite3_last_insert_rowid(db_));
+    mine_.push_back({id, title, description, 0});
+    return id;
+  }
+
+  News Changes(std::vector<Idea>* changed, bool wait) override {
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (wait) lock.lock();
+    else if (!lock.try_lock()) return News::Busy;
+    changed->swap(mine_);
+    mine_.clear();
+    // data_version moves when another connection (another process) commits, not for ours.
+    dataVersion_->Bind().Step();
+    const int version = dataVersion_->Int(0);
+    dataVersion_->Bind();
+    const bool same = seen_ && version == lastDataVersion_;
+    seen_ = true;
+    lastDataVersion_ = version;
+    return same ? News::Told : News::Lost;
   }
 
   VoteResult Vote(int id, const std::string& voter, int vote) override {
@@ -113,7 +146,8 @@ class SqliteStorage : public Storage {
         exists_->Bind();  // let go of the read
         addVote_->Bind(id, voter, vote).Step();
         if (sqlite3_changes(db_) == 1) {
-          score_->Bind(vote, id).Step();
+          if (score_->Bind(vote, id).Step()) mine_.push_back({id, "", "", score_->Int(0)});
+          score_->Bind();
           result = VoteResult::Counted;
         } else {
           result = VoteResult::AlreadyVoted;
@@ -131,13 +165,26 @@ class SqliteStorage : public Storage {
   void Clear() override {
     std::lock_guard lock(mutex_);
     Exec(db_, "DELETE FROM votes; DELETE FROM ideas; DELETE FROM sqlite_sequence WHERE name = 'ideas';");
+    ++clears_;
+  }
+  void Fill(int count) override {
+    std::lock_guard lock(mutex_);
+    Statement fill(db_,
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO ideas (title, description, score) SELECT 'Idea ' || i, "
+                   "'Made by the load test to fill the box', abs(random() % 201) - 100 FROM n");
+    fill.Bind(count).Step();
+    ++clears_;
   }
   const char* Kind() const override { return "sqlite"; }
 
  private:
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
-  std::unique_ptr<Statement> list_, add_, exists_, addVote_, score_, begin_, commit_, rollback_;
+  std::vector<Idea> mine_;  // changed through this connection, for Changes()
+  bool seen_ = false;
+  int lastDataVersion_ = 0;
+  std::unique_ptr<Statement> ranking_, get_, dataVersion_, add_, exists_, addVote_, score_, begin_, commit_, rollback_;
 };
 
 }  // namespace
