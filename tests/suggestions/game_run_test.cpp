@@ -78,8 +78,10 @@ TEST(SuggestionBoxInTheGame, EachFieldSendsExactlyWhatWasTypedInItEmojiIncluded)
   ASSERT_EQ(ry::testing::RunGame(args, dir / "log.txt"), 0) << ry::testing::ReadText(dir / "log.txt");
   std::vector<suggestion_server::Idea> ideas = local.storage().List();
   ASSERT_EQ(ideas.size(), 2u) << "the idea never arrived: " << ry::testing::ReadText(dir / "log.txt");
-  EXPECT_EQ(ideas[1].title, title);
-  EXPECT_EQ(ideas[1].description, description);
+  // The listing puts the newest first among equal scores: the sent idea is the one that is not "Swords".
+  const suggestion_server::Idea& sent = ideas[0].title == "Swords" ? ideas[1] : ideas[0];
+  EXPECT_EQ(sent.title, title);
+  EXPECT_EQ(sent.description, description);
   nlohmann::json end = ry::testing::ReadJson(dir / "end.json");
   EXPECT_TRUE(end["suggestions"]["error"].is_null()) << end["suggestions"]["error"];
 }
