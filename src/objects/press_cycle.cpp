@@ -14,27 +14,6 @@ void PressCycle::Start() {
   Enter(Phase::RestAbove);
 }
 
-namespace {
-constexpr std::pair<PressCycle::Phase, const char*> kPhaseNames[] = {
-    {PressCycle::Phase::Down, "down"},
-    {PressCycle::Phase::RestBelow, "rest below"},
-    {PressCycle::Phase::Up, "up"},
-    {PressCycle::Phase::RestAbove, "rest above"},
-};
-}  // namespace
-
-const char* PressCycle::PhaseName(Phase p) {
-  for (const auto& [phase, name] : kPhaseNames)
-    if (phase == p) return name;
-  return "rest above";
-}
-
-std::optional<PressCycle::Phase> PressCycle::PhaseNamed(std::string_view name) {
-  for (const auto& [phase, n] : kPhaseNames)
-    if (name == n) return phase;
-  return std::nullopt;
-}
-
 bool PressCycle::Drive(Phase p) {
   _phase = p;
   _timer = 0;
