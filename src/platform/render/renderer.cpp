@@ -199,7 +199,7 @@ constexpr uint32_t kGroupMaskBits = 0xFFFFFFFEu;  // one per group with masks
 constexpr uint32_t kShowInside = 0x80000000u;     // in MaskRef::layer: shown where a bit is set
 constexpr uint32_t kLeftOut = 0xFFFFFFFFu;        // in MaskRef::layer: not drawn this frame
 
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = RY_GLSL_HEADER R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -228,7 +228,7 @@ void main() {
   "  return covered != ((vMask.y & 0x80000000u) != 0u);\n"                               \
   "}\n"
 
-const char* kSpriteShader = "#version 330 core\n" RY_MASK_TEST R"(
+const char* kSpriteShader = RY_GLSL_HEADER RY_MASK_TEST R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -240,7 +240,7 @@ void main() {
 )";
 
 // Writes the mask's bit where the mask sprite is opaque enough (the target ORs it in).
-const char* kMaskShader = R"(#version 330 core
+const char* kMaskShader = RY_GLSL_HEADER R"(
 in vec2 vUV;
 in vec4 vColor;
 flat in uvec2 vMask;
@@ -254,7 +254,7 @@ void main() {
 )";
 
 // The sprite with an outline where a transparent pixel has an opaque neighbour.
-const char* kOutlineShader = "#version 330 core\n" RY_MASK_TEST R"(
+const char* kOutlineShader = RY_GLSL_HEADER RY_MASK_TEST R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -877,6 +877,7 @@ Renderer::~Renderer() {
 void Renderer::SetHeadless(bool on) { headlessMode = on; }
 bool Renderer::headless() { return headlessMode; }
 bool Renderer::drawing() { return !headlessMode && Available(); }
+bool Renderer::SupportsVertexOffset() { return !RY_GL_ES; }
 
 bool Renderer::EnsureGpu() {
   if (!drawing()) return false;
@@ -1066,8 +1067,10 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
     BuildMaskQuads(f);
     upload();
     glDisable(GL_BLEND);
+#if !RY_GL_ES
     glEnable(GL_COLOR_LOGIC_OP);
     glLogicOp(GL_OR);
+#endif
     glEnable(GL_SCISSOR_TEST);
     use(g.mask);
     const float sx = static_cast<float>(w) / std::max(view.size().x, 1e-6f);
@@ -1097,7 +1100,9 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
       }
     }
     glDisable(GL_SCISSOR_TEST);
+#if !RY_GL_ES
     glDisable(GL_COLOR_LOGIC_OP);
+#endif
     glFlush();
   }
 
@@ -1396,9 +1401,14 @@ void Renderer::DrawImGui(const ImDrawData* data, RenderTexture* target) {
       GLuint tex = static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd->GetTexID()));
       Gpu::SetTexel(*p, tex);
       glBindTexture(GL_TEXTURE_2D, tex);
-      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd->ElemCount), idxType,
-                               reinterpret_cast<void*>(static_cast<uintptr_t>(cmd->IdxOffset) * sizeof(ImDrawIdx)),
+      const void* firstIndex = reinterpret_cast<void*>(static_cast<uintptr_t>(cmd->IdxOffset) * sizeof(ImDrawIdx));
+#if RY_GL_ES
+      // No base vertex here: ImGui is told so (ui_system) and keeps every offset at 0.
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd->ElemCount), idxType, firstIndex);
+#else
+      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd->ElemCount), idxType, firstIndex,
                                static_cast<GLint>(cmd->VtxOffset));
+#endif
       ++stats_.imguiDrawCalls;
     }
   }
