@@ -25,37 +25,58 @@ async function shoot(page, name) {
 
 const speed = (v) => Math.hypot(v[0], v[1]);
 const crates = (d) => d.objects.filter((o) => o.name === "Crate");
+const chest = (p) => [(p.head[0] + p.hips[0]) / 2, (p.head[1] + p.hips[1]) / 2];
 
-test("the page loads and the first scene's crates come to rest", async () => {
-  const { page, logs } = await openGame(chromium.browser, site.origin + "/");
+// Opens the game at `query` for `body({page, cdp})`; a failure shows the page's console.
+async function withGame(query, options, body) {
+  const game = await openGame(chromium.browser, site.origin + "/" + query, options);
   try {
+    await body(game);
+  } catch (e) {
+    e.message += "\n--- the page's console ---\n" + game.logs.slice(-40).join("\n");
+    throw e;
+  } finally {
+    await game.page.close();
+  }
+}
+
+// One person from the spawn panel, placed by a finger at a world point; the panel closes again.
+async function placePerson(cdp, page, world) {
+  await tap(cdp, page, await uiCentre(page, "Spawn Button"));
+  await tap(cdp, page, await uiCentre(page, "Person Preview"));
+  await tap(cdp, page, worldToPage(await dump(page), world));
+  await tap(cdp, page, await uiCentre(page, "Spawn Button"));
+}
+
+test("the page loads and the first scene's crates come to rest", () =>
+  withGame("", {}, async ({ page }) => {
     await waitFrames(page, 150);
     const d = await dump(page);
     assert.equal(crates(d).length, 3, JSON.stringify(d.objects.map((o) => o.name)));
     for (const c of crates(d)) assert.ok(speed(c.velocity) < 0.05, `a crate still moves: ${JSON.stringify(c)}`);
-    // The canvas fills the page at the device's pixel ratio, and the interface is there.
     assert.ok(d.ui.some((u) => u.name === "Spawn Button"));
     await shoot(page, "first-scene.png");
-  } catch (e) {
-    e.message += "\n" + logs.join("\n");
-    throw e;
-  } finally {
-    await page.close();
-  }
-});
+  }));
 
-test("a script from the page's own site drives the game and the dump follows it", async () => {
-  const { page } = await openGame(chromium.browser, site.origin + "/?script=/fixtures/spawn_person.jsonl",
-    { touch: false });
-  try {
+test("at a device pixel ratio of 2 the canvas has every pixel and a tap lands where it is meant", () =>
+  withGame("", { scale: 2 }, async ({ page, cdp }) => {
+    const size = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+    assert.deepEqual(size, [2560, 1440]);
+    await waitFrames(page, 20);
+    // The dump's screen pixels are the device's: a page point is half of one.
+    const [x, y] = await uiCentre(page, "Spawn Button");
+    await tap(cdp, page, [x / 2, y / 2]);
+    await waitFrames(page, 10);
+    assert.ok((await dump(page)).ui.some((u) => u.name === "Person Preview"), "the tap opened the spawn panel");
+  }));
+
+test("a script from the page's own site drives the game and the dump follows it", () =>
+  withGame("?script=/fixtures/spawn_person.jsonl", { touch: false }, async ({ page }) => {
     await page.waitForFunction("window.ragyard.dump().frame >= 90", { timeout: 60000 });
     const d = await dump(page);
     assert.equal(d.people.length, 1, JSON.stringify(d.people));
     assert.equal(d.people[0].alive, true);
-  } finally {
-    await page.close();
-  }
-});
+  }));
 
 test("a script from another site is refused with a message", async () => {
   const page = await chromium.browser.newPage();
@@ -70,22 +91,17 @@ test("a script from another site is refused with a message", async () => {
   }
 });
 
-test("with a finger: place a person from the spawn panel, drag it and fling it", async () => {
-  const { page, cdp } = await openGame(chromium.browser, site.origin + "/");
-  try {
+test("with a finger: place a person from the spawn panel, drag it and fling it", () =>
+  withGame("", {}, async ({ page, cdp }) => {
     await waitFrames(page, 30);
-    await tap(cdp, page, await uiCentre(page, "Spawn Button"));
-    await tap(cdp, page, await uiCentre(page, "Person Preview"));
-    let d = await dump(page);
-    await tap(cdp, page, worldToPage(d, [1.5, 3]));
-    await tap(cdp, page, await uiCentre(page, "Spawn Button"));  // closes the panel: the grab tool again
+    await placePerson(cdp, page, [1.5, 3]);
     await waitFrames(page, 90);
-    d = await dump(page);
+    let d = await dump(page);
     assert.equal(d.people.length, 1, "one tap places one person");
     const before = d.people[0];
 
     // One finger on the chest, up and then hard to the right, and let go.
-    const [x, y] = worldToPage(d, [(before.head[0] + before.hips[0]) / 2, (before.head[1] + before.hips[1]) / 2]);
+    const [x, y] = worldToPage(d, chest(before));
     const at = await drag(cdp, page, [{ id: 1, x, y }], [[0, -8]], 15, { lift: false });
     d = await dump(page);
     assert.equal(d.people[0].grabbedByTool, true, "the finger holds the person");
@@ -98,14 +114,10 @@ test("with a finger: place a person from the spawn panel, drag it and fling it",
     const flung = (await dump(page)).people[0];
     assert.ok(flung.hips[0] > before.hips[0] + 1, `flung to the right: ${before.hips} -> ${flung.hips}`);
     await shoot(page, "flung-person.png");
-  } finally {
-    await page.close();
-  }
-});
+  }));
 
-test("the options persist across a reload", async () => {
-  const { page, cdp } = await openGame(chromium.browser, site.origin + "/");
-  try {
+test("the options persist across a reload", () =>
+  withGame("", {}, async ({ page, cdp }) => {
     await waitFrames(page, 20);
     const before = (await dump(page)).options;
     await tap(cdp, page, await uiCentre(page, "Options Button"));
@@ -124,7 +136,50 @@ test("the options persist across a reload", async () => {
     await waitFrames(page, 5);
     const after = (await dump(page)).options;
     assert.equal(after[keys[0]], changed[keys[0]], `${keys[0]} came back after the reload`);
-  } finally {
-    await page.close();
-  }
-});
+  }));
+
+test("two fingers lift two people at once, and a pinch zooms the view", () =>
+  withGame("", {}, async ({ page, cdp }) => {
+    await waitFrames(page, 20);
+    await placePerson(cdp, page, [-1.5, 3]);
+    await placePerson(cdp, page, [2.5, 3]);
+    await waitFrames(page, 90);
+    let d = await dump(page);
+    assert.equal(d.people.length, 2);
+    const fingers = d.people.map((p, i) => {
+      const [x, y] = worldToPage(d, chest(p));
+      return { id: i + 1, x, y };
+    });
+    await drag(cdp, page, fingers, [[0, -8], [0, -8]], 15, { lift: false });
+    d = await dump(page);
+    for (const p of d.people) assert.equal(p.grabbedByTool, true, `each finger holds one person: ${JSON.stringify(p)}`);
+    await touch(cdp, "touchEnd", []);
+    await waitFrames(page, 120);
+
+    // Two fingers on empty sky, spread apart: the view zooms in (a smaller half-height).
+    const zoomBefore = (await dump(page)).camera.halfHeight;
+    await drag(cdp, page, [{ id: 1, x: 560, y: 200 }, { id: 2, x: 720, y: 200 }], [[-10, 0], [10, 0]], 15);
+    await waitFrames(page, 10);
+    const zoomAfter = (await dump(page)).camera.halfHeight;
+    assert.ok(zoomAfter < zoomBefore * 0.9, `spreading the fingers zooms in: ${zoomBefore} -> ${zoomAfter}`);
+  }));
+
+test("a save slot survives a reload and loads back", () =>
+  withGame("", {}, async ({ page, cdp }) => {
+    await waitFrames(page, 20);
+    await placePerson(cdp, page, [0.5, 3]);
+    await waitFrames(page, 30);
+    await tap(cdp, page, await uiCentre(page, "Save Button"));
+    await tap(cdp, page, await uiCentre(page, "Save Slot 2 Button"));
+    await waitFrames(page, 10);
+    await new Promise((r) => setTimeout(r, 500));  // the browser's storage takes the write
+    await page.reload();
+    await page.waitForFunction("window.ragyard && window.ragyard.ready", { timeout: 60000 });
+    await waitFrames(page, 20);
+    assert.equal((await dump(page)).people.length, 0, "a fresh scene after the reload");
+    await tap(cdp, page, await uiCentre(page, "Save Button"));
+    await tap(cdp, page, await uiCentre(page, "Load Slot 2 Button"));
+    await waitFrames(page, 20);
+    assert.equal((await dump(page)).people.length, 1, "the saved person is back");
+    await shoot(page, "loaded-slot.png");
+  }));
