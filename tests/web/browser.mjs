@@ -18,12 +18,18 @@ const puppeteer = require("puppeteer-core");
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
   ".data": "application/octet-stream", ".json": "application/json", ".jsonl": "text/plain" };
 
-// The page's files at /, and this folder's fixtures at /fixtures/ (the same origin, as
-// ?script= asks). Anything else, or a path that climbs out, is a 404.
-export async function servePage() {
+// The page's files at /, this folder's fixtures at /fixtures/ (the same origin, as ?script=
+// asks) and `extra` files by path ({"/bench/x.jsonl": text}). Anything else, or a path that
+// climbs out, is a 404.
+export async function servePage(extra = {}) {
   const roots = [["/fixtures/", path.join(here, "fixtures")], ["/", pageDir]];
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
+    if (Object.hasOwn(extra, url.pathname)) {
+      res.writeHead(200, { "Content-Type": "text/plain" });
+      res.end(extra[url.pathname]);
+      return;
+    }
     for (const [prefix, root] of roots) {
       if (!url.pathname.startsWith(prefix)) continue;
       let file = path.join(root, decodeURIComponent(url.pathname.slice(prefix.length)) || "index.html");
@@ -59,8 +65,7 @@ export async function startBrowser() {
   const profile = await mkdtemp(path.join(tmpdir(), "ragyard-chromium-"));
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    `--user-data-dir=${profile}`, "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
-    "--autoplay-policy=no-user-gesture-required"];
+    `--user-data-dir=${profile}`, "--enable-unsafe-swiftshader", "--use-angle=swiftshader"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // root has no sandbox
   const browser = await puppeteer.launch({ executablePath: findChromium(), args, headless: true,
     userDataDir: profile, protocolTimeout: 120000 });

@@ -70,6 +70,17 @@ test("at a device pixel ratio of 2 the canvas has every pixel and a tap lands wh
     assert.ok((await dump(page)).ui.some((u) => u.name === "Person Preview"), "the tap opened the spawn panel");
   }));
 
+test("the sound starts at the player's first touch, as browsers ask", () =>
+  withGame("", {}, async ({ page, cdp }) => {
+    // Headless Chromium lets a page start sound unasked; a phone's browser holds it
+    // suspended as this does, until a gesture.
+    await page.evaluate("window.Module.SDL2.audioContext.suspend()");
+    await waitFrames(page, 5);
+    assert.equal(await page.evaluate("window.Module.SDL2.audioContext.state"), "suspended");
+    await tap(cdp, page, [640, 200]);
+    await page.waitForFunction("window.Module.SDL2.audioContext.state === 'running'", { timeout: 5000 });
+  }));
+
 test("a script from the page's own site drives the game and the dump follows it", () =>
   withGame("?script=/fixtures/spawn_person.jsonl", { touch: false }, async ({ page }) => {
     await page.waitForFunction("window.ragyard.dump().frame >= 90", { timeout: 60000 });
