@@ -22,6 +22,15 @@ add_dependencies(ragyard ry_page_assets)
 foreach(file index.html page.js)
   configure_file("${PROJECT_SOURCE_DIR}/web/${file}" "${CMAKE_BINARY_DIR}/${file}" COPYONLY)
 endforeach()
+# settings.js: what a deployment decides about the page. The suggestion box's server (as
+# --suggestions-url; its answers must carry CORS headers for the page's origin, or it is on
+# the page's own site); empty: the page has none, and its panel says so.
+set(RAGYARD_WEB_SUGGESTIONS_URL "" CACHE STRING "The page's suggestion box server, https://HOST/PATH/ (empty: none)")
+if(NOT RAGYARD_WEB_SUGGESTIONS_URL MATCHES "^(https?://[^\"'\\<> ]+)?$")
+  message(FATAL_ERROR "RAGYARD_WEB_SUGGESTIONS_URL is not a web address: ${RAGYARD_WEB_SUGGESTIONS_URL}")
+endif()
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/settings.js" CONTENT
+  "// Written by the build (RAGYARD_WEB_SUGGESTIONS_URL).\nwindow.ragyardSettings = { suggestionsUrl: \"@RAGYARD_WEB_SUGGESTIONS_URL@\" };\n" @ONLY)
 set_target_properties(ragyard PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 target_link_options(ragyard PRIVATE
   "--pre-js=${PROJECT_SOURCE_DIR}/web/pre.js"

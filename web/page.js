@@ -43,6 +43,9 @@
   // Fingers on a touch screen are the game's touches (its --touch path); a mouse stays a mouse.
   var touch = window.matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
   var args = touch ? ["--touch"] : [];
+  // The deployment's suggestion box (settings.js, from the build), never one from the address.
+  var settings = window.ragyardSettings || {};
+  if (settings.suggestionsUrl) args.push("--suggestions-url", settings.suggestionsUrl);
 
   var canvas = document.getElementById("canvas");
   window.Module = {

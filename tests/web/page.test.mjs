@@ -1,6 +1,7 @@
 // The game in a real browser: Debian's Chromium, headless, on the page scripts/web serves.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { createServer } from "node:http";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { servePage, startBrowser, openGame, dump, waitFrames, uiCentre, worldToPage, touch, tap, drag }
@@ -194,3 +195,62 @@ test("a save slot survives a reload and loads back", () =>
     assert.equal((await dump(page)).people.length, 1, "the saved person is back");
     await shoot(page, "loaded-slot.png");
   }));
+
+// A suggestion box server on another origin (another port) that answers the origin in
+// `allow` with CORS headers, as the project's server is to; `requests` lists what it was asked.
+async function serveSuggestions() {
+  const box = { allow: "", requests: [] };
+  box.server = createServer((req, res) => {
+    const url = new URL(req.url, "http://127.0.0.1");
+    box.requests.push(url.pathname + url.search);
+    const headers = { "Content-Type": "text/html; charset=utf-8", "Access-Control-Allow-Origin": box.allow };
+    if (url.pathname !== "/box/suggestion_box.php") {
+      res.writeHead(404, headers);
+      res.end("no such page");
+    } else if (url.searchParams.has("vote")) {
+      res.writeHead(200, headers);
+      res.end("Vote counted");
+    } else {
+      res.writeHead(200, headers);
+      res.end("Suggestions<br><br>1<br>A bigger hammer<br>For the crates<br>7<br><br>2<br>Cats<br>More cats<br>3");
+    }
+  });
+  await new Promise((resolve) => box.server.listen(0, "127.0.0.1", resolve));
+  box.url = `http://127.0.0.1:${box.server.address().port}/box/`;
+  return box;
+}
+
+test("the suggestion panel lists and votes through the browser's fetch, across origins with CORS", async () => {
+  const box = await serveSuggestions();
+  // The page as deployed with a suggestion box (settings.js is what the build writes).
+  const deployed = await servePage({ "/settings.js": `window.ragyardSettings = { suggestionsUrl: "${box.url}" };` });
+  const openPanel = async () => {
+    const game = await openGame(chromium.browser, deployed.origin + "/");
+    await waitFrames(game.page, 20);
+    await tap(game.cdp, game.page, await uiCentre(game.page, "Suggest Button"));
+    await game.page.waitForFunction("(s => s.error !== null || s.rows > 0)(window.ragyard.dump().suggestions)",
+      { timeout: 20000, polling: 100 });
+    return game;
+  };
+  try {
+    // Answers for another origin only: the browser keeps them from the page.
+    box.allow = "https://elsewhere.example";
+    let { page, cdp } = await openPanel();
+    assert.match((await dump(page)).suggestions.error, /Could not reach the server/);
+    await page.close();
+
+    box.allow = deployed.origin;
+    ({ page, cdp } = await openPanel());
+    const listed = (await dump(page)).suggestions;
+    assert.equal(listed.error, null);
+    assert.equal(listed.ideas, 2);
+    await tap(cdp, page, await uiCentre(page, "Upvote Button"));  // the best idea's, first in the list
+    await waitFrames(page, 10);
+    assert.ok(box.requests.includes("/box/suggestion_box.php?id=1&vote=1"), box.requests.join(", "));
+    await shoot(page, "suggestions.png");
+    await page.close();
+  } finally {
+    deployed.server.close();
+    box.server.close();
+  }
+});
