@@ -48,3 +48,11 @@ target_link_options(ragyard PRIVATE
   $<$<CONFIG:Release>:-O3>)
 set_property(TARGET ragyard APPEND PROPERTY LINK_DEPENDS
   "${PROJECT_SOURCE_DIR}/web/pre.js" "${_page_data}/assets/manifest.json")
+
+# The people benchmark as WebAssembly in node (scripts/bench, against the native one): the
+# same code the page runs, reading the checkout's assets from the real file system.
+add_executable(ry_bench_people_node EXCLUDE_FROM_ALL "${PROJECT_SOURCE_DIR}/bench/people_bench.cpp")
+target_link_libraries(ry_bench_people_node PRIVATE ry_content ry_creatures ry_objects)
+target_link_options(ry_bench_people_node PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1 $<$<CONFIG:Release>:-O3>)
+set_target_properties(ry_bench_people_node PROPERTIES SUFFIX ".js")

@@ -90,6 +90,31 @@ test("a script from the page's own site drives the game and the dump follows it"
     assert.equal(d.people[0].alive, true);
   }));
 
+test("without WebGL 2 the page says so and loads nothing more", async () => {
+  const page = await chromium.browser.newPage();
+  try {
+    // A browser without WebGL 2: its canvases give no such context.
+    await page.evaluateOnNewDocument(() => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
+      };
+    });
+    await page.goto(site.origin + "/");
+    await page.waitForFunction("window.ragyard && window.ragyard.error", { timeout: 20000 });
+    assert.match(await page.$eval("#status", (e) => e.textContent), /WebGL 2 is missing/);
+    assert.equal(await page.evaluate("typeof window.Module"), "undefined", "the game's files were not asked for");
+  } finally {
+    await page.close();
+  }
+});
+
+test("the page's fullscreen button takes the whole screen", () =>
+  withGame("", {}, async ({ page }) => {
+    await page.click("#fullscreen");
+    await page.waitForFunction("document.fullscreenElement !== null", { timeout: 5000 });
+  }));
+
 test("a script from another site is refused with a message", async () => {
   const page = await chromium.browser.newPage();
   try {
