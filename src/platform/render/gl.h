@@ -3,7 +3,7 @@
 //
 // In the browser the same functions come from WebGL 2 (OpenGL ES 3.0), which lacks two of
 // them: logic operations on the colour buffer and drawing with a base vertex. There
-// RY_GL_ES is 1, and the renderer does without (see kGlslHeader and the mask pass).
+// RY_GL_ES is 1, and the renderer does without (see RY_GLSL_HEADER and the mask picture).
 #pragma once
 #if defined(__EMSCRIPTEN__)
 #define RY_GL_ES 1
@@ -84,7 +84,11 @@ namespace ry::gl {
   RY_GL_DESKTOP_FUNCTIONS(X)
 
 #if RY_GL_ES
-#define RY_GL_DESKTOP_FUNCTIONS(X)
+// Without logic operations the masks' bits are ORed by MAX blending into several colour
+// buffers at once (see the renderer's mask picture).
+#define RY_GL_DESKTOP_FUNCTIONS(X)                                         \
+  X(PFNGLDRAWBUFFERSPROC, glDrawBuffers)                                   \
+  X(PFNGLCLEARBUFFERFVPROC, glClearBufferfv)
 #else
 #define RY_GL_DESKTOP_FUNCTIONS(X)                                         \
   X(PFNGLLOGICOPPROC, glLogicOp)                                           \
@@ -98,7 +102,8 @@ namespace ry::gl {
   "#version 300 es\n"                  \
   "precision highp float;\n"           \
   "precision highp int;\n"             \
-  "precision highp usampler2DArray;\n"
+  "precision highp usampler2DArray;\n" \
+  "precision highp sampler2DArray;\n"
 #else
 #define RY_GLSL_HEADER "#version 330 core\n"
 #endif

@@ -194,8 +194,13 @@ TexRect SceneTexture(const Sprite& s, bool ownTexture) {
 // run out where a group needs one, the next layer starts. A sprite carries in its
 // vertices the layer and bits it looks at and whether it shows inside or outside them, so
 // sprites that meet masks batch with the sprites around them.
-constexpr uint32_t kGlobalMaskBit = 1u;          // masks outside any sorting group
-constexpr uint32_t kGroupMaskBits = 0xFFFFFFFEu;  // one per group with masks
+//
+// WebGL 2 has no logic operations to OR bits with, so there a layer is four slices of
+// colour (16 channels, one bit each) that the masks are drawn into all at once with MAX
+// blending, which ORs ones and zeros alike: 16 bits a layer instead of 32.
+constexpr int kMaskSlices = RY_GL_ES ? 4 : 1;  // picture slices per layer
+constexpr uint32_t kGlobalMaskBit = 1u;        // masks outside any sorting group
+constexpr uint32_t kGroupMaskBits = RY_GL_ES ? 0x0000FFFEu : 0xFFFFFFFEu;  // one per group with masks
 constexpr uint32_t kShowInside = 0x80000000u;     // in MaskRef::layer: shown where a bit is set
 constexpr uint32_t kLeftOut = 0xFFFFFFFFu;        // in MaskRef::layer: not drawn this frame
 
@@ -218,13 +223,30 @@ void main() {
 
 // The mask test every scene fragment makes: a sprite that meets masks is drawn only inside
 // (or only outside) the mask bits it looks at.
+#if RY_GL_ES
+// The layer's bits gathered from its four slices of colour channels.
+#define RY_MASK_BITS                                                                     \
+  "uniform sampler2DArray uMasks;\n"                                                     \
+  "uint MaskBits(ivec2 xy, int layer) {\n"                                               \
+  "  uint bits = 0u;\n"                                                                  \
+  "  for (int k = 0; k < 4; ++k) {\n"                                                    \
+  "    uvec4 c = uvec4(texelFetch(uMasks, ivec3(xy, layer * 4 + k), 0) + 0.5);\n"        \
+  "    bits |= (c.r | (c.g << 1) | (c.b << 2) | (c.a << 3)) << uint(4 * k);\n"           \
+  "  }\n"                                                                                \
+  "  return bits;\n"                                                                     \
+  "}\n"
+#else
+#define RY_MASK_BITS                                                                     \
+  "uniform usampler2DArray uMasks;\n"                                                    \
+  "uint MaskBits(ivec2 xy, int layer) { return texelFetch(uMasks, ivec3(xy, layer), 0).r; }\n"
+#endif
 #define RY_MASK_TEST                                                                     \
   "flat in uvec2 vMask;\n"                                                               \
-  "uniform usampler2DArray uMasks;\n"                                                    \
+  RY_MASK_BITS                                                                           \
   "bool MaskHides() {\n"                                                                 \
   "  if (vMask.x == 0u) return false;\n"                                                 \
-  "  ivec3 at = ivec3(ivec2(gl_FragCoord.xy), int(vMask.y & 0x7FFFFFFFu));\n"            \
-  "  bool covered = (texelFetch(uMasks, at, 0).r & vMask.x) != 0u;\n"                    \
+  "  int layer = int(vMask.y & 0x7FFFFFFFu);\n"                                          \
+  "  bool covered = (MaskBits(ivec2(gl_FragCoord.xy), layer) & vMask.x) != 0u;\n"        \
   "  return covered != ((vMask.y & 0x80000000u) != 0u);\n"                               \
   "}\n"
 
@@ -240,6 +262,27 @@ void main() {
 )";
 
 // Writes the mask's bit where the mask sprite is opaque enough (the target ORs it in).
+#if RY_GL_ES
+const char* kMaskShader = RY_GLSL_HEADER R"(
+in vec2 vUV;
+in vec4 vColor;
+flat in uvec2 vMask;
+uniform sampler2D uTex;
+uniform float uCutoff;
+layout(location = 0) out vec4 oBits0;
+layout(location = 1) out vec4 oBits1;
+layout(location = 2) out vec4 oBits2;
+layout(location = 3) out vec4 oBits3;
+vec4 Channels(uint b) { return vec4(uvec4(b, b >> 1, b >> 2, b >> 3) & 1u); }
+void main() {
+  if (texture(uTex, vUV).a <= uCutoff) discard;
+  oBits0 = Channels(vMask.x);
+  oBits1 = Channels(vMask.x >> 4);
+  oBits2 = Channels(vMask.x >> 8);
+  oBits3 = Channels(vMask.x >> 12);
+}
+)";
+#else
 const char* kMaskShader = RY_GLSL_HEADER R"(
 in vec2 vUV;
 in vec4 vColor;
@@ -252,6 +295,7 @@ void main() {
   oBits = uvec4(vMask.x, 0u, 0u, 0u);
 }
 )";
+#endif
 
 // The sprite with an outline where a transparent pixel has an opaque neighbour.
 const char* kOutlineShader = RY_GLSL_HEADER RY_MASK_TEST R"(
@@ -282,6 +326,7 @@ void main() {
 }
 )";
 #undef RY_MASK_TEST
+#undef RY_MASK_BITS
 
 GLuint Compile(GLenum kind, const char* src, std::string* log) {
   GLuint s = glCreateShader(kind);
@@ -717,25 +762,44 @@ struct MaskTarget {
     layers = n;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+#if RY_GL_ES
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, w, h, n * kMaskSlices, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#else
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R32UI, w, h, n, 0, GL_RED_INTEGER, GL_UNSIGNED_INT, nullptr);
+#endif
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, 0);
+    Bind(0);
     ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!ok)
       Log::Error("renderer: the " + std::to_string(w) + "x" + std::to_string(h) +
                  " mask picture was refused by the GPU; sprites inside masks will not show");
     return ok;
   }
-  // Draws go into that layer.
+  // Draws go into that layer (its slices).
   void Bind(int layer) const {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, layer);
+    for (int k = 0; k < kMaskSlices; ++k)
+      glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + k, texture, 0, layer * kMaskSlices + k);
+#if RY_GL_ES
+    const GLenum buffers[kMaskSlices] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
+                                         GL_COLOR_ATTACHMENT3};
+    glDrawBuffers(kMaskSlices, buffers);
+#endif
+  }
+  // Zeroes the layer bound, within the scissor box.
+  static void Clear() {
+#if RY_GL_ES
+    const GLfloat zero[4] = {0, 0, 0, 0};
+    for (int k = 0; k < kMaskSlices; ++k) glClearBufferfv(GL_COLOR, k, zero);
+#else
+    const GLuint zero[4] = {0, 0, 0, 0};
+    glClearBufferuiv(GL_COLOR, 0, zero);
+#endif
   }
   void Destroy() {
     if (fbo) glDeleteFramebuffers(1, &fbo);
@@ -804,6 +868,7 @@ struct Renderer::Gpu {
       return false;
     }
     glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxMaskLayers);
+    maxMaskLayers /= kMaskSlices;
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ebo);
@@ -1066,8 +1131,11 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
   if (masks) {
     BuildMaskQuads(f);
     upload();
+#if RY_GL_ES
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_MAX);  // ones and zeros: the bits are ORed in
+#else
     glDisable(GL_BLEND);
-#if !RY_GL_ES
     glEnable(GL_COLOR_LOGIC_OP);
     glLogicOp(GL_OR);
 #endif
@@ -1090,8 +1158,7 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
       y0 = std::clamp(y0, 0, h);
       y1 = std::clamp(y1, 0, h);
       glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-      const GLuint zero[4] = {0, 0, 0, 0};
-      glClearBufferuiv(GL_COLOR, 0, zero);
+      MaskTarget::Clear();
       for (size_t i = p.firstDraw; i < p.firstDraw + p.drawCount; ++i) {
         const Frame::MaskDraw& d = f.maskDraws[i];
         glUniform1f(g.mask.uCutoff, d.cutoff);
@@ -1100,7 +1167,10 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
       }
     }
     glDisable(GL_SCISSOR_TEST);
-#if !RY_GL_ES
+#if RY_GL_ES
+    glBlendEquation(GL_FUNC_ADD);
+    glDisable(GL_BLEND);
+#else
     glDisable(GL_COLOR_LOGIC_OP);
 #endif
     glFlush();
