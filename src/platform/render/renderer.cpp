@@ -261,41 +261,37 @@ void main() {
 }
 )";
 
-// Writes the mask's bit where the mask sprite is opaque enough (the target ORs it in).
+// Writes the mask's bit where the mask sprite is opaque enough (the target ORs it in): one
+// unsigned integer, or in WebGL 2 a channel of one of four colour buffers.
 #if RY_GL_ES
-const char* kMaskShader = RY_GLSL_HEADER R"(
-in vec2 vUV;
-in vec4 vColor;
-flat in uvec2 vMask;
-uniform sampler2D uTex;
-uniform float uCutoff;
-layout(location = 0) out vec4 oBits0;
-layout(location = 1) out vec4 oBits1;
-layout(location = 2) out vec4 oBits2;
-layout(location = 3) out vec4 oBits3;
-vec4 Channels(uint b) { return vec4(uvec4(b, b >> 1, b >> 2, b >> 3) & 1u); }
-void main() {
-  if (texture(uTex, vUV).a <= uCutoff) discard;
-  oBits0 = Channels(vMask.x);
-  oBits1 = Channels(vMask.x >> 4);
-  oBits2 = Channels(vMask.x >> 8);
-  oBits3 = Channels(vMask.x >> 12);
-}
-)";
+#define RY_MASK_OUTPUT                                                                   \
+  "layout(location = 0) out vec4 oBits0;\n"                                              \
+  "layout(location = 1) out vec4 oBits1;\n"                                              \
+  "layout(location = 2) out vec4 oBits2;\n"                                              \
+  "layout(location = 3) out vec4 oBits3;\n"                                              \
+  "vec4 Channels(uint b) { return vec4(uvec4(b, b >> 1, b >> 2, b >> 3) & 1u); }\n"      \
+  "void WriteBits(uint b) {\n"                                                           \
+  "  oBits0 = Channels(b);\n"                                                            \
+  "  oBits1 = Channels(b >> 4);\n"                                                       \
+  "  oBits2 = Channels(b >> 8);\n"                                                       \
+  "  oBits3 = Channels(b >> 12);\n"                                                      \
+  "}\n"
 #else
-const char* kMaskShader = RY_GLSL_HEADER R"(
+#define RY_MASK_OUTPUT \
+  "out uvec4 oBits;\n" \
+  "void WriteBits(uint b) { oBits = uvec4(b, 0u, 0u, 0u); }\n"
+#endif
+const char* kMaskShader = RY_GLSL_HEADER RY_MASK_OUTPUT R"(
 in vec2 vUV;
 in vec4 vColor;
 flat in uvec2 vMask;
 uniform sampler2D uTex;
 uniform float uCutoff;
-out uvec4 oBits;
 void main() {
   if (texture(uTex, vUV).a <= uCutoff) discard;
-  oBits = uvec4(vMask.x, 0u, 0u, 0u);
+  WriteBits(vMask.x);
 }
 )";
-#endif
 
 // The sprite with an outline where a transparent pixel has an opaque neighbour.
 const char* kOutlineShader = RY_GLSL_HEADER RY_MASK_TEST R"(
@@ -327,6 +323,7 @@ void main() {
 )";
 #undef RY_MASK_TEST
 #undef RY_MASK_BITS
+#undef RY_MASK_OUTPUT
 
 GLuint Compile(GLenum kind, const char* src, std::string* log) {
   GLuint s = glCreateShader(kind);
