@@ -279,3 +279,21 @@ test("the suggestion panel lists and votes through the browser's fetch, across o
     box.server.close();
   }
 });
+
+test("the toolbar offers the suggestion box only while the browser is online", () =>
+  withGame("", {}, async ({ page, cdp }) => {
+    // The toolbar asks when it is built, as on the desktop: the restart button builds it again.
+    const showsButton = async () => (await dump(page)).ui.some((u) => u.name === "Suggest Button");
+    await waitFrames(page, 10);
+    assert.equal(await showsButton(), true);
+    await page.setOfflineMode(true);
+    await new Promise((r) => setTimeout(r, 1100));  // the check looks again after a second
+    await tap(cdp, page, await uiCentre(page, "Restart Button"));
+    await waitFrames(page, 10);
+    assert.equal(await showsButton(), false, "offline: no suggestion button");
+    await page.setOfflineMode(false);
+    await new Promise((r) => setTimeout(r, 1100));
+    await tap(cdp, page, await uiCentre(page, "Restart Button"));
+    await waitFrames(page, 10);
+    assert.equal(await showsButton(), true, "online again: the button is back");
+  }));
