@@ -22,6 +22,10 @@ add_dependencies(ragyard ry_page_assets)
 foreach(file index.html page.js)
   configure_file("${PROJECT_SOURCE_DIR}/web/${file}" "${CMAKE_BINARY_DIR}/${file}" COPYONLY)
 endforeach()
+# The game's icon for the tab and a phone's home screen.
+foreach(size 64 256)
+  configure_file("${PROJECT_SOURCE_DIR}/assets/icons/ragyard-${size}.png" "${CMAKE_BINARY_DIR}/icon-${size}.png" COPYONLY)
+endforeach()
 # settings.js: what a deployment decides about the page. The suggestion box's server (as
 # --suggestions-url; its answers must carry CORS headers for the page's origin, or it is on
 # the page's own site); empty: the page has none, and its panel says so.
