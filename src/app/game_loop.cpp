@@ -386,12 +386,13 @@ float Session::FrameTime(Clock::time_point frameStart, Clock::time_point last) {
 // Vsync paces the frames; without it, wait out the rest of the frame.
 void Session::PaceFrame(Clock::time_point frameStart) {
 #if defined(__EMSCRIPTEN__)
-  return;  // the browser's animation frames pace the page
-#endif
+  (void)frameStart;  // the browser's animation frames pace the page
+#else
   if (!realTime_ || Time::targetFrameRate() <= 0) return;
   auto budget = std::chrono::duration<double>(1.0 / Time::targetFrameRate());
   auto spent = Clock::now() - frameStart;
   if (spent < budget * 0.9) std::this_thread::sleep_for(budget * 0.9 - spent);
+#endif
 }
 
 // Every few seconds of real time the heap's free pages go back to the system, so the
