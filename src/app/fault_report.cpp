@@ -86,6 +86,9 @@ void FaultReport::Install(const std::string& context) {
   g_context[sizeof g_context - 1] = '\0';
   if (g_installed) return;
   g_installed = true;
+#if defined(__EMSCRIPTEN__)
+  return;  // no signals in the browser: a fault stops the page, and its console tells where
+#endif
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
@@ -96,11 +99,13 @@ void FaultReport::Install(const std::string& context) {
   for (int sig : {SIGABRT, SIGILL}) sigaction(sig, &sa, nullptr);
 #else
   // A stack overflow leaves no stack to report on: the handler gets its own.
+#if !defined(__EMSCRIPTEN__)
   static char altStack[64 * 1024];
   stack_t ss{};
   ss.ss_sp = altStack;
   ss.ss_size = sizeof altStack;
   sigaltstack(&ss, nullptr);
+#endif
   for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL}) sigaction(sig, &sa, nullptr);
 #endif
 }

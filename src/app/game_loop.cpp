@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,7 +99,10 @@ class Session {
 
   // Everything before the first frame; 0, or the exit code to stop with.
   int Open();
-  void Play();
+  // One frame: commands, input, the scene's tick, drawing. False once the run is over
+  // (quit, asked to stop, or --frames reached); the desktop loop and the browser's
+  // animation-frame callback both call it.
+  bool Step();
   // What is left after the last frame; the exit code.
   int Close();
 
@@ -114,6 +121,8 @@ class Session {
   void PaceFrame(Clock::time_point frameStart);
   std::vector<std::string> ReplayHeader() const;
 
+  friend std::string app::CurrentDump();
+
   const Options& o_;
   DataFolder data_;
   unsigned seed_ = 0;
@@ -128,6 +137,9 @@ class Session {
   std::unique_ptr<Scene> scene_;
   UiSystem* ui_ = nullptr;
   long frame_ = 0;
+  bool ended_ = false;
+  Clock::time_point last_;      // when the previous frame started
+  Clock::time_point lastTrim_;  // when the heap last gave free pages back
   bool failed_ = false;
   bool quit_ = false;
 };
@@ -273,7 +285,13 @@ int Session::OpenWindow() {
   if (!script_ && !monkey_) {
     sdlInput_ = std::make_unique<SdlInputBackend>();
     sdlInput_->SetEventHook([this](const SDL_Event& e) { window_->HandleEvent(e); });
+#if defined(__EMSCRIPTEN__)
+    // A touch device's fingers come as touches only: SDL's mouse made from them would press
+    // twice. (The page gives --touch on touch devices; a mouse stays a mouse.)
+    if (o_.touch) SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+#else
     if (o_.touch) SdlInputBackend::SetMouseEmulatesTouch(true);
+#endif
   }
   return 0;
 }
@@ -367,71 +385,81 @@ float Session::FrameTime(Clock::time_point frameStart, Clock::time_point last) {
 
 // Vsync paces the frames; without it, wait out the rest of the frame.
 void Session::PaceFrame(Clock::time_point frameStart) {
+#if defined(__EMSCRIPTEN__)
+  (void)frameStart;  // the browser's animation frames pace the page
+#else
   if (!realTime_ || Time::targetFrameRate() <= 0) return;
   auto budget = std::chrono::duration<double>(1.0 / Time::targetFrameRate());
   auto spent = Clock::now() - frameStart;
   if (spent < budget * 0.9) std::this_thread::sleep_for(budget * 0.9 - spent);
+#endif
 }
 
-void Session::Play() {
+// Every few seconds of real time the heap's free pages go back to the system, so the
+// game's footprint follows what is in the scene rather than its busiest moment.
+constexpr auto kTrimEvery = std::chrono::seconds(5);
+
+bool Session::Step() {
+  if (ended_) return false;
+  if (frame_ == 0) last_ = lastTrim_ = Clock::now();
+  auto end = [this] {
+    ended_ = true;
+    if (window_) Window::ShowWaitingFrame();
+    if (recorder_) recorder_->End(static_cast<int>(frame_));
+    return false;
+  };
+  if (o_.frames && frame_ >= *o_.frames) return end();
   Scene& scene = *scene_;
-  auto last = Clock::now();
-  // Every few seconds of real time the heap's free pages go back to the system, so the
-  // game's footprint follows what is in the scene rather than its busiest moment.
-  constexpr auto kTrimEvery = std::chrono::seconds(5);
-  auto lastTrim = last;
-  for (frame_ = 0; !o_.frames || frame_ < *o_.frames; ++frame_) {
-    FaultReport::SetFrame(frame_);
-    auto frameStart = Clock::now();
-    RunCommands();
-    if (StopRequest::Asked()) {
-      Log::Info("Asked to stop at frame " + std::to_string(frame_));
-      break;
-    }
-    if (quit_) break;
-    if (window_ && !sdlInput_) PumpWindowEvents();
-    InputDevice::Sample(Input());
-    if (monkey_) {
-      for (const std::string& note : monkey_->TakeNotes())
-        if (recorder_) recorder_->Note(note);
-    }
-    if (InputDevice::QuitRequested() || quit_) break;
-    ui_->ProcessInput();
-    if (window_ && InputDevice::GetKeyDown("F11")) window_->ToggleFullscreen();
-
-    float dt = FrameTime(frameStart, last);
-    last = frameStart;
-    if (recorder_) recorder_->FrameTime(dt);
-    scene.Tick(dt);
-    if (scene.quitRequested()) quit_ = true;  // Ctrl+Q: this frame is the last
-    HearFromMainCamera();
-    audio_->Update(dt);
-
-    if (window_) {
-      bool lastFrame = o_.frames && frame_ + 1 == *o_.frames;
-      if (lastFrame && !o_.screenshot.empty()) {
-        std::string error;
-        if (!window_->SaveScreenshot(o_.screenshot, &error)) {
-          Log::Error("Cannot save the screenshot: " + error);
-          failed_ = true;
-        }
-      }
-      // Shown when the next frame starts drawing: the GPU finishes this one meanwhile.
-      window_->PresentBeforeNextDrawing();
-      PaceFrame(frameStart);
-    }
-    Prefs::FlushIfDirty();
-    if (frameStart - lastTrim >= kTrimEvery) {
-      Memory::ReturnUnused();
-      lastTrim = frameStart;
-    }
-    // Runs on the game's own clock (headless, scripted) wait for the network at the end of a
-    // frame, so an answer always arrives in the frame after its request: the same script
-    // plays the same frames however fast the server is.
-    if (!realTime_) Http::WaitForPending(Http::Settings().totalTimeoutMs);
+  FaultReport::SetFrame(frame_);
+  auto frameStart = Clock::now();
+  RunCommands();
+  if (StopRequest::Asked()) {
+    Log::Info("Asked to stop at frame " + std::to_string(frame_));
+    return end();
   }
-  if (window_) Window::ShowWaitingFrame();
-  if (recorder_) recorder_->End(static_cast<int>(frame_));
+  if (quit_) return end();
+  if (window_ && !sdlInput_) PumpWindowEvents();
+  InputDevice::Sample(Input());
+  if (monkey_) {
+    for (const std::string& note : monkey_->TakeNotes())
+      if (recorder_) recorder_->Note(note);
+  }
+  if (InputDevice::QuitRequested() || quit_) return end();
+  ui_->ProcessInput();
+  if (window_ && InputDevice::GetKeyDown("F11")) window_->ToggleFullscreen();
+
+  float dt = FrameTime(frameStart, last_);
+  last_ = frameStart;
+  if (recorder_) recorder_->FrameTime(dt);
+  scene.Tick(dt);
+  if (scene.quitRequested()) quit_ = true;  // Ctrl+Q: this frame is the last
+  HearFromMainCamera();
+  audio_->Update(dt);
+
+  if (window_) {
+    bool lastFrame = o_.frames && frame_ + 1 == *o_.frames;
+    if (lastFrame && !o_.screenshot.empty()) {
+      std::string error;
+      if (!window_->SaveScreenshot(o_.screenshot, &error)) {
+        Log::Error("Cannot save the screenshot: " + error);
+        failed_ = true;
+      }
+    }
+    // Shown when the next frame starts drawing: the GPU finishes this one meanwhile.
+    window_->PresentBeforeNextDrawing();
+    PaceFrame(frameStart);
+  }
+  Prefs::FlushIfDirty();
+  if (frameStart - lastTrim_ >= kTrimEvery) {
+    Memory::ReturnUnused();
+    lastTrim_ = frameStart;
+  }
+  // Runs on the game's own clock (headless, scripted) wait for the network at the end of a
+  // frame, so an answer always arrives in the frame after its request: the same script
+  // plays the same frames however fast the server is.
+  if (!realTime_) Http::WaitForPending(Http::Settings().totalTimeoutMs);
+  ++frame_;
+  return true;
 }
 
 int Session::Close() {
@@ -449,13 +477,62 @@ int Session::Close() {
   return failed_ ? 1 : 0;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The page's one session: it lives as long as the page, driven by animation frames.
+Session* pageSession = nullptr;
+int pageExitCode = -1;
+
+void PageFrame(void*) {
+  if (pageSession->Step()) return;
+  emscripten_cancel_main_loop();
+  pageExitCode = pageSession->Close();
+  delete pageSession;  // saves the options, closes the data folder (and persists it)
+  pageSession = nullptr;
+  EM_ASM({ if (Module.gameEnded) Module.gameEnded($0); }, pageExitCode);
+}
+#endif
+
 }  // namespace
 
+std::string CurrentDump() {
+#if defined(__EMSCRIPTEN__)
+  if (!pageSession || !pageSession->scene_) return "";
+  return content::DumpScene(*pageSession->scene_).dump();
+#else
+  return "";
+#endif
+}
+
 int Run(const Options& o) {
+#if defined(__EMSCRIPTEN__)
+  static Options pageOptions;  // outlives main(), which the main loop leaves behind
+  pageOptions = o;
+  pageSession = new Session(pageOptions);
+  if (int rc = pageSession->Open()) {
+    delete pageSession;
+    pageSession = nullptr;
+    return rc;
+  }
+  EM_ASM({ if (Module.gameStarted) Module.gameStarted(); });
+  emscripten_set_main_loop_arg(PageFrame, nullptr, 0, true);  // never returns
+  return 0;
+#else
   Session session(o);
   if (int rc = session.Open()) return rc;
-  session.Play();
+  while (session.Step()) {
+  }
   return session.Close();
+#endif
 }
 
 }  // namespace app
+
+#if defined(__EMSCRIPTEN__)
+// For the page's script: the --dump JSON of the scene as it is now ("" before the game runs).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ragyard_dump() {
+  static std::string text;
+  text = app::CurrentDump();
+  return text.c_str();
+}
+#endif
+

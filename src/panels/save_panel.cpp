@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
@@ -34,10 +35,9 @@ void Show(const Ref<GameObject>& go, bool on) {
 
 // When the file was last written, in the player's local time: "24 Dec 2026 00:10".
 std::string WhenWritten(const std::string& path) {
-  std::error_code ec;
-  auto written = fs::last_write_time(path, ec);
-  if (ec) return "";
-  std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "";
+  std::time_t t = st.st_mtime;
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[40];
@@ -210,6 +210,7 @@ void SavePanel::Delete(int slot) {
     MessageToast::Show("Cannot empty slot " + std::to_string(slot) + ": " + ec.message());
   } else {
     fs::remove(PictureFile(slot), ec);
+    PersistFiles();
     Play(_deleteSound);
     MessageToast::Show("Slot " + std::to_string(slot) + " is empty now.");
   }

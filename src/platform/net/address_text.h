@@ -12,4 +12,7 @@ inline bool StartsWithNoCase(const std::string& s, const char* prefix) {
   return true;
 }
 
+// " (<the first line of an error answer>)", printable and at most 160 bytes; "" when empty.
+std::string ReasonFrom(const std::string& body);
+
 }  // namespace ry::net_text

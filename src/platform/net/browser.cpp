@@ -1,5 +1,9 @@
 #include "platform/net/browser.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -63,6 +67,7 @@ void ReapOrphans() {
   std::erase_if(orphans, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
+#if !defined(__EMSCRIPTEN__)
 // Starts xdg-open on the address, with the signals the game catches or ignores back at their
 // defaults; -1 (and the reason in `error`) when it could not be started.
 pid_t StartOpener(const std::string& url, std::string& error) {
@@ -84,6 +89,7 @@ pid_t StartOpener(const std::string& url, std::string& error) {
   error = failed == ENOENT ? "xdg-open is not installed" : "xdg-open could not be started: " + std::string(std::strerror(failed));
   return -1;
 }
+#endif
 }  // namespace
 
 Browser::Opening Browser::Opening::Done(State state) {
@@ -138,6 +144,15 @@ Browser::Opening Browser::Open(const std::string& url) {
     return Opening::Done(State::Failed);
   }
   if (TestOpener()) return Opening::Done(TestOpener()(url) ? State::Opened : State::Failed);
+#if defined(__EMSCRIPTEN__)
+  // In the browser: a new tab, cut off from the game's page. The press that asked for it
+  // is still fresh, so the popup blocker lets it through; when it does not, say so.
+  const bool opened = EM_ASM_INT({ return window.open(UTF8ToString($0), "_blank", "noopener,noreferrer") ? 1 : 0; },
+                                 url.c_str());
+  // "noopener" hands back no window even when the tab opened; only an exception means no.
+  (void)opened;
+  return Opening::Done(State::Opened);
+#else
   ReapOrphans();
   std::string error;
   const pid_t pid = StartOpener(url, error);
@@ -149,6 +164,7 @@ Browser::Opening Browser::Open(const std::string& url) {
   o.pid_ = pid;
   o.url_ = url;
   return o;
+#endif
 }
 
 bool Browser::OpenUrl(const std::string& url) { return Open(url).Poll() != State::Failed; }

@@ -47,6 +47,7 @@ class HttpRequest {
 
  private:
   friend class HttpTransfer;
+  friend class Http;  // Failed
   std::string url_;
   std::string body_;
   std::string error_;
@@ -62,6 +63,9 @@ class Http {
   static std::shared_ptr<HttpRequest> Get(const std::string& url);
   // A request that has already failed with `error` (nothing is sent).
   static std::shared_ptr<HttpRequest> Failed(std::string error);
+
+  // What Get answers for an address IsAllowedAddress refuses.
+  static std::shared_ptr<HttpRequest> RefusedAddress();
 
   static void SetSettings(const HttpSettings& settings);
   static HttpSettings Settings();

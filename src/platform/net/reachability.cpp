@@ -1,7 +1,11 @@
 #include "platform/net/reachability.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
+#endif
 
 #include <chrono>
 #include <fstream>
@@ -18,6 +22,7 @@ std::function<NetworkReachability()>& TestSource() {
   return source;
 }
 
+#if !defined(__EMSCRIPTEN__)
 // Interfaces named in a routing table (/proc/net/route: the interface is the first column;
 // /proc/net/ipv6_route: the last).
 void AddRoutedInterfaces(std::set<std::string>& out, const char* path, bool lastColumn) {
@@ -38,10 +43,16 @@ void AddRoutedInterfaces(std::set<std::string>& out, const char* path, bool last
     if (!name.empty()) out.insert(name);
   }
 }
+#endif
 
 }  // namespace
 
 NetworkReachability Network::CheckInterfaces() {
+#if defined(__EMSCRIPTEN__)
+  // In the browser: its own online state (navigator.onLine), which follows the device's.
+  const bool online = EM_ASM_INT({ return (typeof navigator === "undefined" || navigator.onLine) ? 1 : 0; });
+  return online ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#else
   std::set<std::string> routed;
   AddRoutedInterfaces(routed, "/proc/net/route", false);
   AddRoutedInterfaces(routed, "/proc/net/ipv6_route", true);
@@ -56,6 +67,7 @@ NetworkReachability Network::CheckInterfaces() {
   freeifaddrs(list);
   // A desktop has no carrier data network of its own: any working interface is a local one.
   return found ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#endif
 }
 
 NetworkReachability Network::Reachability() {

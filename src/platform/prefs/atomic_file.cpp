@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,7 +78,17 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     ::fsync(dirFd);
     ::close(dirFd);
   }
+  PersistFiles();
   return true;
+}
+
+void PersistFiles() {
+#if defined(__EMSCRIPTEN__)
+  // The page's script (web/shell.html) batches these into one IndexedDB sync at a time.
+  EM_ASM({
+    if (Module.persistFiles) Module.persistFiles();
+  });
+#endif
 }
 
 }  // namespace ry

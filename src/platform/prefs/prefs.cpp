@@ -387,6 +387,10 @@ std::string Prefs::FilePath() {
 }
 
 std::string Prefs::DefaultFolder() {
+#if defined(__EMSCRIPTEN__)
+  // The page mounts the browser's storage (IndexedDB) here and loads it before the game starts.
+  return "/data";
+#endif
   if (char* p = SDL_GetPrefPath("Ragyard", "Ragyard")) {
     std::string path = p;
     SDL_free(p);

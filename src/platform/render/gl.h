@@ -1,7 +1,18 @@
 // The OpenGL 3.3 core functions the renderer uses, loaded through SDL when a context
 // exists. Only the render seam includes this header.
+//
+// In the browser the same functions come from WebGL 2 (OpenGL ES 3.0), which lacks two of
+// them: logic operations on the colour buffer and drawing with a base vertex. There
+// RY_GL_ES is 1, and the renderer does without (see RY_GLSL_HEADER and the mask picture).
 #pragma once
+#if defined(__EMSCRIPTEN__)
+#define RY_GL_ES 1
+#define GL_GLES_PROTOTYPES 0  // only the function types: the functions are ours, loaded below
+#include <GLES3/gl3.h>
+#else
+#define RY_GL_ES 0
 #include <GL/glcorearb.h>
+#endif
 
 #include <cstdint>
 
@@ -44,7 +55,6 @@ namespace ry::gl {
   X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                   \
   X(PFNGLVERTEXATTRIBIPOINTERPROC, glVertexAttribIPointer)                 \
   X(PFNGLVERTEXATTRIBI4UIPROC, glVertexAttribI4ui)                         \
-  X(PFNGLLOGICOPPROC, glLogicOp)                                           \
   X(PFNGLCLEARBUFFERUIVPROC, glClearBufferuiv)                             \
   X(PFNGLCREATESHADERPROC, glCreateShader)                                 \
   X(PFNGLSHADERSOURCEPROC, glShaderSource)                                 \
@@ -71,7 +81,32 @@ namespace ry::gl {
   X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, glFramebufferTextureLayer)           \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)             \
   X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                 \
+  RY_GL_DESKTOP_FUNCTIONS(X)
+
+#if RY_GL_ES
+// Without logic operations the masks' bits are ORed by MAX blending into several colour
+// buffers at once (see the renderer's mask picture).
+#define RY_GL_DESKTOP_FUNCTIONS(X)                                         \
+  X(PFNGLDRAWBUFFERSPROC, glDrawBuffers)                                   \
+  X(PFNGLCLEARBUFFERFVPROC, glClearBufferfv)
+#else
+#define RY_GL_DESKTOP_FUNCTIONS(X)                                         \
+  X(PFNGLLOGICOPPROC, glLogicOp)                                           \
   X(PFNGLDRAWELEMENTSBASEVERTEXPROC, glDrawElementsBaseVertex)
+#endif
+
+// The first line of every shader: GLSL 3.30 on the desktop, GLSL ES 3.00 in the browser
+// (with the precisions ES asks for). The shaders' bodies are the same on both.
+#if RY_GL_ES
+#define RY_GLSL_HEADER                 \
+  "#version 300 es\n"                  \
+  "precision highp float;\n"           \
+  "precision highp int;\n"             \
+  "precision highp usampler2DArray;\n" \
+  "precision highp sampler2DArray;\n"
+#else
+#define RY_GLSL_HEADER "#version 330 core\n"
+#endif
 
 #define RY_GL_DECLARE(type, name) extern type name;
 RY_GL_FUNCTIONS(RY_GL_DECLARE)

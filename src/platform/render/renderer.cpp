@@ -194,12 +194,17 @@ TexRect SceneTexture(const Sprite& s, bool ownTexture) {
 // run out where a group needs one, the next layer starts. A sprite carries in its
 // vertices the layer and bits it looks at and whether it shows inside or outside them, so
 // sprites that meet masks batch with the sprites around them.
-constexpr uint32_t kGlobalMaskBit = 1u;          // masks outside any sorting group
-constexpr uint32_t kGroupMaskBits = 0xFFFFFFFEu;  // one per group with masks
+//
+// WebGL 2 has no logic operations to OR bits with, so there a layer is four slices of
+// colour (16 channels, one bit each) that the masks are drawn into all at once with MAX
+// blending, which ORs ones and zeros alike: 16 bits a layer instead of 32.
+constexpr int kMaskSlices = RY_GL_ES ? 4 : 1;  // picture slices per layer
+constexpr uint32_t kGlobalMaskBit = 1u;        // masks outside any sorting group
+constexpr uint32_t kGroupMaskBits = RY_GL_ES ? 0x0000FFFEu : 0xFFFFFFFEu;  // one per group with masks
 constexpr uint32_t kShowInside = 0x80000000u;     // in MaskRef::layer: shown where a bit is set
 constexpr uint32_t kLeftOut = 0xFFFFFFFFu;        // in MaskRef::layer: not drawn this frame
 
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = RY_GLSL_HEADER R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -218,17 +223,34 @@ void main() {
 
 // The mask test every scene fragment makes: a sprite that meets masks is drawn only inside
 // (or only outside) the mask bits it looks at.
+#if RY_GL_ES
+// The layer's bits gathered from its four slices of colour channels.
+#define RY_MASK_BITS                                                                     \
+  "uniform sampler2DArray uMasks;\n"                                                     \
+  "uint MaskBits(ivec2 xy, int layer) {\n"                                               \
+  "  uint bits = 0u;\n"                                                                  \
+  "  for (int k = 0; k < 4; ++k) {\n"                                                    \
+  "    uvec4 c = uvec4(texelFetch(uMasks, ivec3(xy, layer * 4 + k), 0) + 0.5);\n"        \
+  "    bits |= (c.r | (c.g << 1) | (c.b << 2) | (c.a << 3)) << uint(4 * k);\n"           \
+  "  }\n"                                                                                \
+  "  return bits;\n"                                                                     \
+  "}\n"
+#else
+#define RY_MASK_BITS                                                                     \
+  "uniform usampler2DArray uMasks;\n"                                                    \
+  "uint MaskBits(ivec2 xy, int layer) { return texelFetch(uMasks, ivec3(xy, layer), 0).r; }\n"
+#endif
 #define RY_MASK_TEST                                                                     \
   "flat in uvec2 vMask;\n"                                                               \
-  "uniform usampler2DArray uMasks;\n"                                                    \
+  RY_MASK_BITS                                                                           \
   "bool MaskHides() {\n"                                                                 \
   "  if (vMask.x == 0u) return false;\n"                                                 \
-  "  ivec3 at = ivec3(ivec2(gl_FragCoord.xy), int(vMask.y & 0x7FFFFFFFu));\n"            \
-  "  bool covered = (texelFetch(uMasks, at, 0).r & vMask.x) != 0u;\n"                    \
+  "  int layer = int(vMask.y & 0x7FFFFFFFu);\n"                                          \
+  "  bool covered = (MaskBits(ivec2(gl_FragCoord.xy), layer) & vMask.x) != 0u;\n"        \
   "  return covered != ((vMask.y & 0x80000000u) != 0u);\n"                               \
   "}\n"
 
-const char* kSpriteShader = "#version 330 core\n" RY_MASK_TEST R"(
+const char* kSpriteShader = RY_GLSL_HEADER RY_MASK_TEST R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -239,22 +261,40 @@ void main() {
 }
 )";
 
-// Writes the mask's bit where the mask sprite is opaque enough (the target ORs it in).
-const char* kMaskShader = R"(#version 330 core
+// Writes the mask's bit where the mask sprite is opaque enough (the target ORs it in): one
+// unsigned integer, or in WebGL 2 a channel of one of four colour buffers.
+#if RY_GL_ES
+#define RY_MASK_OUTPUT                                                                   \
+  "layout(location = 0) out vec4 oBits0;\n"                                              \
+  "layout(location = 1) out vec4 oBits1;\n"                                              \
+  "layout(location = 2) out vec4 oBits2;\n"                                              \
+  "layout(location = 3) out vec4 oBits3;\n"                                              \
+  "vec4 Channels(uint b) { return vec4(uvec4(b, b >> 1, b >> 2, b >> 3) & 1u); }\n"      \
+  "void WriteBits(uint b) {\n"                                                           \
+  "  oBits0 = Channels(b);\n"                                                            \
+  "  oBits1 = Channels(b >> 4);\n"                                                       \
+  "  oBits2 = Channels(b >> 8);\n"                                                       \
+  "  oBits3 = Channels(b >> 12);\n"                                                      \
+  "}\n"
+#else
+#define RY_MASK_OUTPUT \
+  "out uvec4 oBits;\n" \
+  "void WriteBits(uint b) { oBits = uvec4(b, 0u, 0u, 0u); }\n"
+#endif
+const char* kMaskShader = RY_GLSL_HEADER RY_MASK_OUTPUT R"(
 in vec2 vUV;
 in vec4 vColor;
 flat in uvec2 vMask;
 uniform sampler2D uTex;
 uniform float uCutoff;
-out uvec4 oBits;
 void main() {
   if (texture(uTex, vUV).a <= uCutoff) discard;
-  oBits = uvec4(vMask.x, 0u, 0u, 0u);
+  WriteBits(vMask.x);
 }
 )";
 
 // The sprite with an outline where a transparent pixel has an opaque neighbour.
-const char* kOutlineShader = "#version 330 core\n" RY_MASK_TEST R"(
+const char* kOutlineShader = RY_GLSL_HEADER RY_MASK_TEST R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -282,6 +322,8 @@ void main() {
 }
 )";
 #undef RY_MASK_TEST
+#undef RY_MASK_BITS
+#undef RY_MASK_OUTPUT
 
 GLuint Compile(GLenum kind, const char* src, std::string* log) {
   GLuint s = glCreateShader(kind);
@@ -717,25 +759,44 @@ struct MaskTarget {
     layers = n;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+#if RY_GL_ES
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, w, h, n * kMaskSlices, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#else
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R32UI, w, h, n, 0, GL_RED_INTEGER, GL_UNSIGNED_INT, nullptr);
+#endif
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, 0);
+    Bind(0);
     ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!ok)
       Log::Error("renderer: the " + std::to_string(w) + "x" + std::to_string(h) +
                  " mask picture was refused by the GPU; sprites inside masks will not show");
     return ok;
   }
-  // Draws go into that layer.
+  // Draws go into that layer (its slices).
   void Bind(int layer) const {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, layer);
+    for (int k = 0; k < kMaskSlices; ++k)
+      glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + k, texture, 0, layer * kMaskSlices + k);
+#if RY_GL_ES
+    const GLenum buffers[kMaskSlices] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
+                                         GL_COLOR_ATTACHMENT3};
+    glDrawBuffers(kMaskSlices, buffers);
+#endif
+  }
+  // Zeroes the layer bound, within the scissor box.
+  static void Clear() {
+#if RY_GL_ES
+    const GLfloat zero[4] = {0, 0, 0, 0};
+    for (int k = 0; k < kMaskSlices; ++k) glClearBufferfv(GL_COLOR, k, zero);
+#else
+    const GLuint zero[4] = {0, 0, 0, 0};
+    glClearBufferuiv(GL_COLOR, 0, zero);
+#endif
   }
   void Destroy() {
     if (fbo) glDeleteFramebuffers(1, &fbo);
@@ -804,6 +865,7 @@ struct Renderer::Gpu {
       return false;
     }
     glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxMaskLayers);
+    maxMaskLayers /= kMaskSlices;
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ebo);
@@ -877,6 +939,7 @@ Renderer::~Renderer() {
 void Renderer::SetHeadless(bool on) { headlessMode = on; }
 bool Renderer::headless() { return headlessMode; }
 bool Renderer::drawing() { return !headlessMode && Available(); }
+bool Renderer::SupportsVertexOffset() { return !RY_GL_ES; }
 
 bool Renderer::EnsureGpu() {
   if (!drawing()) return false;
@@ -1065,9 +1128,14 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
   if (masks) {
     BuildMaskQuads(f);
     upload();
+#if RY_GL_ES
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_MAX);  // ones and zeros: the bits are ORed in
+#else
     glDisable(GL_BLEND);
     glEnable(GL_COLOR_LOGIC_OP);
     glLogicOp(GL_OR);
+#endif
     glEnable(GL_SCISSOR_TEST);
     use(g.mask);
     const float sx = static_cast<float>(w) / std::max(view.size().x, 1e-6f);
@@ -1087,8 +1155,7 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
       y0 = std::clamp(y0, 0, h);
       y1 = std::clamp(y1, 0, h);
       glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-      const GLuint zero[4] = {0, 0, 0, 0};
-      glClearBufferuiv(GL_COLOR, 0, zero);
+      MaskTarget::Clear();
       for (size_t i = p.firstDraw; i < p.firstDraw + p.drawCount; ++i) {
         const Frame::MaskDraw& d = f.maskDraws[i];
         glUniform1f(g.mask.uCutoff, d.cutoff);
@@ -1097,7 +1164,12 @@ void Renderer::Draw(const OrthoCamera& camera, Frame& f) {
       }
     }
     glDisable(GL_SCISSOR_TEST);
+#if RY_GL_ES
+    glBlendEquation(GL_FUNC_ADD);
+    glDisable(GL_BLEND);
+#else
     glDisable(GL_COLOR_LOGIC_OP);
+#endif
     glFlush();
   }
 
@@ -1396,9 +1468,14 @@ void Renderer::DrawImGui(const ImDrawData* data, RenderTexture* target) {
       GLuint tex = static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd->GetTexID()));
       Gpu::SetTexel(*p, tex);
       glBindTexture(GL_TEXTURE_2D, tex);
-      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd->ElemCount), idxType,
-                               reinterpret_cast<void*>(static_cast<uintptr_t>(cmd->IdxOffset) * sizeof(ImDrawIdx)),
+      const void* firstIndex = reinterpret_cast<void*>(static_cast<uintptr_t>(cmd->IdxOffset) * sizeof(ImDrawIdx));
+#if RY_GL_ES
+      // No base vertex here: ImGui is told so (ui_system) and keeps every offset at 0.
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd->ElemCount), idxType, firstIndex);
+#else
+      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd->ElemCount), idxType, firstIndex,
                                static_cast<GLint>(cmd->VtxOffset));
+#endif
       ++stats_.imguiDrawCalls;
     }
   }

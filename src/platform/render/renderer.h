@@ -14,7 +14,7 @@
 // GL texture names cast to ImTextureID. To draw some ImGui commands with a material (a
 // toolbar icon's outline), put AddCallback(&Renderer::ImGuiUseMaterial, material) before
 // them and AddCallback(ImDrawCallback_ResetRenderState, nullptr) after; set
-// ImGuiBackendFlags_RendererHasVtxOffset, it is supported.
+// ImGuiBackendFlags_RendererHasVtxOffset where SupportsVertexOffset() says so.
 #pragma once
 #include <imgui.h>
 
@@ -54,6 +54,8 @@ class Renderer : public SceneService {
   static bool headless();
   // A GL context exists and the renderer is not headless.
   static bool drawing();
+  // Whether ImGui draw commands may carry a vertex offset (not in the browser's WebGL 2).
+  static bool SupportsVertexOffset();
 
   void Render() override;
   bool DrawsFrames() const override { return drawing(); }

@@ -43,10 +43,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
 
   std::unique_ptr<Window> w(new Window());
   SDL_GL_ResetAttributes();
+#if RY_GL_ES
+  // WebGL 2: the page's canvas, sized by the page (CSS) at the device's pixel ratio.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -67,7 +74,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
   w->fullscreen_ = o.fullscreen;
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) {
-    std::string why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    std::string why = std::string(RY_GL_ES ? "no WebGL 2 context: " : "no OpenGL 3.3 core context: ") + SDL_GetError();
     SDL_DestroyWindow(w->window_);
     w->window_ = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

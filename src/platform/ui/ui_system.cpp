@@ -129,7 +129,7 @@ bool UiSystem::EnsureImGui() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    if (Renderer::SupportsVertexOffset()) io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     io.BackendRendererName = "ragyard";
     ImGuiStyle& st = ImGui::GetStyle();
     st.WindowPadding = {0, 0};
