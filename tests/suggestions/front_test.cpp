@@ -94,6 +94,30 @@ TEST(ServerFront, RefusesWhatItCannotServeAtOnceWithItsOwnReason) {
   }
 }
 
+// The game's web page reads the box from another origin: the server lets exactly the pages
+// it was told of read its answers, and no other.
+TEST(ServerFront, LetsOnlyTheAllowedWebPagesReadItsAnswers) {
+  suggestion_server::ServerOptions o = Plain();
+  o.allowedOrigins = {"http://127.0.0.1:8080"};
+  LocalServer local(o);
+  ASSERT_TRUE(local.server) << local.error;
+  const struct {
+    const char* origin;  // none: no Origin header
+    bool allowed;
+  } cases[] = {{"http://127.0.0.1:8080", true}, {"http://evil.example", false}, {"http://127.0.0.1:8081", false}, {nullptr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin ? c.origin : "no origin");
+    const std::string origin = c.origin ? std::string("Origin: ") + c.origin + "\r\n" : "";
+    std::string answer = Exchange(local.server->port(),
+                                  "GET /suggestion_box.php HTTP/1.1\r\nHost: x\r\n" + origin + "Connection: close\r\n\r\n");
+    ASSERT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK");
+    const std::string allow = std::string("\r\nAccess-Control-Allow-Origin: ") + (c.origin ? c.origin : "") + "\r\n";
+    EXPECT_EQ(answer.find(allow) != std::string::npos, c.allowed) << answer.substr(0, answer.find("\r\n\r\n"));
+    EXPECT_EQ(answer.find("Access-Control-Allow-Origin") != std::string::npos, c.allowed);
+    EXPECT_NE(answer.find("\r\nVary: Origin\r\n"), std::string::npos) << "caches keep the pages apart";
+  }
+}
+
 TEST(ServerFront, KeepsAConnectionForAsManyRequestsAsItsClientSends) {
   // Closing kept-alive connections after a number of requests made every hundredth request
   // pay for a new TLS handshake.

@@ -80,6 +80,7 @@ struct Conn {
   size_t outAt = 0;
   bool closeAfter = false;
   size_t drained = 0;
+  std::string allowedOrigin;  // the request's Origin, when it is one the server allows
   uint32_t events = 0;
   Clock::time_point deadline;
 };
@@ -414,7 +415,9 @@ struct HttpFront::Loop {
     c.out = "HTTP/1.1 " + std::to_string(a.status) + " " + ReasonPhrase(a.status) +
             "\r\nContent-Type: text/plain; charset=utf-8\r\nX-Content-Type-Options: nosniff\r\n"
             "Cache-Control: no-store\r\nContent-Length: " +
-            std::to_string(a.Body().size()) + "\r\n" + (close ? "Connection: close\r\n" : "") + a.headers + "\r\n";
+            std::to_string(a.Body().size()) + "\r\n" + (close ? "Connection: close\r\n" : "") + a.headers +
+            (shared.options.allowedOrigins.empty() ? "" : "Vary: Origin\r\n") +
+            (c.allowedOrigin.empty() ? "" : "Access-Control-Allow-Origin: " + c.allowedOrigin + "\r\n") + "\r\n";
     if (!a.shared) c.out += a.body;
     c.shared = a.shared;
     c.outAt = 0;
@@ -462,6 +465,7 @@ struct HttpFront::Loop {
     if (target.find_first_of(" \t") != std::string_view::npos || target.empty() || target[0] != '/')
       return Refuse(c, 400, "The request target must be a path");
     bool keepAlive = version == "HTTP/1.1", body = false;
+    c.allowedOrigin.clear();
     size_t at = line.size() + 2;
     while (at < head.size()) {
       size_t next = head.find("\r\n", at);
@@ -482,6 +486,9 @@ struct HttpFront::Loop {
         if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos)
           return Refuse(c, 400, "Malformed Content-Length");
         if (v.find_first_not_of('0') != std::string::npos) body = true;
+      } else if (name == "origin") {
+        const auto& allowed = shared.options.allowedOrigins;
+        if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) c.allowedOrigin = std::string(value);
       } else if (name == "transfer-encoding") {
         body = true;
       } else if (name == "connection") {

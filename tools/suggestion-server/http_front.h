@@ -13,7 +13,9 @@
 //   - one client (an IPv4 address, an IPv6 /64) holds at most `connectionsPerClient`
 //     connections, and the server `maxConnections`; past either a new one is closed.
 // Only GET is served (405 otherwise). Every answer is text/plain; charset=utf-8 with
-// X-Content-Type-Options: nosniff and the status's own reason phrase.
+// X-Content-Type-Options: nosniff and the status's own reason phrase. A request from a web
+// page whose Origin is one of `allowedOrigins` (the game's own page) is answered with
+// Access-Control-Allow-Origin for it, so the browser lets the page read the answer.
 #pragma once
 #include <functional>
 #include <memory>
@@ -32,6 +34,7 @@ struct FrontOptions {
   double writeSeconds = 10;
   int connectionsPerClient = 8;  // 0: no limit
   int maxConnections = 0;  // 0: what the process's file limit leaves room for
+  std::vector<std::string> allowedOrigins;  // "https://ragyard.example", exactly as a browser sends it
   int loops = 0;    // event-loop threads; 0: from the number of cores
   int workers = 0;  // threads answering requests; 0: from the number of cores
 };

@@ -28,7 +28,8 @@ int Usage(const char* why) {
   if (why) fprintf(stderr, "suggestion-server: %s\n", why);
   fprintf(stderr,
           "usage: suggestion-server --cert FILE --key FILE [--listen HOST:PORT] [--sqlite FILE | --postgres CONNINFO]\n"
-          "                         [--rate REQUESTS_PER_MINUTE] [--per-client CONNECTIONS] [--plain]\n"
+          "                         [--rate REQUESTS_PER_MINUTE] [--per-client CONNECTIONS] [--allow-origin ORIGIN]...\n"
+          "                         [--plain]\n"
           "       suggestion-server [--sqlite FILE | --postgres CONNINFO] --fill N\n"
           "  --listen   address and port (default 127.0.0.1:8443; port 0 picks a free one)\n"
           "  --sqlite   the SQLite file (default suggestions.db), kept in WAL mode\n"
@@ -36,6 +37,8 @@ int Usage(const char* why) {
           "  --rate     requests per client address and minute, counted by each server process on\n"
           "             its own (default 120; 0 = no limit)\n"
           "  --per-client connections one client address may hold at once (default 8; 0 = no limit)\n"
+          "  --allow-origin a web page that may read the answers, as scheme://host[:port] (the game's\n"
+          "             web build); give it once for each\n"
           "  --fill     empty the box, add N generated ideas (for the load test) and exit\n"
           "  --plain    plain HTTP without TLS, on a loopback address only (development)\n");
   return 2;
@@ -60,6 +63,15 @@ int main(int argc, char** argv) {
     else if (a == "--key") options.keyFile = v;
     else if (a == "--sqlite") sqlite = v;
     else if (a == "--postgres") postgres = v;
+    else if (a == "--allow-origin") {
+      const std::string origin = v;
+      const size_t scheme = origin.find("://");
+      if ((origin.rfind("https://", 0) != 0 && origin.rfind("http://", 0) != 0) || scheme + 3 >= origin.size() ||
+          origin.find_first_of("/?#", scheme + 3) != std::string::npos ||
+          origin.find_first_of(" \t\r\n") != std::string::npos)
+        return Usage("--allow-origin takes an origin such as https://example.org or http://127.0.0.1:8080");
+      options.allowedOrigins.push_back(origin);
+    }
     else if (a == "--per-client" || a == "--fill") {
       char* end = nullptr;
       long n = std::strtol(v, &end, 10);

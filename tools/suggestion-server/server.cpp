@@ -313,6 +313,7 @@ bool Server::Start(std::string* error) {
   front.host = options_.host;
   front.port = options_.port;
   front.connectionsPerClient = options_.connectionsPerClient;
+  front.allowedOrigins = options_.allowedOrigins;
   front.requestSeconds = options_.requestSeconds;
   if (options_.plain) {
     if (!IsLoopbackHost(options_.host)) return fail("plain HTTP is only served on a loopback address (127.0.0.1, ::1)");

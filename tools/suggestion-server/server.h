@@ -31,6 +31,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <unordered_map>
 
@@ -50,6 +51,8 @@ struct ServerOptions {
   // Connections one client may hold at once (0 = no limit), and the limits on each request.
   int connectionsPerClient = 8;
   double requestSeconds = 5;
+  // Web pages allowed to read the answers (the game's web build), by their origin.
+  std::vector<std::string> allowedOrigins;
 };
 
 using Answer = HttpAnswer;
