@@ -35,7 +35,8 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
       useAutoMass_(o.useAutoMass_),
       cdm_(o.cdm_),
       customCenterOfMass_(o.customCenterOfMass_),
-      centerOfMass_(o.centerOfMass_) {}
+      centerOfMass_(o.centerOfMass_),
+      customInertia_(o.customInertia_) {}
 
 Rigidbody2D::~Rigidbody2D() { DestroyBody(); }
 
@@ -113,6 +114,7 @@ void Rigidbody2D::UpdateMass() {
   float m = useAutoMass_ ? computed : mass_;
   float scale = m / computed;
   iCenter *= scale;
+  if (customInertia_ >= 0) iCenter = customInertia_;
   if (customCenterOfMass_) c = ToB2(centerOfMass_);
   md.mass = m;
   md.center = c;
@@ -173,6 +175,15 @@ void Rigidbody2D::SetUseAutoMass(bool on) {
   UpdateMass();
 }
 float Rigidbody2D::inertia() const { return body_ ? body_->GetInertia() : 0.0f; }
+void Rigidbody2D::SetInertia(float aboutCenterOfMass) {
+  if (!Accepts(IsFinite(aboutCenterOfMass) && aboutCenterOfMass > 0, "Rigidbody2D::SetInertia")) return;
+  customInertia_ = aboutCenterOfMass;
+  UpdateMass();
+}
+void Rigidbody2D::ResetInertia() {
+  customInertia_ = -1;
+  UpdateMass();
+}
 
 void Rigidbody2D::SetConstraints(int bits) {
   constraints_ = bits & RigidbodyConstraints::FreezeAll;

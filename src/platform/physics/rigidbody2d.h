@@ -57,7 +57,11 @@ class Rigidbody2D : public Component {
   void SetMass(float m);
   bool useAutoMass() const { return useAutoMass_; }
   void SetUseAutoMass(bool on);
-  float inertia() const;
+  float inertia() const;  // about the body's origin, as Box2D reports it
+  // Rotational inertia about the centre of mass, in place of the one the colliders give
+  // (kept through shape rebuilds and copied by cloning) until reset.
+  void SetInertia(float aboutCenterOfMass);
+  void ResetInertia();
 
   int constraints() const { return constraints_; }
   void SetConstraints(int bits);
@@ -144,6 +148,7 @@ class Rigidbody2D : public Component {
   CollisionDetectionMode cdm_ = CollisionDetectionMode::Discrete;
   bool customCenterOfMass_ = false;
   Vec2 centerOfMass_;
+  float customInertia_ = -1;  // about the centre of mass; below 0: the colliders' own
 
   // runtime (not copied)
   PhysicsWorld* world_ = nullptr;

@@ -144,6 +144,37 @@ TEST_F(PhysicsTest, ClonedBodyStartsInPlaceAtRest) {
   EXPECT_EQ(world.OverlapPoint({0, 5}), nullptr) << "the template is not in the world";
 }
 
+// A body given its own rotational inertia keeps it through a shape rebuild and in its
+// copies, turns that much harder under the same torque, and gets the colliders' back on reset.
+TEST_F(PhysicsTest, ASetInertiaLastsThroughRebuildsAndClonesUntilReset) {
+  GameObject* tmpl = scene.CreateTemplate("Wheel");
+  auto* t = tmpl->AddComponent<Rigidbody2D>();
+  t->SetGravityScale(0);
+  t->SetAngularDrag(0);
+  t->SetInertia(2);
+  tmpl->AddComponent<BoxCollider2D>();
+  GameObject* heavy = scene.Instantiate(tmpl, {0, 5, 0}, 0);
+  GameObject* light = Box("Light", {4, 5}, {1, 1});
+  auto* h = heavy->GetComponent<Rigidbody2D>();
+  auto* l = light->GetComponent<Rigidbody2D>();
+  l->SetGravityScale(0);
+  l->SetAngularDrag(0);
+  scene.Tick(0.02f);
+  EXPECT_NEAR(h->inertia(), 2, 1e-4f) << "the copy has the template's";
+  const float own = l->inertia();
+  EXPECT_NEAR(h->mass(), l->mass(), 1e-4f) << "its weight is its colliders'";
+  heavy->transform()->SetLocalScale({-2, 2, 1});
+  scene.Tick(0.02f);
+  EXPECT_NEAR(h->inertia(), 2, 1e-4f) << "mirrored and grown, it keeps it";
+  heavy->transform()->SetLocalScale({1, 1, 1});
+  h->AddTorque(1, ForceMode2D::Impulse);
+  l->AddTorque(1, ForceMode2D::Impulse);
+  scene.Tick(0.02f);
+  EXPECT_NEAR(h->angularVelocity() / l->angularVelocity(), own / 2, 1e-3f);
+  h->ResetInertia();
+  EXPECT_NEAR(h->inertia(), own, 1e-5f);
+}
+
 // Nested bodies tumbling down a hinge chain, one of them under a mirrored parent, each with a
 // plain child hung off to the side: after every frame each object stands where its body is
 // and the plain children ride along, read before and after their parents are.

@@ -121,6 +121,7 @@ TEST(NonFiniteValues, EveryPhysicsEntrySkipsThemSaysSoOnceAndPlaysOn) {
       {"Rigidbody2D::SetDrag", [](Yard& y) { y.ball->SetDrag(kNaN); }},
       {"Rigidbody2D::SetAngularDrag", [](Yard& y) { y.ball->SetAngularDrag(-kInf); }},
       {"Rigidbody2D::SetCenterOfMass", [](Yard& y) { y.ball->SetCenterOfMass({kNaN, 0}); }},
+      {"Rigidbody2D::SetInertia", [](Yard& y) { y.ball->SetInertia(kNaN); }},
       {"Transform placement pushed to a body",
        [](Yard& y) { y.ball->transform()->SetPosition({kNaN, 1, 0}); }},
       {"Rigidbody2D body creation",
