@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "objects/press_cycle.h"
+#include "objects/press_phase.h"
 #include "platform/core/json_text.h"
 #include "platform/prefs/atomic_file.h"
 
@@ -353,7 +353,7 @@ SavedObject ReadObject(const json& o, const std::string& where, size_t objects, 
     const std::string at = where + " press";
     if (!it->is_object()) Refuse(at + " is not an object");
     SavedPress press{Text(*it, "phase", at), Ranged(*it, "seconds", at, 0, SaveLimits::kMaxSeconds)};
-    if (!PressCycle::PhaseNamed(press.phase)) Refuse(at + " phase \"" + press.phase + "\" is not a phase of a press");
+    if (!PressPhaseNamed(press.phase)) Refuse(at + " phase \"" + press.phase + "\" is not a phase of a press");
     out.press = std::move(press);
   }
   if (o.contains("construction"))

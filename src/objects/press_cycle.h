@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "objects/press_phase.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/physics/physics.h"
@@ -19,9 +20,7 @@ class AudioClip;
 class PressCycle : public ry::Component {
   RY_COMPONENT(PressCycle)
  public:
-  enum class Phase { Down, RestBelow, Up, RestAbove };
-  static constexpr std::pair<Phase, const char*> kPhaseNames[] = {
-      {Phase::Down, "down"}, {Phase::RestBelow, "rest below"}, {Phase::Up, "up"}, {Phase::RestAbove, "rest above"}};
+  using Phase = PressPhase;
 
   // --- data, set per template
   float Speed = 1;         // units per second along the ram's axis
@@ -34,18 +33,9 @@ class PressCycle : public ry::Component {
   Phase phase() const { return _phase; }
   float secondsInPhase() const { return _timer; }
   float strokeSeconds() const { return Speed > 0 ? Travel / Speed : 0; }
-  // A phase's name as a save holds it ("down", "rest below", "up", "rest above"), and back
-  // (inline: the save file's reader checks names without linking the press).
-  static constexpr const char* PhaseName(Phase p) {
-    for (const auto& [phase, name] : kPhaseNames)
-      if (phase == p) return name;
-    return "rest above";
-  }
-  static constexpr std::optional<Phase> PhaseNamed(std::string_view name) {
-    for (const auto& [phase, n] : kPhaseNames)
-      if (name == n) return phase;
-    return std::nullopt;
-  }
+  // A phase's name as a save holds it ("down", "rest below", "up", "rest above"), and back.
+  static constexpr const char* PhaseName(Phase p) { return PressPhaseName(p); }
+  static constexpr std::optional<Phase> PhaseNamed(std::string_view name) { return PressPhaseNamed(name); }
 
   // Carries on a cycle that stood `seconds` into phase `p` (a press that was saved): the ram
   // is driven as in that phase, and no stroke sound is made, the stroke being under way.
