@@ -126,6 +126,7 @@ constexpr float kPlacedInsideWithin = 0.15f;  // s: found inside something this 
 constexpr float kSparedAfterClear = 0.3f;     // s: the bent joints spring back into their limits
 constexpr float kLandingWithin = 2.0f;        // s: a person shoved out lands on its feet this soon
 constexpr float kLandedSpeed = 1.0f;          // units/s: its hips this slow, feet down: it has landed
+constexpr float kMostSpared = kLandingWithin + kSparedAfterClear;  // s: in all, whatever still presses on it
 }  // namespace
 
 // Shoved out of a crate stack a person flies off at several units a second and comes down
@@ -138,7 +139,10 @@ bool Human::IsBeingPushedOut() {
     const bool justPlaced = _secondsInPlay < kPlacedInsideWithin;
     const float dt = Time::deltaTime();
     _secondsInPlay = std::min(_secondsInPlay + dt, kPlacedInsideWithin);
-    if ((justPlaced || _pushOutLeft > 0) && DeepestPenetration() > kPlacedInsideDepth) {
+    if (_pushOutLeft > 0) _sparedFor += dt;
+    if (_sparedFor >= kMostSpared) {
+      _pushOutLeft = _landingLeft = 0;
+    } else if ((justPlaced || _pushOutLeft > 0) && DeepestPenetration() > kPlacedInsideDepth) {
       _pushOutLeft = kSparedAfterClear;
       _landingLeft = kLandingWithin;
     } else if (_landingLeft > 0) {

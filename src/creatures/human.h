@@ -133,6 +133,7 @@ class Human : public ry::Component {
   float _secondsInPlay = 0;
   float _pushOutLeft = 0;
   float _landingLeft = 0;  // s: shoved out and not yet down on its feet
+  float _sparedFor = 0;    // s: spared so far; a person squeezed in a heap is not spared for ever
   int64_t _pushOutFrame = -1;
 
   // What the last sum of the parts' blood was taken from: while none of it has changed, the
