@@ -1,8 +1,9 @@
 // The game in a real browser: Debian's Chromium, headless, on the page scripts/web serves.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { createServer } from "node:http";
-import { mkdir } from "node:fs/promises";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdir, mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { servePage, startBrowser, openGame, dump, waitFrames, uiCentre, worldToPage, touch, tap, drag }
   from "./browser.mjs";
@@ -221,35 +222,55 @@ test("a save slot survives a reload and loads back", () =>
     await shoot(page, "loaded-slot.png");
   }));
 
-// A suggestion box server on another origin (another port) that answers the origin in
-// `allow` with CORS headers, as the project's server is to; `requests` lists what it was asked.
-async function serveSuggestions() {
-  const box = { allow: "", requests: [] };
-  box.server = createServer((req, res) => {
-    const url = new URL(req.url, "http://127.0.0.1");
-    box.requests.push(url.pathname + url.search);
-    const headers = { "Content-Type": "text/html; charset=utf-8", "Access-Control-Allow-Origin": box.allow };
-    if (url.pathname !== "/box/suggestion_box.php") {
-      res.writeHead(404, headers);
-      res.end("no such page");
-    } else if (url.searchParams.has("vote")) {
-      res.writeHead(200, headers);
-      res.end("Vote counted");
-    } else {
-      res.writeHead(200, headers);
-      res.end("Suggestions<br><br>1<br>A bigger hammer<br>For the crates<br>7<br><br>2<br>Cats<br>More cats<br>3");
-    }
+// The project's own suggestion box server on another origin (another port), filled with two
+// ideas, letting the page at `allowOrigin` read its answers.
+async function startBox(allowOrigin) {
+  const bin = process.env.RAGYARD_SUGGESTION_SERVER;
+  const dir = await mkdtemp(path.join(tmpdir(), "ragyard-web-box-"));
+  const db = path.join(dir, "box.db");
+  execFileSync(bin, ["--sqlite", db, "--fill", "2"], { stdio: "ignore" });
+  const child = spawn(bin, ["--plain", "--listen", "127.0.0.1:0", "--rate", "0", "--sqlite", db,
+    "--allow-origin", allowOrigin], { stdio: ["ignore", "pipe", "pipe"] });
+  const url = await new Promise((resolve, reject) => {
+    let out = "";
+    const timer = setTimeout(() => reject(new Error("the suggestion server did not start: " + out)), 10000);
+    const read = (chunk) => {
+      out += chunk;
+      const m = out.match(/serving (http:\/\/[^ ]+)/);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    };
+    child.stdout.on("data", read);
+    child.stderr.on("data", read);
+    child.on("exit", () => reject(new Error("the suggestion server ended: " + out)));
   });
-  await new Promise((resolve) => box.server.listen(0, "127.0.0.1", resolve));
-  box.url = `http://127.0.0.1:${box.server.address().port}/box/`;
-  return box;
+  return {
+    url,
+    // The ideas as the server lists them: [{id, title, score}], best first.
+    async ideas() {
+      const text = await (await fetch(url + "suggestion_box.php")).text();
+      const f = text.split("<br>").slice(2);
+      const out = [];
+      for (let i = 0; i + 3 < f.length; i += 4) out.push({ id: f[i], title: f[i + 1], score: Number(f[i + 3]) });
+      return out;
+    },
+    async stop() {
+      child.removeAllListeners("exit");
+      child.kill();
+      await rm(dir, { recursive: true, force: true });
+    },
+  };
 }
 
-test("the suggestion panel lists and votes through the browser's fetch, across origins with CORS", async () => {
-  const box = await serveSuggestions();
+test("the suggestion panel lists and votes through the browser's fetch on the project's server, across origins", async () => {
   // The page as deployed with a suggestion box (settings.js is what the build writes).
-  const deployed = await servePage({ "/settings.js": `window.ragyardSettings = { suggestionsUrl: "${box.url}" };` });
-  const openPanel = async () => {
+  const settings = {};
+  const deployed = await servePage(settings);
+  const boxes = [];
+  const openPanel = async (box) => {
+    settings["/settings.js"] = `window.ragyardSettings = { suggestionsUrl: "${box.url}" };`;
     const game = await openGame(chromium.browser, deployed.origin + "/");
     await waitFrames(game.page, 20);
     await tap(game.cdp, game.page, await uiCentre(game.page, "Suggest Button"));
@@ -258,25 +279,30 @@ test("the suggestion panel lists and votes through the browser's fetch, across o
     return game;
   };
   try {
-    // Answers for another origin only: the browser keeps them from the page.
-    box.allow = "https://elsewhere.example";
-    let { page, cdp } = await openPanel();
+    // A server that lets another page read it: the browser keeps its answers from this one.
+    boxes.push(await startBox("https://elsewhere.example"));
+    let { page, cdp } = await openPanel(boxes[0]);
     assert.match((await dump(page)).suggestions.error, /Could not reach the server/);
     await page.close();
 
-    box.allow = deployed.origin;
-    ({ page, cdp } = await openPanel());
+    const box = await startBox(deployed.origin);
+    boxes.push(box);
+    const before = await box.ideas();
+    assert.equal(before.length, 2);
+    ({ page, cdp } = await openPanel(box));
     const listed = (await dump(page)).suggestions;
     assert.equal(listed.error, null);
     assert.equal(listed.ideas, 2);
     await tap(cdp, page, await uiCentre(page, "Upvote Button"));  // the best idea's, first in the list
-    await waitFrames(page, 10);
-    assert.ok(box.requests.includes("/box/suggestion_box.php?id=1&vote=1"), box.requests.join(", "));
+    await waitFrames(page, 30);
+    const after = await box.ideas();
+    const voted = after.find((i) => i.id === before[0].id);
+    assert.equal(voted.score, before[0].score + 1, JSON.stringify({ before, after }));
     await shoot(page, "suggestions.png");
     await page.close();
   } finally {
     deployed.server.close();
-    box.server.close();
+    for (const b of boxes) await b.stop();
   }
 });
 
