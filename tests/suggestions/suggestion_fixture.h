@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/net/http.h"
+#include "loopback_socket.h"
 #include "server.h"
 
 namespace suggestions_test {
@@ -136,22 +137,9 @@ struct TrustTestCa {
 
 // A blocking TCP connection to 127.0.0.1:`port` from `from` (any 127.x.y.z address: the
 // server counts each as a client of its own), reads timing out after `seconds`; -1 when it
-// cannot connect.
+// cannot connect (writes time out too).
 inline int ConnectFrom(int port, const std::string& from = "127.0.0.1", double seconds = 5) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{}, to{};
-  a.sin_family = to.sin_family = AF_INET;
-  inet_pton(AF_INET, from.c_str(), &a.sin_addr);
-  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  timeval t{static_cast<time_t>(seconds), static_cast<suseconds_t>((seconds - static_cast<time_t>(seconds)) * 1e6)};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  return suggestion_server::ConnectLoopback(port, from, seconds);
 }
 
 // Whether the peer closed the connection (rather than the read timing out or data coming).
